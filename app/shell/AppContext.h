@@ -1,0 +1,30 @@
+#pragma once
+
+#include "store/DeploymentSettings.h"
+
+#include <QString>
+
+class Prompt;
+class Store;
+class QPlainTextEdit;
+
+// The logged-in account; filled once by the login, holds no password.
+struct SessionInfo {
+    QString LoginCode;
+    QString UserName;
+    QString ClassType;
+};
+
+// The program-wide values, owned by main and handed to every window that needs them.
+struct AppContext {
+    QString AppDir;            // folder of the executable, no trailing separator
+    QString ExportDir;         // always ends with "/" once loaded
+    QString CompressorProgram; // "7za" unless configured
+    SessionInfo Session;
+    QString PendingPackage;    // path of the package waiting for compression, without ".zip"
+    DeploymentSettings deployment;
+
+    Store *store = nullptr;
+    Prompt *prompt = nullptr;
+    QPlainTextEdit *MemoTishi = nullptr; // the main window's message pane, when there is one
+};

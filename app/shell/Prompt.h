@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QString>
+
+// Every message box and file dialog of the program goes through this seam, so tests can
+// script the answers and check the exact texts an operator would have seen.
+class Prompt {
+public:
+    virtual ~Prompt() = default;
+
+    // Plain box with the application's title and one OK button.
+    virtual void message(const QString &text) = 0;
+    // Box captioned "提示" with OK (and Cancel when withCancel). true when OK was chosen.
+    virtual bool hint(const QString &text, bool withCancel = false) = 0;
+    // File dialogs; an empty result means the operator cancelled.
+    virtual QString openFile(const QString &caption, const QString &filter, const QString &startDir = {}) = 0;
+    // Asks before overwriting an existing file.
+    virtual QString saveFile(const QString &caption, const QString &filter, const QString &proposedPath = {}) = 0;
+    virtual QString chooseFolder(const QString &caption, const QString &startDir = {}) = 0;
+};

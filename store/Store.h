@@ -1,0 +1,126 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <QVariantList>
+
+#include <memory>
+#include <optional>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+// Kind of a column as its declared type tells it (TEXT, INTEGER, BOOLEAN, DATE, DATETIME, MEMO...).
+enum class ColumnKind { Text, Integer, Boolean, Date, DateTime, Real, Blob, Unknown };
+ColumnKind columnKindFromDeclType(const QString &declType);
+
+// A whole result set in memory, for small look-ups and the editable grids.
+struct RowSet {
+    QStringList columns;              // column names as the statement gives them
+    QList<ColumnKind> kinds;          // per column, from the declared type (Unknown for expressions)
+    QList<QVariantList> rows;         // values: QString, qlonglong, double, QByteArray or null QVariant
+    int indexOf(const QString &column) const; // -1 when missing; ignores letter case
+};
+
+// One prepared statement that lives for one use. Values are bound in order:
+// QString -> text, integral and bool -> integer (bool as 0/1), QDate -> "yyyy-MM-dd",
+// QDateTime -> "yyyy-MM-dd HH:mm:ss", QByteArray -> blob, null/invalid QVariant -> NULL.
+class Statement {
+public:
+    enum class Step { Row, Done, Error };
+
+    Statement(Statement &&other) noexcept;
+    Statement &operator=(Statement &&other) noexcept;
+    Statement(const Statement &) = delete;
+    Statement &operator=(const Statement &) = delete;
+    ~Statement();
+
+    bool isValid() const { return m_stmt != nullptr; }
+    Step step();
+
+    int columnCount() const;
+    QString columnName(int i) const;
+    ColumnKind columnKind(int i) const;
+    bool isNull(int i) const;
+    QVariant value(int i) const;
+    QString text(int i) const;
+    // The raw UTF-8 bytes of a text value; valid until the next step(). Fast path for the export.
+    QByteArrayView utf8(int i) const;
+    qint64 integer(int i) const;
+
+private:
+    friend class Store;
+    explicit Statement(sqlite3_stmt *stmt) : m_stmt(stmt) {}
+    sqlite3_stmt *m_stmt = nullptr;
+};
+
+// The layer over one SQLCipher connection. Helpers never throw and never show a message:
+// a database error turns into the neutral result each helper documents.
+class Store {
+public:
+    enum class Mode { ReadWrite, ReadOnly };
+
+    // Opens an existing keyed database. Never creates a file. Checks that the library
+    // really is SQLCipher and that the key opens the file. nullptr on any failure.
+    static std::unique_ptr<Store> open(const QString &path, const QString &key,
+                                       Mode mode = Mode::ReadWrite, QString *error = nullptr);
+    // Creates a new, empty keyed database; refuses when the file exists. For the builder and tests.
+    static std::unique_ptr<Store> create(const QString &path, const QString &key,
+                                         QString *error = nullptr);
+    ~Store();
+
+    // true when the statement ran; false on any error, nothing else changes.
+    bool ExecSql(const QString &sql, const QVariantList &params = {});
+    // true when the query yields a row, and also when it cannot run.
+    bool SqlExists(const QString &sql, const QVariantList &params = {});
+    // First column of the first row as text; empty when none, null, or on failure.
+    QString SqlScalar(const QString &sql, const QVariantList &params = {});
+    // Next person number from the config counter 人员编号, as decimal text; "0" on failure.
+    QString NextPersonId();
+    // At most one chgrecord row per (table name, key).
+    void MarkChanged(const QString &tableName, qint64 key);
+
+    // Whole result set; std::nullopt when the query cannot run.
+    std::optional<RowSet> query(const QString &sql, const QVariantList &params = {});
+    // A prepared and bound statement for streaming; invalid when preparing or binding failed.
+    Statement prepare(const QString &sql, const QVariantList &params = {});
+
+    // One transaction on this connection. Nested begin() calls are refused (return false).
+    bool begin();
+    bool commit();
+    void rollback();
+    bool inTransaction() const;
+
+    qint64 lastInsertRowId() const;
+    int changes() const;
+    // The message of the last failed call, for the operator where a Part shows the store's error.
+    QString lastError() const { return m_lastError; }
+    QString path() const { return m_path; }
+    Mode mode() const { return m_mode; }
+
+private:
+    Store(sqlite3 *db, QString path, Mode mode);
+    bool bindAll(sqlite3_stmt *stmt, const QVariantList &params);
+    void noteError();
+
+    sqlite3 *m_db = nullptr;
+    QString m_path;
+    Mode m_mode;
+    QString m_lastError;
+};
+
+// Commits on commit(); rolls back when destroyed without it.
+class Transaction {
+public:
+    explicit Transaction(Store &store) : m_store(store), m_active(store.begin()) {}
+    ~Transaction() { if (m_active) m_store.rollback(); }
+    Transaction(const Transaction &) = delete;
+    Transaction &operator=(const Transaction &) = delete;
+    bool isActive() const { return m_active; }
+    bool commit() { const bool ok = m_active && m_store.commit(); m_active = false; return ok; }
+
+private:
+    Store &m_store;
+    bool m_active;
+};

@@ -1,0 +1,58 @@
+#pragma once
+
+#include "app/shell/Prompt.h"
+
+#include <QQueue>
+#include <QStringList>
+
+// Records every prompt and answers from queues. Unscripted questions answer OK,
+// unscripted file dialogs answer "cancelled" (empty text).
+class ScriptedPrompt final : public Prompt {
+public:
+    struct Shown {
+        QString kind; // "message", "hint", "openFile", "saveFile", "chooseFolder"
+        QString text; // the message, or the dialog's caption
+    };
+
+    QList<Shown> shown;
+    QQueue<bool> hintAnswers;
+    QQueue<QString> fileAnswers;
+
+    void message(const QString &text) override { shown.append({QStringLiteral("message"), text}); }
+    bool hint(const QString &text, bool withCancel = false) override
+    {
+        shown.append({QStringLiteral("hint"), text});
+        return hintAnswers.isEmpty() || !withCancel ? true : hintAnswers.dequeue();
+    }
+    QString openFile(const QString &caption, const QString &, const QString & = {}) override
+    {
+        return file(QStringLiteral("openFile"), caption);
+    }
+    QString saveFile(const QString &caption, const QString &, const QString & = {}) override
+    {
+        return file(QStringLiteral("saveFile"), caption);
+    }
+    QString chooseFolder(const QString &caption, const QString & = {}) override
+    {
+        return file(QStringLiteral("chooseFolder"), caption);
+    }
+
+    // The texts of every message and hint, in order.
+    QStringList texts() const
+    {
+        QStringList out;
+        for (const auto &s : shown)
+            if (s.kind == QLatin1String("message") || s.kind == QLatin1String("hint"))
+                out << s.text;
+        return out;
+    }
+    QString lastText() const { const auto t = texts(); return t.isEmpty() ? QString() : t.last(); }
+    void clear() { shown.clear(); }
+
+private:
+    QString file(const QString &kind, const QString &caption)
+    {
+        shown.append({kind, caption});
+        return fileAnswers.isEmpty() ? QString() : fileAnswers.dequeue();
+    }
+};
