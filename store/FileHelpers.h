@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+// true when name can be used as one file name inside a folder: not empty, not "." or "..",
+// no "/" and no NUL, and at most 255 bytes in the file system's encoding.
+bool isPlainFileName(const QString &name);
+
+// Writes bytes through a temporary name and renames it into place, then syncs the folder,
+// so the file is complete or absent. ownerOnly makes it readable by the owner alone.
+bool writeFileAtomically(const QString &path, const QByteArray &bytes, bool ownerOnly = false);
+
+// Makes the last rename or creation inside folder durable.
+void syncFolder(const QString &folder);
+
+// Removes a folder with everything in it; failures are ignored.
+void DeleteFolderTree(const QString &path);
