@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QDialog>
+#include <QStringList>
+
+class QComboBox;
+class QPushButton;
+class QTableView;
+struct AppContext;
+
+class DictionaryModel;
+
+// "数据字典": entries of one dictionary type at a time, edited in a grid that writes jcxx.
+class TFormSystem_jcxx : public QDialog {
+    Q_OBJECT
+public:
+    explicit TFormSystem_jcxx(AppContext &ctx, QWidget *parent = nullptr);
+    ~TFormSystem_jcxx() override;
+
+    // The types every installation has, in the order of the type list.
+    static const QStringList &builtInTypes();
+
+    void FormShow();
+    // Selects the type list's entry at index and shows its entries.
+    void ComboBoxTypeClick(int index);
+    void BtnNewClick();
+    void BtnDelClick();
+    void BtnSaveClick();
+    void BtnCloseClick();
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    AppContext &m_ctx;
+    QComboBox *m_comboType = nullptr;
+    QTableView *m_grid = nullptr;
+    DictionaryModel *m_model = nullptr;
+    QPushButton *m_btnNew = nullptr;
+    QPushButton *m_btnDel = nullptr;
+    QPushButton *m_btnSave = nullptr;
+    QPushButton *m_btnClose = nullptr;
+    bool m_shown = false;
+};
