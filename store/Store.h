@@ -48,6 +48,8 @@ public:
     // The raw UTF-8 bytes of a text value; valid until the next step(). Fast path for the export.
     QByteArrayView utf8(int i) const;
     qint64 integer(int i) const;
+    // The engine's message for the last failed step, prepare or bind on this connection.
+    QString errorMessage() const;
 
 private:
     friend class Store;
