@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+class Prompt;
+
+// DES-ECB under the first 8 bytes of key (zero-extended when shorter); data zero-padded to a
+// multiple of 8; raw ciphertext, no IV, no header. Empty data gives empty output.
+// Large inputs are split over several threads (ECB blocks are independent).
+QByteArray DesEncryptText(const QByteArray &key, const QByteArray &data);
+
+// Creates or replaces path with exactly bytes (owner-only), through a temporary name and a
+// rename, so the file is complete or absent.
+bool WriteTextFile(const QString &path, const QByteArray &bytes);
+
+// Encrypts the archive into the package under key. On failure shows
+// "数据加密过程出现错误，请重新操作！" in the "提示" box. In every case removes packageFolder
+// and the archive afterwards.
+bool EncryptPackage(Prompt &prompt, const QByteArray &key, const QString &archivePath,
+                    const QString &packagePath, const QString &packageFolder);
