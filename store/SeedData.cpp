@@ -134,3 +134,26 @@ std::optional<QList<CityRow>> loadCitySeed(const QString &path, QString *error)
         return std::nullopt;
     return rows;
 }
+
+const QStringList &builtInDictionaryTypes()
+{
+    static const QStringList types = QStringLiteral(
+        "民族,婚姻状况,健康状况,政治面貌,政治面貌注释,文化程度,最高学位,从事专业类别,执业资格,"
+        "到企业前身份,港澳台侨情况说明,专业类别,培训班类别,企业登记注册类型,企业所属行业,人才类别,"
+        "地区类型,经济区域类型,人才培养渠道,农民技术职称,经营方向_种植业,经营方向_养殖业,经营方向_工业,"
+        "经营方向_建筑业,经营方向_运输业,经营方向_商饮服务业,专业领域,在岗状态,从事专业,单位隶属关系,"
+        "单位登记类型,单位所属行业,单位类别,归口行业,专家类别,奖励或荣誉名称,级别,单位性质,技能职务")
+                                            .split(QLatin1Char(','));
+    return types;
+}
+
+QStringList extraDictionaryTypes(const QList<DictionaryEntry> &entries)
+{
+    QStringList extra;
+    for (const DictionaryEntry &entry : entries) {
+        if (!builtInDictionaryTypes().contains(entry.Type, Qt::CaseInsensitive)
+            && !extra.contains(entry.Type, Qt::CaseInsensitive))
+            extra.append(entry.Type);
+    }
+    return extra;
+}

@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -30,3 +31,10 @@ inline constexpr int kCityNameWidth = 20;
 // empty and error (when given) names the file line.
 std::optional<QList<DictionaryEntry>> loadDictionarySeed(const QString &path, QString *error = nullptr);
 std::optional<QList<CityRow>> loadCitySeed(const QString &path, QString *error = nullptr);
+
+// The 39 dictionary types the dictionary editor always offers, in its order.
+const QStringList &builtInDictionaryTypes();
+
+// Types of the entries that are not built in, in first-seen order: a delivered database lists
+// each of them in a config row "数据字典" so the dictionary editor offers them too.
+QStringList extraDictionaryTypes(const QList<DictionaryEntry> &entries);
