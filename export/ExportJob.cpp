@@ -1,0 +1,373 @@
+#include "export/ExportJob.h"
+
+#include "app/shell/ActivityLog.h"
+#include "app/shell/AppContext.h"
+#include "app/shell/Prompt.h"
+#include "export/CsvWriter.h"
+#include "export/Des.h"
+#include "export/FileSet.h"
+#include "export/OutputSel.h"
+#include "export/PhotoExport.h"
+#include "store/FileHelpers.h"
+#include "store/Store.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QPlainTextEdit>
+#include <QStackedWidget>
+#include <QThread>
+
+#include <algorithm>
+
+namespace {
+
+const QString ChangeTable = QStringLiteral("RYXX");
+
+// At most this many connections or image scalers work on one package at a time.
+int workerCount()
+{
+    return std::clamp(QThread::idealThreadCount(), 1, 4);
+}
+
+// The hourglass for as long as the package is being written, whichever way the job ends.
+class WaitCursor {
+public:
+    WaitCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~WaitCursor() { QGuiApplication::restoreOverrideCursor(); }
+    WaitCursor(const WaitCursor &) = delete;
+    WaitCursor &operator=(const WaitCursor &) = delete;
+};
+
+} // namespace
+
+ExportJob::ExportJob(AppContext &ctx, CategoryScopeFn categoryScope, QObject *parent)
+    : QObject(parent), m_ctx(ctx), m_categoryScope(std::move(categoryScope))
+{
+    m_timerJiami.setObjectName(QStringLiteral("TimerJiami"));
+    m_timerJiami.setInterval(100);
+    connect(&m_timerJiami, &QTimer::timeout, this, &ExportJob::TimerJiamiTimer);
+
+    m_compressor.setObjectName(QStringLiteral("Compressor"));
+    // Nobody reads the compressor's output: a full pipe would stall it.
+    m_compressor.setStandardInputFile(QProcess::nullDevice());
+    m_compressor.setStandardOutputFile(QProcess::nullDevice());
+    m_compressor.setStandardErrorFile(QProcess::nullDevice());
+
+    m_selectionStep = [this](const QString &filter, QString *error) {
+        TFormOutputSel dialog(m_ctx, dialogParent());
+        if (!dialog.LoadCandidates(filter, error))
+            return false;
+        return dialog.exec() == QDialog::Accepted;
+    };
+}
+
+ExportJob::~ExportJob()
+{
+    // An archive cut off half-way is of no use to anyone: take it and its folder away.
+    if (IsCompressorRunning()) {
+        m_compressor.kill();
+        m_compressor.waitForFinished(3000);
+        QFile::remove(m_ctx.PendingPackage + QStringLiteral(".zip"));
+        DeleteFolderTree(m_ctx.PendingPackage);
+    }
+}
+
+QString ExportJob::pendingChangeMark()
+{
+    return QStringLiteral("RYXX_EXPORTING");
+}
+
+bool ExportJob::isBusy() const
+{
+    return m_writing || m_tag == 999 || m_timerJiami.isActive() || IsCompressorRunning();
+}
+
+void ExportJob::setSelectionStep(SelectionStep step)
+{
+    m_selectionStep = std::move(step);
+}
+
+void ExportJob::run(const QString &mode)
+{
+    if (isBusy()) {
+        LogToPane(m_ctx, QStringLiteral("上一次导出尚未完成，请稍候再试！"));
+        return;
+    }
+    // Held from here until the compressor runs: the writers let events through, and a second
+    // job inside this one would share the marks.
+    m_writing = true;
+    struct WritingFlag {
+        bool &flag;
+        ~WritingFlag() { flag = false; }
+    } writingFlag{m_writing};
+
+    Store &store = *m_ctx.store;
+    showPane();
+    ensureExportDir();
+    if (m_ctx.ExportDir.contains(QLatin1Char(' '))) {
+        m_ctx.prompt->hint(QStringLiteral(
+            "您所指定的导出目录可能会使程序不能正确运行，请在参数设置中重新指定导出目录！"));
+        end(false);
+        return;
+    }
+
+    // Rows a package left on its way when the program ended are plain change records again.
+    restoreChangeMarks();
+
+    const QString stamp = uniqueStamp();
+    const bool incremental = mode == QLatin1String("0");
+    QString scope = m_categoryScope ? m_categoryScope() : QString();
+    // The scope becomes statement text: anything but a list of numbers selects nobody.
+    if (!isCategoryScope(scope))
+        scope = QStringLiteral("(9999)");
+
+    if (incremental) {
+        if (!store.SqlExists(QStringLiteral("select 1 from chgrecord where KeyV in (select RYID from t_jbqk where rclx in ")
+                             + scope + QStringLiteral(") limit 1"))) {
+            LogToPane(m_ctx, QStringLiteral("没有更新数据导出!"));
+            end(false);
+            return;
+        }
+    } else if (!store.SqlExists(QStringLiteral("select 1 from t_jbqk where rclx in ") + scope
+                                + QStringLiteral(" limit 1"))) {
+        LogToPane(m_ctx, QStringLiteral("没有数据导出!"));
+        end(false);
+        return;
+    }
+
+    const QString filter = ExportFilter(incremental, scope);
+    store.ExecSql(QStringLiteral("update t_jbqk set ZT=1 ") + filter);
+
+    QString selectionError;
+    const bool confirmed = m_selectionStep(filter, &selectionError);
+    if (!confirmed || !selectionError.isEmpty()) {
+        if (!selectionError.isEmpty())
+            m_ctx.prompt->message(selectionError);
+        store.ExecSql(QStringLiteral("update t_jbqk set ZT=0 ") + filter);
+        end(false);
+        return;
+    }
+
+    const QString personFilter = PersonFilter(filter);
+    if (!store.SqlExists(QStringLiteral("select 1 from t_jbqk") + personFilter + QStringLiteral(" limit 1"))) {
+        LogToPane(m_ctx, QStringLiteral("没有数据导出!"));
+        end(false);
+        return;
+    }
+
+    const WaitCursor hourglass;
+    LogToPane(m_ctx, QStringLiteral("开始导出..."));
+    // The change records as they stand now go with this package. A save from here on adds a
+    // fresh "RYXX" row (MarkChanged looks for that name only), which the package leaves alone.
+    store.ExecSql(QStringLiteral("update chgrecord set TableName=? where KeyV in (select RYID from t_jbqk")
+                      + personFilter + QStringLiteral(")"),
+                  {pendingChangeMark()});
+
+    const QString folder = m_ctx.ExportDir + stamp;
+    if (!writePackage(personFilter, folder)) {
+        restoreChangeMarks();
+        end(false);
+        return;
+    }
+
+    m_ctx.PendingPackage = folder;
+    if (m_ctx.CompressorProgram.isEmpty())
+        m_ctx.CompressorProgram = QStringLiteral("7za");
+    startCompressor();
+}
+
+void ExportJob::ensureExportDir()
+{
+    if (!m_ctx.ExportDir.isEmpty() && QFileInfo(m_ctx.ExportDir).isDir())
+        return;
+
+    Store &store = *m_ctx.store;
+    const QString defaultDir = m_ctx.AppDir + QStringLiteral("/数据导出文件夹/");
+    const QString select = QStringLiteral("select ConfigValue from config where ConfigName='导出目录'");
+    if (!QFileInfo(defaultDir).isDir()) {
+        QDir().mkpath(defaultDir);
+        if (!store.SqlExists(QStringLiteral("select 1 from config where ConfigName='导出目录'")))
+            store.ExecSql(QStringLiteral("insert into config (ConfigName, ConfigValue) values ('导出目录', ?)"),
+                          {defaultDir});
+        else
+            store.ExecSql(QStringLiteral("update config set ConfigValue=? where ConfigName='导出目录'"), {defaultDir});
+    }
+    QString dir = store.SqlScalar(select);
+    // The stored folder may be gone as well; this run then writes into the default folder.
+    if (dir.isEmpty() || !QFileInfo(dir).isDir())
+        dir = defaultDir;
+    if (!dir.endsWith(QLatin1Char('/')))
+        dir += QLatin1Char('/');
+    m_ctx.ExportDir = dir;
+}
+
+QString ExportJob::uniqueStamp() const
+{
+    // Two packages within one second would share a name; the later one moves on a second.
+    QDateTime at = QDateTime::currentDateTime();
+    for (;;) {
+        const QString stamp = at.toString(QStringLiteral("yyyyMMddHHmmss"));
+        const QString base = m_ctx.ExportDir + stamp;
+        if (!QFileInfo::exists(base) && !QFileInfo::exists(base + QStringLiteral(".zip"))
+            && !QFileInfo::exists(base + QStringLiteral(".he")))
+            return stamp;
+        at = at.addSecs(1);
+    }
+}
+
+bool ExportJob::writePackage(const QString &personFilter, const QString &folder)
+{
+    for (const QString &sub : {QString(), QStringLiteral("/DATA"), QStringLiteral("/PIC"), QStringLiteral("/OTHER")}) {
+        const QString path = folder + sub;
+        if (!QDir().mkpath(path)
+            || !QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner)) {
+            // Without its folders the package would go out without its files.
+            DeleteFolderTree(folder);
+            LogToPane(m_ctx, QStringLiteral("信息导出失败！"));
+            return false;
+        }
+    }
+
+    const QList<ExportFile> &files = ExportFileSet();
+    QList<CsvJob> jobs;
+    for (const ExportFile &file : files)
+        jobs.append({file.title, file.header, exportStatement(file, personFilter),
+                     folder + QStringLiteral("/DATA/") + file.fileName});
+
+    qint64 rows = 0;
+    QString failure;
+    ExportCsvFiles(
+        m_ctx.store->path(), m_ctx.deployment.DatabasePassword, jobs, workerCount(),
+        [&](int index, const CsvFileOutcome &outcome) {
+            for (const QString &line : outcome.logLines)
+                LogToPane(m_ctx, line);
+            rows += outcome.result.rows;
+            emit progress(index + 1, int(jobs.size()), rows);
+            // A file that could not be written would leave the package incomplete, so it
+            // ends the export like a statement that cannot run.
+            if (!outcome.result.ok()) {
+                failure = outcome.result.error;
+                return false;
+            }
+            return true;
+        },
+        [] { QCoreApplication::processEvents(); });
+    if (!failure.isEmpty()) {
+        m_ctx.prompt->message(failure);
+        return false;
+    }
+
+    const PhotoExportResult photos = ExportPhotos(
+        *m_ctx.store, personFilter, folder, [this](const QString &line) { LogToPane(m_ctx, line); }, workerCount());
+    if (!photos.ok) {
+        m_ctx.prompt->message(photos.error);
+        return false;
+    }
+    return true;
+}
+
+void ExportJob::startCompressor()
+{
+    const QString &package = m_ctx.PendingPackage;
+    // No shell: 7za expands "<folder>/*" itself, so DATA, PIC and OTHER sit at the archive's top.
+    m_compressor.start(m_ctx.CompressorProgram,
+                       {QStringLiteral("a"), QStringLiteral("-tzip"), package + QStringLiteral(".zip"),
+                        package + QStringLiteral("/*")});
+    if (!m_compressor.waitForStarted()) {
+        m_ctx.prompt->hint(QStringLiteral("数据压缩出错！"));
+        failCompression();
+        return;
+    }
+    m_timerJiami.start();
+}
+
+void ExportJob::TimerJiamiTimer()
+{
+    if (m_ctx.PendingPackage.isEmpty() || m_ctx.CompressorProgram.isEmpty())
+        return;
+    m_timerJiami.stop();
+    if (IsCompressorRunning()) {
+        m_timerJiami.start();
+        return;
+    }
+
+    const QString package = m_ctx.PendingPackage;
+    const QString archive = package + QStringLiteral(".zip");
+    // 7za reports a missing input with status 1 and still writes an archive: only a clean
+    // end with the archive in place is a package.
+    if (m_compressor.exitStatus() != QProcess::NormalExit || m_compressor.exitCode() != 0
+        || !QFileInfo(archive).isFile()) {
+        failCompression();
+        return;
+    }
+
+    m_tag = 999;
+    const bool ok = EncryptPackage(*m_ctx.prompt, m_ctx.deployment.PackageKey.toUtf8(), archive,
+                                   package + QStringLiteral(".he"), package);
+    if (!ok) {
+        LogToPane(m_ctx, QStringLiteral("导出失败!"));
+        m_tag = 100;
+        restoreChangeMarks();
+        end(false);
+        return;
+    }
+    LogToPane(m_ctx, QStringLiteral("导出完毕!"));
+    m_ctx.store->ExecSql(QStringLiteral("delete from chgrecord where TableName=?"), {pendingChangeMark()});
+    m_tag = 100;
+    LogToPane(m_ctx, QStringLiteral("信息已存为：") + package + QStringLiteral(".he"));
+    m_ctx.PendingPackage.clear();
+    end(true);
+}
+
+bool ExportJob::IsCompressorRunning() const
+{
+    return m_compressor.state() != QProcess::NotRunning;
+}
+
+void ExportJob::failCompression()
+{
+    QFile::remove(m_ctx.PendingPackage + QStringLiteral(".zip"));
+    DeleteFolderTree(m_ctx.PendingPackage);
+    LogToPane(m_ctx, QStringLiteral("信息导出失败！"));
+    m_ctx.PendingPackage.clear();
+    restoreChangeMarks();
+    end(false);
+}
+
+void ExportJob::restoreChangeMarks()
+{
+    Store &store = *m_ctx.store;
+    Transaction tx(store);
+    // A person saved meanwhile has a fresh row already; one row per person is enough.
+    store.ExecSql(QStringLiteral("delete from chgrecord where TableName=? and KeyV in "
+                                 "(select KeyV from chgrecord where TableName=?)"),
+                  {pendingChangeMark(), ChangeTable});
+    store.ExecSql(QStringLiteral("update chgrecord set TableName=? where TableName=?"),
+                  {ChangeTable, pendingChangeMark()});
+    tx.commit();
+}
+
+void ExportJob::showPane()
+{
+    QPlainTextEdit *pane = m_ctx.MemoTishi;
+    if (!pane)
+        return;
+    if (auto *stack = qobject_cast<QStackedWidget *>(pane->parentWidget()))
+        stack->setCurrentWidget(pane);
+    pane->show();
+    pane->raise();
+}
+
+QWidget *ExportJob::dialogParent() const
+{
+    return m_ctx.MemoTishi ? m_ctx.MemoTishi->window() : nullptr;
+}
+
+void ExportJob::end(bool ok)
+{
+    emit finished(ok);
+}
