@@ -6,6 +6,7 @@
 #include <functional>
 
 struct AppContext;
+class QKeyEvent;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -67,7 +68,8 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    void Edit_ZPWJBackspace();
+    // true when the key was consumed: backspace removes the photo, other characters are dropped.
+    bool Edit_ZPWJKeyPress(QKeyEvent *event);
     void showPicture(const QString &path);
 
     AppContext &m_ctx;
