@@ -28,5 +28,5 @@ QString ExportFilter(bool incremental, const QString &categoryScope);
 // candidateFilter + " and RYID in (select RYID from t_jbqk where ZT=1)".
 QString PersonFilter(const QString &candidateFilter);
 
-// The statement of a file followed directly by the person filter.
+// The statement of a file followed directly by the person filter; empty without a filter.
 QString exportStatement(const ExportFile &file, const QString &personFilter);
