@@ -1,0 +1,475 @@
+#include "export/CsvWriter.h"
+
+#include "store/FileHelpers.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryFile>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include <unistd.h>
+
+namespace {
+
+constexpr qsizetype kFlushAt = qsizetype(1) << 20;
+constexpr qint64 kProgressEvery = 1000;
+
+bool isDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+
+int digits(const char *p, int count)
+{
+    int value = 0;
+    for (int i = 0; i < count; ++i)
+        value = value * 10 + (p[i] - '0');
+    return value;
+}
+
+bool allDigits(const char *p, int count)
+{
+    for (int i = 0; i < count; ++i) {
+        if (!isDigit(p[i]))
+            return false;
+    }
+    return true;
+}
+
+void appendTwoDigits(QByteArray &line, int value)
+{
+    line.append(char('0' + value / 10));
+    line.append(char('0' + value % 10));
+}
+
+void appendInteger(QByteArray &line, qint64 value)
+{
+    char buffer[24];
+    const int n = std::snprintf(buffer, sizeof buffer, "%lld", static_cast<long long>(value));
+    line.append(buffer, n);
+}
+
+// A whole number written bare; a fraction has no place in an integer column.
+bool appendIntegerValue(QByteArray &line, const QVariant &value)
+{
+    switch (value.typeId()) {
+    case QMetaType::Bool:
+        appendInteger(line, value.toBool() ? 1 : 0);
+        return true;
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::UInt:
+    case QMetaType::ULongLong:
+        appendInteger(line, value.toLongLong());
+        return true;
+    case QMetaType::Double: {
+        const double d = value.toDouble();
+        if (d != d || d < -9.2e18 || d > 9.2e18 || qint64(d) != d)
+            return false;
+        appendInteger(line, qint64(d));
+        return true;
+    }
+    default: {
+        bool ok = false;
+        const qint64 n = value.toString().trimmed().toLongLong(&ok);
+        if (!ok)
+            return false;
+        appendInteger(line, n);
+        return true;
+    }
+    }
+}
+
+bool appendRealValue(QByteArray &line, const QVariant &value)
+{
+    bool ok = false;
+    const double d = value.typeId() == QMetaType::Double ? (ok = true, value.toDouble())
+                                                         : value.toString().trimmed().toDouble(&ok);
+    if (!ok)
+        return false;
+    line.append(QByteArray::number(d, 'g', 15));
+    return true;
+}
+
+QString conversionError(ColumnKind kind, const QString &shown)
+{
+    switch (kind) {
+    case ColumnKind::Date:
+    case ColumnKind::DateTime:
+        return QStringLiteral("'%1'不是有效的日期").arg(shown);
+    case ColumnKind::Integer:
+    case ColumnKind::Boolean:
+        return QStringLiteral("'%1'不是有效的整数").arg(shown);
+    case ColumnKind::Real:
+        return QStringLiteral("'%1'不是有效的数值").arg(shown);
+    default:
+        return QStringLiteral("不支持的字段类型");
+    }
+}
+
+// The CSV file under a hidden temporary name beside its final place; owner-only from the
+// start because it holds personal data. Renamed into place only when complete.
+class PendingFile {
+public:
+    explicit PendingFile(const QString &path) : m_path(path)
+    {
+        const QFileInfo info(path);
+        m_file.setFileTemplate(info.absolutePath() + QStringLiteral("/.") + info.fileName()
+                               + QStringLiteral(".XXXXXX"));
+    }
+
+    bool open()
+    {
+        m_ok = m_file.open();
+        if (!m_ok)
+            m_error = m_file.errorString();
+        return m_ok;
+    }
+
+    void write(const QByteArray &bytes)
+    {
+        if (m_ok && m_file.write(bytes) != bytes.size()) {
+            m_ok = false;
+            m_error = m_file.errorString();
+        }
+    }
+
+    bool commit()
+    {
+        if (m_ok && !m_file.flush()) {
+            m_ok = false;
+            m_error = m_file.errorString();
+        }
+        if (m_ok && ::fsync(m_file.handle()) != 0) {
+            m_ok = false;
+            m_error = QString::fromLocal8Bit(std::strerror(errno));
+        }
+        const QString temporary = m_file.fileName();
+        m_file.close();
+        if (m_ok && std::rename(QFile::encodeName(temporary).constData(),
+                                QFile::encodeName(m_path).constData()) != 0) {
+            m_ok = false;
+            m_error = QString::fromLocal8Bit(std::strerror(errno));
+        }
+        if (m_ok) {
+            m_file.setAutoRemove(false);
+            syncFolder(QFileInfo(m_path).absolutePath());
+        }
+        return m_ok;
+    }
+
+    QString error() const { return m_error; }
+
+private:
+    QString m_path;
+    QTemporaryFile m_file;
+    bool m_ok = false;
+    QString m_error;
+};
+
+void emitLog(const CsvCallbacks &callbacks, const QString &line)
+{
+    if (callbacks.log)
+        callbacks.log(line);
+}
+
+} // namespace
+
+void appendCsvText(QByteArray &line, QByteArrayView utf8)
+{
+    // Bytes <= 32 are ASCII in UTF-8, so trimming bytes trims characters.
+    const char *begin = utf8.data();
+    const char *end = begin + utf8.size();
+    while (begin < end && static_cast<unsigned char>(*begin) <= 32)
+        ++begin;
+    while (end > begin && static_cast<unsigned char>(end[-1]) <= 32)
+        --end;
+    line.append('"');
+    while (begin < end) {
+        const auto *lf = static_cast<const char *>(std::memchr(begin, '\n', size_t(end - begin)));
+        if (!lf) {
+            line.append(begin, end - begin);
+            break;
+        }
+        line.append(begin, lf - begin);
+        begin = lf + 1;
+    }
+    line.append('"');
+}
+
+bool appendCsvDate(QByteArray &line, QByteArrayView stored)
+{
+    const char *p = stored.data();
+    qsizetype n = stored.size();
+    while (n > 0 && static_cast<unsigned char>(p[n - 1]) <= 32)
+        --n;
+    if (n < 10 || !allDigits(p, 4) || p[4] != '-' || !allDigits(p + 5, 2) || p[7] != '-'
+        || !allDigits(p + 8, 2))
+        return false;
+    const int year = digits(p, 4);
+    const int month = digits(p + 5, 2);
+    const int day = digits(p + 8, 2);
+    if (!QDate::isValid(year, month, day))
+        return false;
+    int hour = 0;
+    int minute = 0;
+    int second = 0;
+    bool fraction = false;
+    if (n > 10) {
+        // "HH:MM" or "HH:MM:SS", optionally with a fraction of a second.
+        if ((p[10] != ' ' && p[10] != 'T') || n < 16 || !allDigits(p + 11, 2) || p[13] != ':'
+            || !allDigits(p + 14, 2))
+            return false;
+        hour = digits(p + 11, 2);
+        minute = digits(p + 14, 2);
+        qsizetype at = 16;
+        if (at < n) {
+            if (p[at] != ':' || n < at + 3 || !allDigits(p + at + 1, 2))
+                return false;
+            second = digits(p + at + 1, 2);
+            at += 3;
+        }
+        if (at < n) {
+            if (p[at] != '.' || at + 1 >= n || !allDigits(p + at + 1, int(n - at - 1)))
+                return false;
+            for (qsizetype i = at + 1; i < n; ++i)
+                fraction = fraction || p[i] != '0';
+        }
+        if (hour > 23 || minute > 59 || second > 59)
+            return false;
+    }
+    line.append('"');
+    line.append(p, 10);
+    if (hour != 0 || minute != 0 || second != 0 || fraction) {
+        line.append(' ');
+        appendTwoDigits(line, hour);
+        line.append(':');
+        appendTwoDigits(line, minute);
+        line.append(':');
+        appendTwoDigits(line, second);
+    }
+    line.append('"');
+    return true;
+}
+
+bool appendCsvValue(QByteArray &line, ColumnKind kind, const QVariant &value)
+{
+    if (value.isNull())
+        return true;
+    switch (kind) {
+    case ColumnKind::Text:
+        appendCsvText(line, value.toString().toUtf8());
+        return true;
+    case ColumnKind::Date:
+    case ColumnKind::DateTime:
+        if (value.typeId() == QMetaType::QDate)
+            return appendCsvDate(line, value.toDate().toString(Qt::ISODate).toLatin1());
+        if (value.typeId() == QMetaType::QDateTime)
+            return appendCsvDate(line, value.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).toLatin1());
+        if (value.typeId() != QMetaType::QString)
+            return false;
+        return appendCsvDate(line, value.toString().toLatin1());
+    case ColumnKind::Integer:
+    case ColumnKind::Boolean:
+        return appendIntegerValue(line, value);
+    case ColumnKind::Real:
+        return appendRealValue(line, value);
+    case ColumnKind::Blob:
+        return false;
+    case ColumnKind::Unknown:
+        break;
+    }
+    // An expression column: its kind is what the value is.
+    switch (value.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::UInt:
+    case QMetaType::ULongLong:
+    case QMetaType::Bool:
+        return appendIntegerValue(line, value);
+    case QMetaType::Double:
+        return appendRealValue(line, value);
+    case QMetaType::QByteArray:
+        return false;
+    default:
+        appendCsvText(line, value.toString().toUtf8());
+        return true;
+    }
+}
+
+CsvResult ExportCsvFile(Store &store, const QString &title, const QString &header, const QString &sql,
+                        const QString &path, const CsvCallbacks &callbacks)
+{
+    CsvResult result;
+    Statement statement = store.prepare(sql);
+    if (!statement.isValid()) {
+        result.status = CsvResult::Status::QueryFailed;
+        result.error = store.lastError();
+        return result;
+    }
+    Statement::Step step = statement.step();
+    if (step != Statement::Step::Row) {
+        if (step == Statement::Step::Error) {
+            result.status = CsvResult::Status::QueryFailed;
+            result.error = statement.errorMessage();
+        }
+        return result;
+    }
+
+    const int columns = statement.columnCount();
+    QList<ColumnKind> kinds;
+    kinds.reserve(columns);
+    for (int i = 0; i < columns; ++i)
+        kinds.append(statement.columnKind(i));
+
+    PendingFile file(path);
+    const bool opened = file.open();
+    QByteArray buffer;
+    buffer.reserve(kFlushAt + 64 * 1024);
+    buffer.append(header.toUtf8());
+    buffer.append("\r\n");
+
+    while (step == Statement::Step::Row) {
+        ++result.rows;
+        if (result.rows > 1)
+            buffer.append("\r\n");
+        for (int i = 0; i < columns; ++i) {
+            if (i > 0)
+                buffer.append(',');
+            if (statement.isNull(i))
+                continue;
+            const ColumnKind kind = kinds.at(i);
+            bool ok = true;
+            if (kind == ColumnKind::Text) {
+                appendCsvText(buffer, statement.utf8(i));
+            } else if (kind == ColumnKind::Date || kind == ColumnKind::DateTime) {
+                ok = appendCsvDate(buffer, statement.utf8(i));
+            } else {
+                const qsizetype before = buffer.size();
+                ok = appendCsvValue(buffer, kind, statement.value(i));
+                if (!ok)
+                    buffer.truncate(before);
+            }
+            if (!ok) {
+                emitLog(callbacks, QStringLiteral("第 %1 行记录[第 %2 字段名:%3]转换出错:%4")
+                                       .arg(result.rows)
+                                       .arg(i + 1)
+                                       .arg(statement.columnName(i),
+                                            conversionError(kind, statement.text(i))));
+            }
+        }
+        if (buffer.size() >= kFlushAt) {
+            file.write(buffer);
+            buffer.clear();
+        }
+        if (result.rows % kProgressEvery == 0) {
+            emitLog(callbacks, QStringLiteral("导出 %1 行记录").arg(result.rows));
+            if (callbacks.processEvents)
+                callbacks.processEvents();
+        }
+        step = statement.step();
+    }
+
+    if (step == Statement::Step::Error) {
+        // The temporary file goes with `file`: a half-read table leaves nothing behind.
+        result.status = CsvResult::Status::QueryFailed;
+        result.error = statement.errorMessage();
+        return result;
+    }
+    file.write(buffer);
+    if (!opened || !file.commit()) {
+        result.status = CsvResult::Status::WriteFailed;
+        result.error = QStringLiteral("无法写入文件%1:%2").arg(path, file.error());
+        return result;
+    }
+    emitLog(callbacks, QStringLiteral("[%1]导出 %2 条记录!").arg(title).arg(result.rows));
+    return result;
+}
+
+QList<CsvFileOutcome> ExportCsvFiles(const QString &dbPath, const QString &key, const QList<CsvJob> &jobs,
+                                     int threads,
+                                     const std::function<bool(int, const CsvFileOutcome &)> &onFileDone,
+                                     const std::function<void()> &idle)
+{
+    const int count = int(jobs.size());
+    QList<CsvFileOutcome> outcomes(count);
+    std::vector<char> done(size_t(count), 0);
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::atomic<int> next{0};
+    std::atomic<bool> stop{false};
+
+    auto work = [&]() {
+        QString openError;
+        const std::unique_ptr<Store> store = Store::open(dbPath, key, Store::Mode::ReadOnly, &openError);
+        for (;;) {
+            const int index = next.fetch_add(1);
+            if (index >= count || stop.load())
+                return;
+            const CsvJob &job = jobs.at(index);
+            CsvFileOutcome outcome;
+            if (store) {
+                CsvCallbacks callbacks;
+                callbacks.log = [&outcome](const QString &line) { outcome.logLines.append(line); };
+                outcome.result = ExportCsvFile(*store, job.title, job.header, job.sql, job.path, callbacks);
+            } else {
+                outcome.result.status = CsvResult::Status::QueryFailed;
+                outcome.result.error = openError;
+            }
+            {
+                const std::lock_guard<std::mutex> lock(mutex);
+                outcomes[index] = std::move(outcome);
+                done[size_t(index)] = 1;
+            }
+            changed.notify_all();
+        }
+    };
+
+    std::vector<std::thread> workers;
+    const int workerCount = std::max(1, std::min(threads, count));
+    for (int i = 0; i < count && i < workerCount; ++i)
+        workers.emplace_back(work);
+
+    int reported = 0;
+    while (reported < count) {
+        bool ready = false;
+        {
+            std::unique_lock<std::mutex> lock(mutex);
+            ready = changed.wait_for(lock, std::chrono::milliseconds(50),
+                                     [&] { return done[size_t(reported)] != 0; });
+        }
+        if (!ready) {
+            if (idle)
+                idle();
+            continue;
+        }
+        const CsvFileOutcome &outcome = outcomes.at(reported);
+        const bool goOn = (onFileDone ? onFileDone(reported, outcome) : true) && outcome.result.ok();
+        ++reported;
+        if (!goOn) {
+            stop.store(true);
+            break;
+        }
+    }
+    for (std::thread &worker : workers)
+        worker.join();
+
+    // Files after the one that stopped the run would not exist had they been written in turn.
+    for (int i = reported; i < count; ++i) {
+        if (done[size_t(i)] && outcomes.at(i).result.ok() && outcomes.at(i).result.rows > 0)
+            QFile::remove(jobs.at(i).path);
+    }
+    outcomes.resize(reported);
+    return outcomes;
+}
