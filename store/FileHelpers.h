@@ -8,7 +8,8 @@
 bool isPlainFileName(const QString &name);
 
 // Writes bytes through a temporary name and renames it into place, then syncs the folder,
-// so the file is complete or absent. ownerOnly makes it readable by the owner alone.
+// so the file is complete or absent. ownerOnly makes it readable by the owner alone (0600),
+// otherwise it is 0644; the temporary file is owner-only from its creation either way.
 bool writeFileAtomically(const QString &path, const QByteArray &bytes, bool ownerOnly = false);
 
 // Makes the last rename or creation inside folder durable.

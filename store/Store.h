@@ -59,6 +59,8 @@ private:
 
 // The layer over one SQLCipher connection. Helpers never throw and never show a message:
 // a database error turns into the neutral result each helper documents.
+// Every call runs exactly one statement: a second statement in the text, or a number of values
+// that differs from the number of "?" placeholders, is refused as an error.
 class Store {
 public:
     enum class Mode { ReadWrite, ReadOnly };
@@ -78,7 +80,9 @@ public:
     bool SqlExists(const QString &sql, const QVariantList &params = {});
     // First column of the first row as text; empty when none, null, or on failure.
     QString SqlScalar(const QString &sql, const QVariantList &params = {});
-    // Next person number from the config counter 人员编号, as decimal text; "0" on failure.
+    // Next person number from the config counter 人员编号, as decimal text; "0" on failure
+    // (also when the counter is negative or would leave the 32-bit range). The read and the
+    // update run in one transaction of their own unless the caller has one open.
     QString NextPersonId();
     // At most one chgrecord row per (table name, key).
     void MarkChanged(const QString &tableName, qint64 key);
@@ -89,6 +93,8 @@ public:
     Statement prepare(const QString &sql, const QVariantList &params = {});
 
     // One transaction on this connection. Nested begin() calls are refused (return false).
+    // A writer begins IMMEDIATE, so it waits for another writer instead of failing halfway.
+    // A failed commit rolls back, so no transaction is ever left open behind it.
     bool begin();
     bool commit();
     void rollback();
