@@ -1,0 +1,589 @@
+#include "export/ExportJob.h"
+
+#include "app/shell/AppContext.h"
+#include "export/OutputSel.h"
+#include "store/Store.h"
+#include "tests/support/ScriptedPrompt.h"
+#include "tests/support/TestStore.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QPlainTextEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <openssl/evp.h>
+#include <openssl/provider.h>
+
+#include <functional>
+#include <memory>
+
+namespace {
+
+const QString PackageKey = QStringLiteral("pk_0123456789abcdef.xy");
+const QString Id1 = QStringLiteral("110101198001010011");
+const QString Id2 = QStringLiteral("110101198002020022");
+const QString Id3 = QStringLiteral("G12345678");
+const QString Id4 = QStringLiteral("110101198004040044");
+
+const QByteArray Header8 =
+    "idcard,xm,zym,xb,zp,csrq,jg,csd,mz,hyzk,jkzk,zzmm,cjdprq,zzmmzs,cjgzrq,zwyz,xl,xw,qyxz,qyszzq,qyssbm,qylb,"
+    "hjszd,gatqqksm,qyqc,xrxzzw,xrdnzw,xrshzw,zyjszw,zyzg,zcjyyah,jtzz,jtyzbm,dwzz,dwyzbm,bgdh,zzdh,sjhm,E_mail,"
+    "qdyjjlqrq,gj,zgzt,whcd,zgxw,gzdwqc,dwxz,dwssbm,dwlsgx,dwsshy,dwszzq,cszygz,jndj,qdzgjndjsj,jnzw,pysj,jnzc,"
+    "rxyjrq,rxyjygzdw,rclx,dqlx,jjqylx,rcpyqd,nmjszc,zw,jtcys,zyly,cszy,dxrq1,szxbjdrzw1,dxrq2,szxbjdrzw2,"
+    "hwlxggnf,cszylb,szqymc,dqyqsf,betosys,zwjb,dwdjlx,dwlb,gkhy,zhbyxx,zy,jszc,cbsj,ywhwxxhgzjl,znggjxx,"
+    "sfcdkjxm,cdgjxkjxm,bz,zyzgzc,xxjn,zcly,lszgzh,qdzgfs,qdzgsj,lszyzh,zyzlb,hwlxggryszgj,zgwhgatqdzyxld,"
+    "jyzgwlsshzhdbczyjld,qdgwlszgd";
+
+// One line of XX8: the given fields by header name, every other column null (empty).
+QByteArray basicLine(const QMap<QByteArray, QByteArray> &fields)
+{
+    QByteArrayList out;
+    for (const QByteArray &name : Header8.split(','))
+        out << fields.value(name);
+    return out.join(',');
+}
+
+QByteArray quoted(const QString &text)
+{
+    return '"' + text.toUtf8() + '"';
+}
+
+QByteArray desEcbDecrypt(const QByteArray &key, const QByteArray &data)
+{
+    OSSL_LIB_CTX *lib = OSSL_LIB_CTX_new();
+    OSSL_PROVIDER *legacy = OSSL_PROVIDER_load(lib, "legacy");
+    OSSL_PROVIDER *deflt = OSSL_PROVIDER_load(lib, "default");
+    EVP_CIPHER *cipher = EVP_CIPHER_fetch(lib, "DES-ECB", nullptr);
+    EVP_CIPHER_CTX *ctx = EVP_CIPHER_CTX_new();
+    QByteArray out(data.size() + 8, '\0');
+    int len = 0;
+    int tail = 0;
+    const bool ok = cipher && ctx
+        && EVP_DecryptInit_ex(ctx, cipher, nullptr, reinterpret_cast<const unsigned char *>(key.constData()), nullptr)
+        && EVP_CIPHER_CTX_set_padding(ctx, 0)
+        && EVP_DecryptUpdate(ctx, reinterpret_cast<unsigned char *>(out.data()), &len,
+                             reinterpret_cast<const unsigned char *>(data.constData()), int(data.size()))
+        && EVP_DecryptFinal_ex(ctx, reinterpret_cast<unsigned char *>(out.data()) + len, &tail);
+    EVP_CIPHER_CTX_free(ctx);
+    EVP_CIPHER_free(cipher);
+    OSSL_PROVIDER_unload(legacy);
+    OSSL_PROVIDER_unload(deflt);
+    OSSL_LIB_CTX_free(lib);
+    return ok ? out.left(len + tail) : QByteArray();
+}
+
+// The archive without the zero bytes that pad it to the cipher's block size.
+QByteArray withoutPadding(const QByteArray &zip)
+{
+    const qsizetype end = zip.lastIndexOf("PK\x05\x06");
+    if (end < 0 || end + 22 > zip.size())
+        return {};
+    const int commentLength = uchar(zip.at(end + 20)) | (uchar(zip.at(end + 21)) << 8);
+    return zip.left(end + 22 + commentLength);
+}
+
+QStringList entries(const QString &dir)
+{
+    return QDir(dir).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name);
+}
+
+// Stands in for the operator: unticks the given persons in the real dialog, then presses a button.
+void driveSelectionDialog(const QStringList &untick, const QString &button)
+{
+    auto *poll = new QTimer;
+    poll->setInterval(20);
+    QObject::connect(poll, &QTimer::timeout, poll, [poll, untick, button] {
+        auto *dlg = qobject_cast<TFormOutputSel *>(QApplication::activeModalWidget());
+        if (!dlg || !dlg->isVisible())
+            return;
+        poll->stop();
+        poll->deleteLater();
+        for (QTableView *grid : dlg->findChildren<QTableView *>()) {
+            for (int row = 0; row < grid->model()->rowCount(); ++row) {
+                if (!untick.contains(grid->model()->index(row, 1).data().toString()))
+                    continue;
+                grid->setFocus();
+                grid->setCurrentIndex(grid->model()->index(row, 0));
+                QTest::keyClick(grid, Qt::Key_Space);
+            }
+        }
+        dlg->findChild<QPushButton *>(button)->click();
+    });
+    poll->start();
+}
+
+} // namespace
+
+class TestExportJob : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void fullExportThroughTheDialog();
+    void incrementalExport();
+    void endsBeforeWriting_data();
+    void endsBeforeWriting();
+    void compressorFailures_data();
+    void compressorFailures();
+    void secondExportIsRefused();
+    void saveDuringTheWaitKeepsItsChangeRecord();
+
+private:
+    void addFixture();
+    QString script(const QString &name, const QByteArray &body);
+    bool runAndWait(const QString &mode);
+    QStringList paneLines() const;
+    QMap<QString, QByteArray> unpackPackage(const QString &hePath, QStringList *top = nullptr, QStringList *pics = nullptr);
+    QList<qint64> changeKeys(const QString &tableName = QStringLiteral("RYXX"));
+    int zt(qint64 ryid);
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<Store> m_store;
+    std::unique_ptr<QPlainTextEdit> m_pane;
+    std::unique_ptr<ExportJob> m_job;
+    ScriptedPrompt m_prompt;
+    AppContext m_ctx;
+    QString m_scope;
+    QString m_photo;
+};
+
+void TestExportJob::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+    const QString appDir = m_dir->path() + QStringLiteral("/app");
+    QVERIFY(QDir().mkpath(appDir + QStringLiteral("/Log")));
+    QVERIFY(QDir().mkpath(m_dir->path() + QStringLiteral("/out")));
+    m_store = makeTestStore(appDir);
+    QVERIFY(m_store);
+    m_pane = std::make_unique<QPlainTextEdit>();
+    m_prompt.clear();
+
+    m_ctx = AppContext();
+    m_ctx.AppDir = appDir;
+    m_ctx.ExportDir = m_dir->path() + QStringLiteral("/out/");
+    m_ctx.CompressorProgram = QStringLiteral("7za");
+    m_ctx.Session = {QStringLiteral("admin"), QStringLiteral("管理员"), QStringLiteral("管理员")};
+    m_ctx.deployment.DatabasePassword = QStringLiteral("Test_Key_1234");
+    m_ctx.deployment.PackageKey = PackageKey;
+    m_ctx.store = m_store.get();
+    m_ctx.prompt = &m_prompt;
+    m_ctx.MemoTishi = m_pane.get();
+
+    m_scope = QStringLiteral("(3,7)");
+    m_job = std::make_unique<ExportJob>(m_ctx, [this] { return m_scope; });
+    addFixture();
+}
+
+void TestExportJob::cleanup()
+{
+    m_job.reset();
+    m_pane.reset();
+    m_store.reset();
+    m_dir.reset();
+}
+
+// Three persons in the scope (two in category 3, one in 7) and one outside it; persons 1, 3
+// and 4 have change records. Person 1 has a photo, a study row and a log row.
+void TestExportJob::addFixture()
+{
+    QVERIFY(QDir().mkpath(m_ctx.AppDir + QStringLiteral("/Photo")));
+    m_photo = m_ctx.AppDir + QStringLiteral("/Photo/") + Id1 + QStringLiteral("_张三_3.jpg");
+    QImage photo(320, 400, QImage::Format_RGB32);
+    photo.fill(Qt::darkCyan);
+    QVERIFY(photo.save(m_photo, "JPEG", 90));
+
+    const QString person = QStringLiteral("insert into t_jbqk (RYID, IDCARD, XM, ZYM, XB, ZPWJ, CSRQ, JG, RCLX, ZT) "
+                                          "values (?, ?, ?, ?, ?, ?, ?, ?, ?, 0)");
+    QVERIFY(m_store->ExecSql(person, {1, Id1, QStringLiteral("张三"), QVariant(), QStringLiteral("男"), m_photo,
+                                      QStringLiteral("1980-01-01"), QStringLiteral("北京 东城"), 3}));
+    QVERIFY(m_store->ExecSql(person, {2, Id2, QStringLiteral("李四"), QStringLiteral("  ab\r\ncd  "),
+                                      QStringLiteral("女"), QString(), QStringLiteral("1980-02-02"), QVariant(), 3}));
+    QVERIFY(m_store->ExecSql(person, {3, Id3, QStringLiteral("王五"), QVariant(), QStringLiteral("男"), QVariant(),
+                                      QVariant(), QStringLiteral("上海 浦东"), 7}));
+    QVERIFY(m_store->ExecSql(person, {4, Id4, QStringLiteral("赵六"), QVariant(), QStringLiteral("男"), QVariant(),
+                                      QVariant(), QVariant(), 5}));
+
+    QVERIFY(m_store->ExecSql(QStringLiteral("insert into t_xxjl (RYID, IDCARD, RCLX, QSRQ, ZZRQ, YX, XL) "
+                                            "values (1, ?, 3, '1998-09-01', '2002-07-01', ?, ?)"),
+                             {Id1, QStringLiteral("北京大学"), QStringLiteral("本科")}));
+    QVERIFY(m_store->ExecSql(QStringLiteral("insert into t_gzjl (RYID, IDCARD, RCLX, QSRQ, SZDWBM, ZW) "
+                                            "values (3, ?, 7, '2010-01-01', ?, ?)"),
+                             {Id3, QStringLiteral("某公司"), QStringLiteral("经理")}));
+    QVERIFY(m_store->ExecSql(QStringLiteral("insert into t_gzjl (RYID, IDCARD, RCLX, QSRQ, ZW) "
+                                            "values (4, ?, 5, '2011-01-01', ?)"),
+                             {Id4, QStringLiteral("厂长")}));
+    QVERIFY(m_store->ExecSql(QStringLiteral("insert into t_logs (RYID, IDCARD, RCLX, LOGINNAME, UserName, PART, DO, TIME) "
+                                            "values (1, ?, 3, 'admin', ?, ?, ?, '2026-03-05 14:30:07')"),
+                             {Id1, QStringLiteral("管理员"), QStringLiteral("管理员"), QStringLiteral("录入")}));
+    for (qint64 key : {1, 3, 4})
+        m_store->MarkChanged(QStringLiteral("RYXX"), key);
+}
+
+QString TestExportJob::script(const QString &name, const QByteArray &body)
+{
+    const QString path = m_dir->path() + QLatin1Char('/') + name;
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return {};
+    file.write("#!/bin/sh\n" + body + '\n');
+    file.close();
+    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    return path;
+}
+
+bool TestExportJob::runAndWait(const QString &mode)
+{
+    QSignalSpy finished(m_job.get(), &ExportJob::finished);
+    m_job->run(mode);
+    if (finished.isEmpty() && !finished.wait(60000))
+        return false;
+    return finished.size() == 1 && finished.at(0).at(0).toBool();
+}
+
+QStringList TestExportJob::paneLines() const
+{
+    QStringList lines;
+    for (const QString &line : m_pane->toPlainText().split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+        lines << line.mid(20); // after "YYYY-MM-DD HH:MM:SS "
+    return lines;
+}
+
+// Decrypts the package, unpacks it with 7za and gives every CSV of DATA by name.
+QMap<QString, QByteArray> TestExportJob::unpackPackage(const QString &hePath, QStringList *top, QStringList *pics)
+{
+    QFile he(hePath);
+    if (!he.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray cipher = he.readAll();
+    if (cipher.isEmpty() || cipher.size() % 8 != 0)
+        return {};
+    const QByteArray zip = withoutPadding(desEcbDecrypt(PackageKey.toUtf8().left(8), cipher));
+    const QString work = m_dir->path() + QStringLiteral("/unpacked");
+    QDir(work).removeRecursively();
+    QDir().mkpath(work);
+    QFile zipFile(work + QStringLiteral(".zip"));
+    if (!zipFile.open(QIODevice::WriteOnly))
+        return {};
+    zipFile.write(zip);
+    zipFile.close();
+    QProcess unzip;
+    unzip.start(QStringLiteral("7za"), {QStringLiteral("x"), QStringLiteral("-y"), QStringLiteral("-o") + work,
+                                        zipFile.fileName()});
+    if (!unzip.waitForFinished(60000) || unzip.exitStatus() != QProcess::NormalExit || unzip.exitCode() != 0)
+        return {};
+    QFile::remove(zipFile.fileName());
+    if (top)
+        *top = entries(work);
+    if (pics)
+        *pics = entries(work + QStringLiteral("/PIC"));
+    QMap<QString, QByteArray> csv;
+    for (const QString &name : entries(work + QStringLiteral("/DATA"))) {
+        QFile f(work + QStringLiteral("/DATA/") + name);
+        if (f.open(QIODevice::ReadOnly))
+            csv.insert(name, f.readAll());
+    }
+    return csv;
+}
+
+QList<qint64> TestExportJob::changeKeys(const QString &tableName)
+{
+    QList<qint64> keys;
+    const auto rows = m_store->query(QStringLiteral("select KeyV from chgrecord where TableName=? order by KeyV"),
+                                     {tableName});
+    if (rows)
+        for (const QVariantList &row : rows->rows)
+            keys << row.value(0).toLongLong();
+    return keys;
+}
+
+int TestExportJob::zt(qint64 ryid)
+{
+    return m_store->SqlScalar(QStringLiteral("select ZT from t_jbqk where RYID=?"), {ryid}).toInt();
+}
+
+// The whole road: candidates, the real dialog (person 3 unticked), thirty files, the photo,
+// the real 7za, DES, and only the exported person's change record cleared.
+void TestExportJob::fullExportThroughTheDialog()
+{
+    driveSelectionDialog({Id3}, QStringLiteral("RzBitBtn_OK"));
+    QVERIFY(runAndWait(QStringLiteral("1")));
+    QCOMPARE(m_job->TimerJiamiTag(), 100);
+    QVERIFY(!m_job->isBusy());
+    QVERIFY(m_ctx.PendingPackage.isEmpty());
+
+    const QStringList out = entries(m_ctx.ExportDir);
+    QCOMPARE(out.size(), 1);
+    QVERIFY(out.first().endsWith(QStringLiteral(".he")));
+    QCOMPARE(out.first().size(), 17);
+    const QString hePath = m_ctx.ExportDir + out.first();
+
+    const QStringList lines = paneLines();
+    QVERIFY(lines.contains(QStringLiteral("开始导出...")));
+    QCOMPARE(lines.mid(lines.size() - 2),
+             QStringList({QStringLiteral("导出完毕!"), QStringLiteral("信息已存为：") + hePath}));
+
+    QStringList top;
+    QStringList pics;
+    const QMap<QString, QByteArray> csv = unpackPackage(hePath, &top, &pics);
+    QCOMPARE(top, QStringList({QStringLiteral("DATA"), QStringLiteral("OTHER"), QStringLiteral("PIC")}));
+    QCOMPARE(pics, QStringList({QStringLiteral("3_") + Id1 + QStringLiteral(".jpg")}));
+    QCOMPARE(QImage(m_dir->path() + QStringLiteral("/unpacked/PIC/") + pics.first()).size(), QSize(240, 300));
+    QCOMPARE(csv.keys(), QStringList({QStringLiteral("XX16.csv"), QStringLiteral("XX24.csv"), QStringLiteral("XX8.csv")}));
+
+    const QByteArray line1 = basicLine({{"idcard", quoted(Id1)}, {"xm", quoted(QStringLiteral("张三"))},
+                                        {"xb", quoted(QStringLiteral("男"))}, {"zp", quoted(m_photo)},
+                                        {"csrq", "\"1980-01-01\""}, {"jg", quoted(QStringLiteral("北京 东城"))},
+                                        {"betosys", "3"}});
+    const QByteArray line2 = basicLine({{"idcard", quoted(Id2)}, {"xm", quoted(QStringLiteral("李四"))},
+                                        {"zym", "\"ab\rcd\""}, {"xb", quoted(QStringLiteral("女"))},
+                                        {"zp", "\"\""}, {"csrq", "\"1980-02-02\""}, {"betosys", "3"}});
+    QCOMPARE(csv.value(QStringLiteral("XX8.csv")), Header8 + "\r\n" + line1 + "\r\n" + line2);
+    QCOMPARE(csv.value(QStringLiteral("XX16.csv")),
+             QByteArray("idcard,qsrq,zzrq,yx,zylb,xl,xw,by,betosys\r\n") + quoted(Id1)
+                 + ",\"1998-09-01\",\"2002-07-01\"," + quoted(QStringLiteral("北京大学")) + ",,"
+                 + quoted(QStringLiteral("本科")) + ",,,3");
+    QCOMPARE(csv.value(QStringLiteral("XX24.csv")),
+             QByteArray("idcard,betosys,loginname,name,part,uid,time,do\r\n") + quoted(Id1) + ",3,\"admin\","
+                 + quoted(QStringLiteral("管理员")) + ',' + quoted(QStringLiteral("管理员"))
+                 + ",0,\"2026-03-05 14:30:07\"," + quoted(QStringLiteral("录入")));
+
+    // Person 3 was unticked, person 4 lies outside the scope: both keep their records.
+    QCOMPARE(changeKeys(), QList<qint64>({3, 4}));
+    QCOMPARE(changeKeys(ExportJob::pendingChangeMark()), QList<qint64>());
+    QCOMPARE(zt(1), 1);
+    QCOMPARE(zt(3), 0);
+}
+
+void TestExportJob::incrementalExport()
+{
+    QStringList offered;
+    m_job->setSelectionStep([&](const QString &filter, QString *) {
+        TFormOutputSel dlg(m_ctx);
+        dlg.LoadCandidates(filter);
+        for (QTableView *grid : dlg.findChildren<QTableView *>())
+            for (int row = 0; row < grid->model()->rowCount(); ++row)
+                offered << grid->model()->index(row, 1).data().toString();
+        return true;
+    });
+    QVERIFY(runAndWait(QStringLiteral("0")));
+    QCOMPARE(offered, QStringList({Id1, Id3}));
+
+    const QStringList out = entries(m_ctx.ExportDir);
+    QCOMPARE(out.size(), 1);
+    const QMap<QString, QByteArray> csv = unpackPackage(m_ctx.ExportDir + out.first());
+    QCOMPARE(csv.keys(), QStringList({QStringLiteral("XX16.csv"), QStringLiteral("XX24.csv"), QStringLiteral("XX6.csv"),
+                                      QStringLiteral("XX8.csv")}));
+    QCOMPARE(csv.value(QStringLiteral("XX6.csv")),
+             QByteArray("idcard,qsrq,zzrq,szdw,szbm,gzgw,zw,zyzzfg,betosys\r\n") + quoted(Id3) + ",\"2010-01-01\",,"
+                 + quoted(QStringLiteral("某公司")) + ",,," + quoted(QStringLiteral("经理")) + ",,7");
+    const QByteArray line3 = basicLine({{"idcard", quoted(Id3)}, {"xm", quoted(QStringLiteral("王五"))},
+                                        {"xb", quoted(QStringLiteral("男"))},
+                                        {"jg", quoted(QStringLiteral("上海 浦东"))}, {"betosys", "7"}});
+    QVERIFY(csv.value(QStringLiteral("XX8.csv")).endsWith("\r\n" + line3));
+    QCOMPARE(csv.value(QStringLiteral("XX8.csv")).count("\r\n"), 2);
+    QCOMPARE(changeKeys(), QList<qint64>({4}));
+
+    // Nothing changed since: the next incremental export has nobody to offer.
+    m_pane->clear();
+    QVERIFY(!runAndWait(QStringLiteral("0")));
+    QCOMPARE(paneLines(), QStringList({QStringLiteral("没有更新数据导出!")}));
+    QCOMPARE(entries(m_ctx.ExportDir).size(), 1);
+}
+
+void TestExportJob::endsBeforeWriting_data()
+{
+    QTest::addColumn<QString>("mode");
+    QTest::addColumn<QString>("scope");
+    QTest::addColumn<bool>("blankPath");
+    QTest::addColumn<QString>("selection"); // "none": not reached, "cancel", "untickAll"
+    QTest::addColumn<QString>("pane");
+    QTest::addColumn<QString>("hint");
+
+    QTest::newRow("blank in the export path") << QStringLiteral("1") << QStringLiteral("(3,7)") << true
+        << QStringLiteral("none") << QString()
+        << QStringLiteral("您所指定的导出目录可能会使程序不能正确运行，请在参数设置中重新指定导出目录！");
+    QTest::newRow("changes only outside the scope") << QStringLiteral("0") << QStringLiteral("(11)") << false
+        << QStringLiteral("none") << QStringLiteral("没有更新数据导出!") << QString();
+    QTest::newRow("no person in the scope") << QStringLiteral("1") << QStringLiteral("(9999)") << false
+        << QStringLiteral("none") << QStringLiteral("没有数据导出!") << QString();
+    QTest::newRow("malformed scope selects nobody") << QStringLiteral("1") << QStringLiteral("(3) or 1=1")
+        << false << QStringLiteral("none") << QStringLiteral("没有数据导出!") << QString();
+    QTest::newRow("cancelled") << QStringLiteral("1") << QStringLiteral("(3,7)") << false
+        << QStringLiteral("cancel") << QString() << QString();
+    QTest::newRow("nothing left ticked") << QStringLiteral("0") << QStringLiteral("(3,7)") << false
+        << QStringLiteral("untickAll") << QStringLiteral("没有数据导出!") << QString();
+}
+
+void TestExportJob::endsBeforeWriting()
+{
+    QFETCH(QString, mode);
+    QFETCH(QString, scope);
+    QFETCH(bool, blankPath);
+    QFETCH(QString, selection);
+    QFETCH(QString, pane);
+    QFETCH(QString, hint);
+
+    m_scope = scope;
+    if (blankPath) {
+        m_ctx.ExportDir = m_dir->path() + QStringLiteral("/my out/");
+        QVERIFY(QDir().mkpath(m_ctx.ExportDir));
+    }
+    bool reached = false;
+    m_job->setSelectionStep([&](const QString &filter, QString *) {
+        reached = true;
+        // The candidates arrive marked; the operator unticks person 1 before cancelling.
+        m_store->ExecSql(QStringLiteral("update t_jbqk set ZT=0 where RYID=1"));
+        if (selection == QLatin1String("untickAll"))
+            m_store->ExecSql(QStringLiteral("update t_jbqk set ZT=0 ") + filter);
+        return selection != QLatin1String("cancel");
+    });
+
+    QVERIFY(!runAndWait(mode));
+    QCOMPARE(reached, selection != QLatin1String("none"));
+    QCOMPARE(paneLines(), pane.isEmpty() ? QStringList() : QStringList({pane}));
+    QCOMPARE(m_prompt.texts(), hint.isEmpty() ? QStringList() : QStringList({hint}));
+    QCOMPARE(entries(m_ctx.ExportDir), QStringList());
+    QCOMPARE(changeKeys(), QList<qint64>({1, 3, 4}));
+    for (qint64 ryid : {1, 2, 3, 4})
+        QCOMPARE(zt(ryid), 0);
+    QVERIFY(!m_job->isBusy());
+    QCOMPARE(m_job->TimerJiamiTag(), 0);
+}
+
+void TestExportJob::compressorFailures_data()
+{
+    QTest::addColumn<QString>("program");
+    QTest::addColumn<QString>("hint");
+    QTest::addColumn<QString>("pane");
+    QTest::addColumn<int>("tag");
+    QTest::addColumn<QStringList>("left");
+
+    QTest::newRow("missing") << QStringLiteral("/nonexistent/7za") << QStringLiteral("数据压缩出错！")
+                             << QStringLiteral("信息导出失败！") << 0 << QStringList();
+    QTest::newRow("fails") << QStringLiteral("/bin/false") << QString() << QStringLiteral("信息导出失败！") << 0
+                           << QStringList();
+    QTest::newRow("status 1 with an archive") << QStringLiteral("script:7za \"$@\" >/dev/null; exit 1") << QString()
+                                              << QStringLiteral("信息导出失败！") << 0 << QStringList();
+    QTest::newRow("crashes") << QStringLiteral("script:7za \"$@\" >/dev/null; kill -9 $$") << QString()
+                             << QStringLiteral("信息导出失败！") << 0 << QStringList();
+    QTest::newRow("no archive") << QStringLiteral("script:exit 0") << QString() << QStringLiteral("信息导出失败！")
+                                << 0 << QStringList();
+    // The package cannot be written: a folder is in its way.
+    QTest::newRow("encryption fails")
+        << QStringLiteral("script:7za \"$@\" >/dev/null || exit 2; mkdir \"${3%.zip}.he\"")
+        << QStringLiteral("数据加密过程出现错误，请重新操作！") << QStringLiteral("导出失败!") << 100
+        << QStringList({QStringLiteral(".he")});
+}
+
+// Every failure after the writing keeps the change records and the marks, and takes the
+// folder and any archive away.
+void TestExportJob::compressorFailures()
+{
+    QFETCH(QString, program);
+    QFETCH(QString, hint);
+    QFETCH(QString, pane);
+    QFETCH(int, tag);
+    QFETCH(QStringList, left);
+
+    if (program.startsWith(QLatin1String("script:")))
+        program = script(QStringLiteral("compressor.sh"), program.mid(7).toUtf8());
+    m_ctx.CompressorProgram = program;
+    m_job->setSelectionStep([](const QString &, QString *) { return true; });
+
+    QVERIFY(!runAndWait(QStringLiteral("0")));
+    QCOMPARE(m_prompt.texts(), hint.isEmpty() ? QStringList() : QStringList({hint}));
+    QCOMPARE(paneLines().last(), pane);
+    QCOMPARE(m_job->TimerJiamiTag(), tag);
+    QVERIFY(!m_job->isBusy());
+    QStringList suffixes;
+    for (const QString &name : entries(m_ctx.ExportDir))
+        suffixes << name.mid(14);
+    QCOMPARE(suffixes, left);
+    QCOMPARE(changeKeys(), QList<qint64>({1, 3, 4}));
+    QCOMPARE(changeKeys(ExportJob::pendingChangeMark()), QList<qint64>());
+    QCOMPARE(zt(1), 1);
+    QCOMPARE(zt(3), 1);
+
+    // A later export with a working compressor goes through.
+    m_ctx.CompressorProgram = QStringLiteral("7za");
+    QVERIFY(runAndWait(QStringLiteral("0")));
+    QCOMPARE(changeKeys(), QList<qint64>({4}));
+}
+
+void TestExportJob::secondExportIsRefused()
+{
+    m_ctx.CompressorProgram = script(QStringLiteral("slow.sh"), "sleep 1; exec 7za \"$@\"");
+    m_job->setSelectionStep([](const QString &, QString *) { return true; });
+    // Clicked while the files are being written ...
+    bool clickedWhileWriting = false;
+    connect(m_job.get(), &ExportJob::progress, this, [&] {
+        if (!clickedWhileWriting) {
+            clickedWhileWriting = true;
+            m_job->run(QStringLiteral("1"));
+        }
+    });
+    QSignalSpy finished(m_job.get(), &ExportJob::finished);
+    m_job->run(QStringLiteral("1"));
+    QVERIFY(clickedWhileWriting);
+    QVERIFY(m_job->isBusy());
+    const QString pending = m_ctx.PendingPackage;
+    QVERIFY(!pending.isEmpty());
+
+    // ... and while the package waits for its archive.
+    m_job->run(QStringLiteral("0"));
+    QCOMPARE(m_ctx.PendingPackage, pending);
+    QCOMPARE(paneLines().count(QStringLiteral("上一次导出尚未完成，请稍候再试！")), 2);
+
+    QVERIFY(finished.wait(60000));
+    QCOMPARE(finished.size(), 1);
+    QVERIFY(finished.at(0).at(0).toBool());
+    QCOMPARE(entries(m_ctx.ExportDir), QStringList({QFileInfo(pending).fileName() + QStringLiteral(".he")}));
+}
+
+// The operator saves persons while the package waits for the compressor: those changes
+// must reach the next incremental export.
+void TestExportJob::saveDuringTheWaitKeepsItsChangeRecord()
+{
+    m_ctx.CompressorProgram = script(QStringLiteral("slow.sh"), "sleep 1; exec 7za \"$@\"");
+    m_job->setSelectionStep([](const QString &, QString *) { return true; });
+    QSignalSpy finished(m_job.get(), &ExportJob::finished);
+    m_job->run(QStringLiteral("1"));
+    QVERIFY(m_job->isBusy());
+
+    // Person 3 (category 7, whose save leaves ZT alone) had a change record already;
+    // person 2 (category 3, whose save clears ZT) had none.
+    QVERIFY(m_store->ExecSql(QStringLiteral("update t_jbqk set XM=? where RYID=3"), {QStringLiteral("王五改")}));
+    m_store->MarkChanged(QStringLiteral("RYXX"), 3);
+    QVERIFY(m_store->ExecSql(QStringLiteral("update t_jbqk set XM=?, ZT=0 where RYID=2"), {QStringLiteral("李四改")}));
+    m_store->MarkChanged(QStringLiteral("RYXX"), 2);
+
+    QVERIFY(finished.wait(60000));
+    QVERIFY(finished.at(0).at(0).toBool());
+    QCOMPARE(changeKeys(), QList<qint64>({2, 3, 4}));
+
+    for (const QString &name : entries(m_ctx.ExportDir))
+        QVERIFY(QFile::remove(m_ctx.ExportDir + name));
+    m_ctx.CompressorProgram = QStringLiteral("7za");
+    QVERIFY(runAndWait(QStringLiteral("0")));
+    const QStringList out = entries(m_ctx.ExportDir);
+    QCOMPARE(out.size(), 1);
+    const QByteArray basic = unpackPackage(m_ctx.ExportDir + out.first()).value(QStringLiteral("XX8.csv"));
+    QVERIFY(basic.contains(quoted(QStringLiteral("李四改"))));
+    QVERIFY(basic.contains(quoted(QStringLiteral("王五改"))));
+    QCOMPARE(basic.count("\r\n"), 2);
+    QCOMPARE(changeKeys(), QList<qint64>({4}));
+}
+
+QTEST_MAIN(TestExportJob)
+#include "tst_exportjob.moc"
