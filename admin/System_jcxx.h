@@ -3,11 +3,13 @@
 #include <QDialog>
 #include <QStringList>
 
-class QComboBox;
+class QLineEdit;
+class QListWidget;
+class QModelIndex;
 class QPushButton;
-class QTableView;
 struct AppContext;
 
+class DictionaryGrid;
 class DictionaryModel;
 
 // "数据字典": entries of one dictionary type at a time, edited in a grid that writes jcxx.
@@ -28,18 +30,26 @@ public:
     void BtnSaveClick();
     void BtnCloseClick();
 
+    QStringList typeNames() const;
+    DictionaryModel *model() const { return m_model; }
+
 protected:
     void showEvent(QShowEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    void onCurrentRowChanged(const QModelIndex &current, const QModelIndex &previous);
+    void onTypeTyped(const QString &text);
+
     AppContext &m_ctx;
-    QComboBox *m_comboType = nullptr;
-    QTableView *m_grid = nullptr;
+    QLineEdit *m_typeEdit = nullptr;
+    QListWidget *m_typeList = nullptr;
+    DictionaryGrid *m_grid = nullptr;
     DictionaryModel *m_model = nullptr;
     QPushButton *m_btnNew = nullptr;
     QPushButton *m_btnDel = nullptr;
     QPushButton *m_btnSave = nullptr;
     QPushButton *m_btnClose = nullptr;
     bool m_shown = false;
+    bool m_restoringRow = false;
 };

@@ -1,18 +1,16 @@
 #pragma once
 
-#include "store/Store.h"
-
 #include <QDialog>
 #include <QList>
-#include <QVariantList>
+#include <QStringList>
 
 class QCheckBox;
 class QComboBox;
 class QGroupBox;
 class QLineEdit;
+class QModelIndex;
 class QPushButton;
 class QTableView;
-class QWidget;
 struct AppContext;
 
 class AccountListModel;
@@ -25,8 +23,7 @@ public:
     explicit TFormSystem_yhxx(AppContext &ctx, QWidget *parent = nullptr);
     ~TFormSystem_yhxx() override;
 
-    // Names of the 17 permission columns in the order of the check boxes' object names
-    // DBCheckBoxEh1 .. DBCheckBoxEh17.
+    // The 17 permission columns; entry i belongs to the check box DBCheckBoxEh<i+1>.
     static const QStringList &permissionColumns();
 
     void FormShow();
@@ -35,28 +32,25 @@ public:
     void BtnDelClick();
     void BtnSaveClick();
     void BtnCloseClick();
-    // true when the box may be left (false when the login code was refused).
+    // false when the typed login code was refused and the box emptied.
     bool Edit_LoginCodeExit();
 
-    // Makes the account list's row current, posting the permission changes of the row left.
+    // Makes a row of the account list current, as choosing it in the list does.
     void selectRow(int row);
     int currentRow() const;
+    AccountListModel *model() const { return m_model; }
 
 protected:
     void showEvent(QShowEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
-    void keyPressEvent(QKeyEvent *event) override;
-    void reject() override;
 
 private:
-    void buildUi();
-    void openList(const QString &currentLoginCode = {});
-    void postPermissions();
-    void onPermissionToggled(int index, bool checked);
+    void openList(const QString &currentLoginCode);
+    void onCurrentRowChanged(const QModelIndex &current, const QModelIndex &previous);
+    void onPermissionToggled(int box, bool checked);
     bool isNewMode() const;
 
     AppContext &m_ctx;
-    QWidget *m_toolBar = nullptr;
     QPushButton *m_btnNew = nullptr;
     QPushButton *m_btnDel = nullptr;
     QPushButton *m_btnSave = nullptr;
@@ -71,4 +65,5 @@ private:
     AccountListModel *m_model = nullptr;
     bool m_shown = false;
     bool m_filling = false;
+    bool m_checkingLoginCode = false;
 };

@@ -1,0 +1,55 @@
+#include "admin/AdminUi.h"
+
+#include "store/Scrambler.h"
+
+#include <QLineEdit>
+#include <QPalette>
+#include <QPushButton>
+#include <QValidator>
+
+namespace {
+
+class GbkByteValidator : public QValidator {
+public:
+    GbkByteValidator(int maxBytes, QObject *parent) : QValidator(parent), m_maxBytes(maxBytes) {}
+    State validate(QString &input, int &) const override
+    {
+        return toGbk(input).size() <= m_maxBytes ? Acceptable : Invalid;
+    }
+
+private:
+    int m_maxBytes;
+};
+
+} // namespace
+
+void limitGbkBytes(QLineEdit *edit, int maxBytes)
+{
+    edit->setMaxLength(maxBytes);
+    edit->setValidator(new GbkByteValidator(maxBytes, edit));
+}
+
+void makePasswordBox(QLineEdit *edit, int maxBytes)
+{
+    limitGbkBytes(edit, maxBytes);
+    edit->setEchoMode(QLineEdit::Password);
+    edit->setStyleSheet(QStringLiteral("QLineEdit { lineedit-password-character: 42; }"));
+}
+
+QPushButton *flatToolButton(const QString &objectName, const QString &caption, QWidget *parent)
+{
+    auto *button = new QPushButton(caption, parent);
+    button->setObjectName(objectName);
+    button->setFlat(true);
+    button->setAutoDefault(false);
+    button->setFocusPolicy(Qt::TabFocus);
+    return button;
+}
+
+void paintWhite(QWidget *window)
+{
+    window->setAutoFillBackground(true);
+    QPalette pal = window->palette();
+    pal.setColor(QPalette::Window, Qt::white);
+    window->setPalette(pal);
+}

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QString>
+
+class QLineEdit;
+class QPushButton;
+class QWidget;
+
+// Caps a box at maxBytes of the double-byte code page (a Chinese character counts two).
+void limitGbkBytes(QLineEdit *edit, int maxBytes);
+// A password box at maxBytes that shows "*" for every character, whatever the platform style.
+void makePasswordBox(QLineEdit *edit, int maxBytes);
+// A flat tool-bar button: reached with Tab, but a click leaves the focus where it is,
+// so pressing it does not count as leaving the box being typed in.
+QPushButton *flatToolButton(const QString &objectName, const QString &caption, QWidget *parent);
+// Plain white dialog background.
+void paintWhite(QWidget *window);

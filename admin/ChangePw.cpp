@@ -1,0 +1,137 @@
+#include "admin/ChangePw.h"
+
+#include "admin/AdminUi.h"
+#include "app/shell/AppContext.h"
+#include "app/shell/Prompt.h"
+#include "store/Passwords.h"
+#include "store/Store.h"
+
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+TFormChangePw::TFormChangePw(AppContext &ctx, QWidget *parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+                          | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
+      m_ctx(ctx)
+{
+    setObjectName(QStringLiteral("FormChangePw"));
+    setWindowTitle(QStringLiteral("更改密码"));
+    paintWhite(this);
+
+    auto *box = new QGroupBox(QStringLiteral("更改密码："), this);
+    box->setObjectName(QStringLiteral("GroupBox1"));
+    auto *grid = new QGridLayout(box);
+    const auto addBox = [box, grid](int row, const QString &name, const QString &caption) {
+        auto *edit = new QLineEdit(box);
+        edit->setObjectName(name);
+        makePasswordBox(edit, 20);
+        auto *label = new QLabel(caption, box);
+        label->setBuddy(edit);
+        grid->addWidget(label, row, 0);
+        grid->addWidget(edit, row, 1);
+        return edit;
+    };
+    m_editOld = addBox(0, QStringLiteral("Edit_PasswdOld"), QStringLiteral("旧 密 码"));
+    m_editNew = addBox(1, QStringLiteral("Edit_PasswdNew"), QStringLiteral("新 密 码"));
+    m_editNew2 = addBox(2, QStringLiteral("Edit_PasswdNew2"), QStringLiteral("确认密码"));
+
+    m_btnOK = new QPushButton(QStringLiteral("确定"), this);
+    m_btnOK->setObjectName(QStringLiteral("BtnOK"));
+    m_btnOK->setAutoDefault(false);
+    m_btnCancel = new QPushButton(QStringLiteral("关闭"), this);
+    m_btnCancel->setObjectName(QStringLiteral("BtnCancel"));
+    m_btnCancel->setAutoDefault(false);
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(m_btnOK);
+    buttons->addWidget(m_btnCancel);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(box);
+    layout->addLayout(buttons);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+
+    connect(m_btnOK, &QPushButton::clicked, this, &TFormChangePw::BtnOKClick);
+    connect(m_btnCancel, &QPushButton::clicked, this, &TFormChangePw::BtnCancelClick);
+    for (QWidget *w : std::initializer_list<QWidget *>{m_editOld, m_editNew, m_editNew2, m_btnOK, m_btnCancel})
+        w->installEventFilter(this);
+}
+
+void TFormChangePw::BtnOKClick()
+{
+    Store &store = *m_ctx.store;
+    Prompt &prompt = *m_ctx.prompt;
+    const QString oldText = m_editOld->text();
+    const QString newText = m_editNew->text();
+    const QString newText2 = m_editNew2->text();
+
+    const auto rows = store.query(QStringLiteral("select Passwd from yhxx where LoginCode=?"),
+                                  {m_ctx.Session.LoginCode});
+    const bool known = rows && !rows->rows.isEmpty()
+        && VerifyPassword(oldText, rows->rows.first().value(0).toString(), m_ctx.deployment);
+    if (!known) {
+        prompt.message(QStringLiteral("旧密码不对，请重新输入！"));
+        m_editOld->clear();
+        m_editOld->setFocus();
+        return;
+    }
+    if (newText != newText2) {
+        prompt.message(QStringLiteral("两次新密码不对，请重新输入！"));
+        m_editNew->clear();
+        m_editNew2->clear();
+        m_editNew->setFocus();
+        return;
+    }
+    if (newText.isEmpty()) {
+        prompt.message(QStringLiteral("新密码不允许为空，请重新输入！"));
+        m_editNew->clear();
+        return;
+    }
+    // The dialog stays open when the new password did not reach the table, so it is not lost.
+    const QString hash = PasswordHash(newText);
+    if (hash.isEmpty()
+        || !store.ExecSql(QStringLiteral("update yhxx set Passwd=? where LoginCode=?"), {hash, m_ctx.Session.LoginCode})
+        || store.changes() == 0) {
+        prompt.message(QStringLiteral("密码更改失败！"));
+        return;
+    }
+    prompt.message(QStringLiteral("密码更改成功！"));
+    accept();
+}
+
+void TFormChangePw::BtnCancelClick()
+{
+    reject();
+}
+
+bool TFormChangePw::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() != QEvent::KeyPress)
+        return QDialog::eventFilter(watched, event);
+    const int key = static_cast<QKeyEvent *>(event)->key();
+    if (key == Qt::Key_Escape) {
+        reject();
+        return true;
+    }
+    if (key != Qt::Key_Return && key != Qt::Key_Enter)
+        return QDialog::eventFilter(watched, event);
+    if (watched == m_editOld) {
+        m_editNew->setFocus();
+        return true;
+    }
+    if (watched == m_editNew) {
+        m_editNew2->setFocus();
+        return true;
+    }
+    if (watched == m_editNew2) {
+        BtnOKClick();
+        return true;
+    }
+    return QDialog::eventFilter(watched, event);
+}

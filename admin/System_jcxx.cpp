@@ -1,0 +1,243 @@
+#include "admin/System_jcxx.h"
+
+#include "admin/AdminUi.h"
+#include "admin/DictionaryGrid.h"
+#include "admin/DictionaryModel.h"
+#include "app/shell/AppContext.h"
+#include "store/Store.h"
+
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QSplitter>
+#include <QVBoxLayout>
+
+
+const QStringList &TFormSystem_jcxx::builtInTypes()
+{
+    static const QStringList types = {
+        QStringLiteral("民族"), QStringLiteral("婚姻状况"), QStringLiteral("健康状况"),
+        QStringLiteral("政治面貌"), QStringLiteral("政治面貌注释"), QStringLiteral("文化程度"),
+        QStringLiteral("最高学位"), QStringLiteral("从事专业类别"), QStringLiteral("执业资格"),
+        QStringLiteral("到企业前身份"), QStringLiteral("港澳台侨情况说明"), QStringLiteral("专业类别"),
+        QStringLiteral("培训班类别"), QStringLiteral("企业登记注册类型"), QStringLiteral("企业所属行业"),
+        QStringLiteral("人才类别"), QStringLiteral("地区类型"), QStringLiteral("经济区域类型"),
+        QStringLiteral("人才培养渠道"), QStringLiteral("农民技术职称"), QStringLiteral("经营方向_种植业"),
+        QStringLiteral("经营方向_养殖业"), QStringLiteral("经营方向_工业"), QStringLiteral("经营方向_建筑业"),
+        QStringLiteral("经营方向_运输业"), QStringLiteral("经营方向_商饮服务业"), QStringLiteral("专业领域"),
+        QStringLiteral("在岗状态"), QStringLiteral("从事专业"), QStringLiteral("单位隶属关系"),
+        QStringLiteral("单位登记类型"), QStringLiteral("单位所属行业"), QStringLiteral("单位类别"),
+        QStringLiteral("归口行业"), QStringLiteral("专家类别"), QStringLiteral("奖励或荣誉名称"),
+        QStringLiteral("级别"), QStringLiteral("单位性质"), QStringLiteral("技能职务"),
+    };
+    return types;
+}
+
+TFormSystem_jcxx::TFormSystem_jcxx(AppContext &ctx, QWidget *parent)
+    : QDialog(parent, Qt::Dialog | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint
+                          | Qt::WindowCloseButtonHint | Qt::WindowTitleHint),
+      m_ctx(ctx)
+{
+    setObjectName(QStringLiteral("FormSystem_jcxx"));
+    setWindowTitle(QStringLiteral("数据字典"));
+    paintWhite(this);
+    resize(490, 582);
+
+    auto *toolBar = new QWidget(this);
+    toolBar->setObjectName(QStringLiteral("RzPanelTool"));
+    auto *toolLayout = new QHBoxLayout(toolBar);
+    toolLayout->setContentsMargins(4, 2, 4, 2);
+    m_btnNew = flatToolButton(QStringLiteral("BtnNew"), QStringLiteral("新增"), toolBar);
+    m_btnDel = flatToolButton(QStringLiteral("BtnDel"), QStringLiteral("删除"), toolBar);
+    m_btnSave = flatToolButton(QStringLiteral("BtnSave"), QStringLiteral("保存"), toolBar);
+    m_btnClose = flatToolButton(QStringLiteral("BtnClose"), QStringLiteral("关闭"), toolBar);
+    for (QPushButton *b : {m_btnNew, m_btnDel, m_btnSave, m_btnClose})
+        toolLayout->addWidget(b);
+    toolLayout->addStretch();
+
+    // A simple-style combo: an edit line above a list that is always open.
+    auto *typeBox = new QWidget(this);
+    auto *typeLayout = new QVBoxLayout(typeBox);
+    typeLayout->setContentsMargins(0, 0, 0, 0);
+    typeLayout->setSpacing(0);
+    m_typeEdit = new QLineEdit(typeBox);
+    m_typeEdit->setObjectName(QStringLiteral("ComboBoxTypeEdit"));
+    m_typeList = new QListWidget(typeBox);
+    m_typeList->setObjectName(QStringLiteral("ComboBoxType"));
+    typeLayout->addWidget(m_typeEdit);
+    typeLayout->addWidget(m_typeList);
+
+    m_model = new DictionaryModel(*ctx.store, this);
+    m_grid = new DictionaryGrid(this);
+    m_grid->setObjectName(QStringLiteral("DBGridEh1"));
+    m_grid->setModel(m_model);
+    m_grid->setItemDelegate(new DictionaryDelegate(m_grid));
+    m_grid->setColumnHidden(DictionaryModel::ColumnType, true);
+    m_grid->setAlternatingRowColors(true);
+    m_grid->setSelectionBehavior(QAbstractItemView::SelectItems);
+    m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_grid->horizontalHeader()->setStretchLastSection(true);
+    m_grid->verticalHeader()->setDefaultSectionSize(22);
+
+    auto *splitter = new QSplitter(Qt::Horizontal, this);
+    splitter->setObjectName(QStringLiteral("Splitter1"));
+    splitter->addWidget(typeBox);
+    splitter->addWidget(m_grid);
+    splitter->setStretchFactor(1, 1);
+    splitter->setSizes({150, 340});
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(toolBar);
+    layout->addWidget(splitter, 1);
+
+    connect(m_btnNew, &QPushButton::clicked, this, &TFormSystem_jcxx::BtnNewClick);
+    connect(m_btnDel, &QPushButton::clicked, this, &TFormSystem_jcxx::BtnDelClick);
+    connect(m_btnSave, &QPushButton::clicked, this, &TFormSystem_jcxx::BtnSaveClick);
+    connect(m_btnClose, &QPushButton::clicked, this, &TFormSystem_jcxx::BtnCloseClick);
+    connect(m_typeList, &QListWidget::currentRowChanged, this, [this](int row) {
+        if (row >= 0)
+            ComboBoxTypeClick(row);
+    });
+    connect(m_typeEdit, &QLineEdit::textEdited, this, &TFormSystem_jcxx::onTypeTyped);
+    connect(m_grid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            &TFormSystem_jcxx::onCurrentRowChanged);
+
+    for (QWidget *w : std::initializer_list<QWidget *>{m_typeEdit, m_typeList, m_grid})
+        w->installEventFilter(this);
+}
+
+TFormSystem_jcxx::~TFormSystem_jcxx() = default;
+
+void TFormSystem_jcxx::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    if (!m_shown)
+        FormShow();
+}
+
+void TFormSystem_jcxx::FormShow()
+{
+    m_shown = true;
+    m_model->clear();
+    QStringList types = builtInTypes();
+    if (const auto extra = m_ctx.store->query(
+            QStringLiteral("select ConfigValue from config where ConfigName='数据字典'"))) {
+        for (const QVariantList &row : extra->rows) {
+            const QString name = row.value(0).toString().trimmed();
+            if (!name.isEmpty() && !types.contains(name, Qt::CaseInsensitive))
+                types.append(name);
+        }
+    }
+    const QSignalBlocker block(m_typeList);
+    m_typeList->clear();
+    m_typeList->addItems(types);
+    m_typeList->setCurrentRow(-1);
+}
+
+QStringList TFormSystem_jcxx::typeNames() const
+{
+    QStringList names;
+    for (int i = 0; i < m_typeList->count(); ++i)
+        names.append(m_typeList->item(i)->text());
+    return names;
+}
+
+void TFormSystem_jcxx::ComboBoxTypeClick(int index)
+{
+    if (index < 0 || index >= m_typeList->count())
+        return;
+    if (m_typeList->currentRow() != index) {
+        const QSignalBlocker block(m_typeList);
+        m_typeList->setCurrentRow(index);
+    }
+    const QString type = m_typeList->item(index)->text();
+    if (m_typeEdit->text() != type)
+        m_typeEdit->setText(type);
+    // Switching types would otherwise drop the row still being edited.
+    m_grid->commitOpenEditor();
+    m_model->post(m_grid->currentIndex().row());
+    if (!m_model->isEditable()) {
+        m_model->setEditable(true);
+        m_grid->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
+                                | QAbstractItemView::AnyKeyPressed);
+    }
+    m_model->load(type);
+    if (m_model->rowCount() > 0)
+        m_grid->setCurrentIndex(m_model->index(0, DictionaryModel::ColumnNAME));
+}
+
+void TFormSystem_jcxx::onTypeTyped(const QString &text)
+{
+    if (text.isEmpty())
+        return;
+    for (int i = 0; i < m_typeList->count(); ++i) {
+        if (m_typeList->item(i)->text().startsWith(text, Qt::CaseInsensitive)) {
+            const QSignalBlocker block(m_typeList);
+            m_typeList->setCurrentRow(i);
+            return;
+        }
+    }
+}
+
+void TFormSystem_jcxx::onCurrentRowChanged(const QModelIndex &current, const QModelIndex &previous)
+{
+    if (m_restoringRow || !previous.isValid() || current.row() == previous.row())
+        return;
+    if (!m_model->post(previous.row())) {
+        // The grid stays on a row that could not be stored.
+        m_restoringRow = true;
+        m_grid->setCurrentIndex(previous);
+        m_restoringRow = false;
+    }
+}
+
+void TFormSystem_jcxx::BtnNewClick()
+{
+    if (m_typeList->currentRow() < 0 || m_model->type().isEmpty())
+        return;
+    m_grid->commitOpenEditor();
+    if (!m_model->post(m_grid->currentIndex().row()))
+        return;
+    const int row = m_model->appendNew();
+    m_restoringRow = true;
+    m_grid->setCurrentIndex(m_model->index(row, DictionaryModel::ColumnNAME));
+    m_restoringRow = false;
+    m_grid->setFocus();
+}
+
+void TFormSystem_jcxx::BtnDelClick()
+{
+    const int row = m_grid->currentIndex().row();
+    if (row < 0)
+        return;
+    m_grid->commitOpenEditor();
+    m_restoringRow = true;
+    m_model->removeAt(row);
+    m_restoringRow = false;
+}
+
+void TFormSystem_jcxx::BtnSaveClick()
+{
+    m_grid->commitOpenEditor();
+    m_model->post(m_grid->currentIndex().row());
+}
+
+void TFormSystem_jcxx::BtnCloseClick()
+{
+    reject();
+}
+
+bool TFormSystem_jcxx::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape) {
+        BtnCloseClick();
+        return true;
+    }
+    return QDialog::eventFilter(watched, event);
+}
