@@ -1,0 +1,155 @@
+#include "export/Des.h"
+
+#include "app/shell/Prompt.h"
+#include "store/FileHelpers.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryFile>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <thread>
+#include <vector>
+
+#include <openssl/des.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr qsizetype kBlock = 8;
+// Below this a second thread costs more than it saves.
+constexpr qsizetype kMinSlice = qsizetype(256) << 10;
+// Archive bytes read and encrypted per round: memory stays flat whatever the package size.
+constexpr qsizetype kChunk = qsizetype(32) << 20;
+
+// The legacy single-DES API is the plain FIPS 46-3 cipher the receiving side expects;
+// OpenSSL 3 only marks it deprecated.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+
+DES_key_schedule makeSchedule(const QByteArray &key)
+{
+    DES_cblock block;
+    std::memset(block, 0, sizeof block);
+    std::memcpy(block, key.constData(), size_t(std::min<qsizetype>(key.size(), kBlock)));
+    DES_key_schedule schedule;
+    DES_set_key_unchecked(&block, &schedule);
+    return schedule;
+}
+
+void encryptBlocks(const DES_key_schedule &schedule, const char *in, char *out, qsizetype blocks)
+{
+    DES_key_schedule ks = schedule;
+    for (qsizetype i = 0; i < blocks; ++i) {
+        DES_ecb_encrypt(reinterpret_cast<const_DES_cblock *>(const_cast<char *>(in + i * kBlock)),
+                        reinterpret_cast<DES_cblock *>(out + i * kBlock), &ks, DES_ENCRYPT);
+    }
+}
+
+#pragma GCC diagnostic pop
+
+// Encrypts whole blocks of in into out (same length), spread over the machine's cores.
+void encryptParallel(const DES_key_schedule &schedule, const char *in, char *out, qsizetype length)
+{
+    const qsizetype blocks = length / kBlock;
+    const qsizetype cores = std::max(1u, std::thread::hardware_concurrency());
+    const qsizetype slices = std::clamp<qsizetype>(length / kMinSlice, 1, cores);
+    if (slices == 1) {
+        encryptBlocks(schedule, in, out, blocks);
+        return;
+    }
+    const qsizetype perSlice = (blocks + slices - 1) / slices;
+    std::vector<std::thread> workers;
+    for (qsizetype first = perSlice; first < blocks; first += perSlice) {
+        const qsizetype n = std::min(perSlice, blocks - first);
+        workers.emplace_back(encryptBlocks, std::cref(schedule), in + first * kBlock, out + first * kBlock, n);
+    }
+    encryptBlocks(schedule, in, out, std::min(perSlice, blocks));
+    for (std::thread &worker : workers)
+        worker.join();
+}
+
+// Reads up to max bytes, retrying short reads; -1 on a read error.
+qsizetype readFull(QFile &file, char *into, qsizetype max)
+{
+    qsizetype got = 0;
+    while (got < max) {
+        const qint64 n = file.read(into + got, max - got);
+        if (n < 0)
+            return -1;
+        if (n == 0)
+            break;
+        got += n;
+    }
+    return got;
+}
+
+// Streams the archive through DES into a temporary file beside the package, then renames it.
+bool encryptFile(const QByteArray &key, const QString &archivePath, const QString &packagePath)
+{
+    QFile archive(archivePath);
+    if (!archive.open(QIODevice::ReadOnly))
+        return false;
+    const QFileInfo target(packagePath);
+    QTemporaryFile out(target.absolutePath() + QStringLiteral("/.") + target.fileName() + QStringLiteral(".XXXXXX"));
+    if (!out.open())
+        return false;
+
+    const DES_key_schedule schedule = makeSchedule(key);
+    QByteArray plain(kChunk, Qt::Uninitialized);
+    QByteArray cipher(kChunk, Qt::Uninitialized);
+    for (;;) {
+        const qsizetype got = readFull(archive, plain.data(), kChunk);
+        if (got < 0)
+            return false;
+        if (got == 0)
+            break;
+        const qsizetype padded = (got + kBlock - 1) / kBlock * kBlock;
+        std::memset(plain.data() + got, 0, size_t(padded - got));
+        encryptParallel(schedule, plain.constData(), cipher.data(), padded);
+        if (out.write(cipher.constData(), padded) != padded)
+            return false;
+        if (got < kChunk)
+            break;
+    }
+    if (!out.flush() || ::fsync(out.handle()) != 0)
+        return false;
+    const QString temporary = out.fileName();
+    out.close();
+    if (std::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(packagePath).constData()) != 0)
+        return false;
+    out.setAutoRemove(false);
+    syncFolder(target.absolutePath());
+    return true;
+}
+
+} // namespace
+
+QByteArray DesEncryptText(const QByteArray &key, const QByteArray &data)
+{
+    const qsizetype padded = (data.size() + kBlock - 1) / kBlock * kBlock;
+    QByteArray plain = data;
+    plain.append(QByteArray(padded - data.size(), '\0'));
+    QByteArray cipher(padded, Qt::Uninitialized);
+    encryptParallel(makeSchedule(key), plain.constData(), cipher.data(), padded);
+    return cipher;
+}
+
+bool WriteTextFile(const QString &path, const QByteArray &bytes)
+{
+    return writeFileAtomically(path, bytes, true);
+}
+
+bool EncryptPackage(Prompt &prompt, const QByteArray &key, const QString &archivePath,
+                    const QString &packagePath, const QString &packageFolder)
+{
+    const bool ok = encryptFile(key, archivePath, packagePath);
+    if (!ok)
+        prompt.hint(QStringLiteral("数据加密过程出现错误，请重新操作！"));
+    DeleteFolderTree(packageFolder);
+    QFile::remove(archivePath);
+    return ok;
+}
