@@ -121,6 +121,27 @@ void driveSelectionDialog(const QStringList &untick, const QString &button)
     poll->start();
 }
 
+// Passes every prompt on and notes the job's state at each "提示" box.
+class StateProbePrompt final : public Prompt {
+public:
+    StateProbePrompt(Prompt &inner, std::function<int()> tag) : m_inner(inner), m_tag(std::move(tag)) {}
+    QList<int> tagsAtHint;
+
+    void message(const QString &text) override { m_inner.message(text); }
+    bool hint(const QString &text, bool withCancel = false) override
+    {
+        tagsAtHint << m_tag();
+        return m_inner.hint(text, withCancel);
+    }
+    QString openFile(const QString &c, const QString &f, const QString &d = {}) override { return m_inner.openFile(c, f, d); }
+    QString saveFile(const QString &c, const QString &f, const QString &p = {}) override { return m_inner.saveFile(c, f, p); }
+    QString chooseFolder(const QString &c, const QString &d = {}) override { return m_inner.chooseFolder(c, d); }
+
+private:
+    Prompt &m_inner;
+    std::function<int()> m_tag;
+};
+
 } // namespace
 
 class TestExportJob : public QObject {
@@ -135,6 +156,9 @@ private slots:
     void endsBeforeWriting();
     void compressorFailures_data();
     void compressorFailures();
+    void exportFolderFallback_data();
+    void exportFolderFallback();
+    void unsafePhotoNameStaysInside();
     void secondExportIsRefused();
     void saveDuringTheWaitKeepsItsChangeRecord();
 
@@ -152,6 +176,7 @@ private:
     std::unique_ptr<QPlainTextEdit> m_pane;
     std::unique_ptr<ExportJob> m_job;
     ScriptedPrompt m_prompt;
+    std::unique_ptr<StateProbePrompt> m_probe;
     AppContext m_ctx;
     QString m_scope;
     QString m_photo;
@@ -177,7 +202,8 @@ void TestExportJob::init()
     m_ctx.deployment.DatabasePassword = QStringLiteral("Test_Key_1234");
     m_ctx.deployment.PackageKey = PackageKey;
     m_ctx.store = m_store.get();
-    m_ctx.prompt = &m_prompt;
+    m_probe = std::make_unique<StateProbePrompt>(m_prompt, [this] { return m_job->TimerJiamiTag(); });
+    m_ctx.prompt = m_probe.get();
     m_ctx.MemoTishi = m_pane.get();
 
     m_scope = QStringLiteral("(3,7)");
@@ -188,6 +214,7 @@ void TestExportJob::init()
 void TestExportJob::cleanup()
 {
     m_job.reset();
+    m_probe.reset();
     m_pane.reset();
     m_store.reset();
     m_dir.reset();
@@ -466,7 +493,7 @@ void TestExportJob::compressorFailures_data()
     QTest::addColumn<QString>("program");
     QTest::addColumn<QString>("hint");
     QTest::addColumn<QString>("pane");
-    QTest::addColumn<int>("tag");
+    QTest::addColumn<int>("tag"); // afterwards; the encryption's own box comes while it is 999
     QTest::addColumn<QStringList>("left");
 
     QTest::newRow("missing") << QStringLiteral("/nonexistent/7za") << QStringLiteral("数据压缩出错！")
@@ -505,6 +532,7 @@ void TestExportJob::compressorFailures()
     QCOMPARE(m_prompt.texts(), hint.isEmpty() ? QStringList() : QStringList({hint}));
     QCOMPARE(paneLines().last(), pane);
     QCOMPARE(m_job->TimerJiamiTag(), tag);
+    QCOMPARE(m_probe->tagsAtHint, hint.isEmpty() ? QList<int>() : QList<int>({tag == 100 ? 999 : 0}));
     QVERIFY(!m_job->isBusy());
     QStringList suffixes;
     for (const QString &name : entries(m_ctx.ExportDir))
@@ -519,6 +547,63 @@ void TestExportJob::compressorFailures()
     m_ctx.CompressorProgram = QStringLiteral("7za");
     QVERIFY(runAndWait(QStringLiteral("0")));
     QCOMPARE(changeKeys(), QList<qint64>({4}));
+}
+
+void TestExportJob::exportFolderFallback_data()
+{
+    QTest::addColumn<bool>("defaultExists");
+    QTest::addColumn<QString>("setting"); // relative to the temp folder; empty: no config row
+    QTest::addColumn<QString>("expected"); // "default" or relative to the temp folder
+
+    QTest::newRow("default created and stored") << false << QString() << QStringLiteral("default");
+    QTest::newRow("setting without its slash") << true << QStringLiteral("other") << QStringLiteral("other/");
+    QTest::newRow("setting names a missing folder") << true << QStringLiteral("gone") << QStringLiteral("default");
+}
+
+void TestExportJob::exportFolderFallback()
+{
+    QFETCH(bool, defaultExists);
+    QFETCH(QString, setting);
+    QFETCH(QString, expected);
+
+    const QString defaultDir = m_ctx.AppDir + QStringLiteral("/数据导出文件夹/");
+    if (defaultExists)
+        QVERIFY(QDir().mkpath(defaultDir));
+    QVERIFY(QDir().mkpath(m_dir->path() + QStringLiteral("/other")));
+    if (!setting.isEmpty())
+        QVERIFY(m_store->ExecSql(QStringLiteral("insert into config (ConfigName, ConfigValue) values ('导出目录', ?)"),
+                                 {m_dir->path() + QLatin1Char('/') + setting}));
+    m_ctx.ExportDir = m_dir->path() + QStringLiteral("/missing/");
+    m_job->setSelectionStep([](const QString &, QString *) { return true; });
+
+    QVERIFY(runAndWait(QStringLiteral("1")));
+    const QString dir = expected == QLatin1String("default") ? defaultDir : m_dir->path() + QLatin1Char('/') + expected;
+    QCOMPARE(m_ctx.ExportDir, dir);
+    QCOMPARE(entries(dir).size(), 1);
+    if (!defaultExists)
+        QCOMPARE(m_store->SqlScalar(QStringLiteral("select ConfigValue from config where ConfigName='导出目录'")),
+                 defaultDir);
+}
+
+// A stored identity number must not steer the photo out of PIC; the package still goes out.
+void TestExportJob::unsafePhotoNameStaysInside()
+{
+    QVERIFY(m_store->ExecSql(QStringLiteral("insert into t_jbqk (RYID, IDCARD, XM, ZPWJ, RCLX, ZT) values (5, ?, ?, ?, 3, 0)"),
+                             {QStringLiteral("../../escaped"), QStringLiteral("钱七"), m_photo}));
+    m_job->setSelectionStep([](const QString &, QString *) { return true; });
+    QVERIFY(runAndWait(QStringLiteral("1")));
+
+    QStringList pics;
+    const QStringList out = entries(m_ctx.ExportDir);
+    QCOMPARE(out.size(), 1);
+    QVERIFY(!unpackPackage(m_ctx.ExportDir + out.first(), nullptr, &pics).isEmpty());
+    QCOMPARE(pics, QStringList({QStringLiteral("3_") + Id1 + QStringLiteral(".jpg")}));
+    QVERIFY(!QFileInfo::exists(m_dir->path() + QStringLiteral("/escaped.jpg")));
+    QVERIFY(!QFileInfo::exists(m_ctx.AppDir + QStringLiteral("/escaped.jpg")));
+    bool reported = false;
+    for (const QString &line : paneLines())
+        reported = reported || line.contains(QStringLiteral("escaped"));
+    QVERIFY(reported);
 }
 
 void TestExportJob::secondExportIsRefused()
