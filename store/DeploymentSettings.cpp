@@ -75,9 +75,9 @@ std::optional<DeploymentSettings> DeploymentSettings::load(const QString &iniPat
 
     DeploymentSettings result;
     auto fault = [&](const QString &key, bool present, const QString &form) {
-        setError(error, present ? QStringLiteral("部署设置 [deployment] %1 的值格式不对（应为%2）：%3")
-                                      .arg(key, form, iniPath)
-                                : QStringLiteral("部署设置 [deployment] 缺少 %1：%2").arg(key, iniPath));
+        setError(error,
+                 present ? QStringLiteral("部署设置 [deployment] %1 的值格式不对（应为%2）：%3").arg(key, form, iniPath)
+                         : QStringLiteral("部署设置 [deployment] 缺少 %1：%2").arg(key, iniPath));
         return std::nullopt;
     };
     for (const TextRule &rule : textRules) {

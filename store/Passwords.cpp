@@ -33,11 +33,10 @@ bool scrypt(const QString &password, const HashParams &params, QByteArray *out)
 {
     const QByteArray secret = password.toUtf8();
     out->resize(kHashBytes);
-    const int ok = EVP_PBE_scrypt(secret.constData(), size_t(secret.size()),
-                                  reinterpret_cast<const unsigned char *>(params.salt.constData()),
-                                  size_t(params.salt.size()), quint64(1) << params.log2N, quint64(params.r),
-                                  quint64(params.p), kMaxMem, reinterpret_cast<unsigned char *>(out->data()),
-                                  size_t(out->size()));
+    const int ok = EVP_PBE_scrypt(
+        secret.constData(), size_t(secret.size()), reinterpret_cast<const unsigned char *>(params.salt.constData()),
+        size_t(params.salt.size()), quint64(1) << params.log2N, quint64(params.r), quint64(params.p), kMaxMem,
+        reinterpret_cast<unsigned char *>(out->data()), size_t(out->size()));
     return ok == 1;
 }
 
@@ -62,8 +61,8 @@ bool parse(const QString &stored, HashParams *params)
     params->r = parts.at(1).toInt(&ok2);
     params->p = parts.at(2).toInt(&ok3);
     // Bounds keep a forged value from asking for unbounded work; maxmem bounds the memory.
-    if (!ok1 || !ok2 || !ok3 || params->log2N < 10 || params->log2N > 20 || params->r < 1 || params->r > 9
-        || params->p < 1 || params->p > 9)
+    if (!ok1 || !ok2 || !ok3 || params->log2N < 10 || params->log2N > 20 || params->r < 1 || params->r > 9 ||
+        params->p < 1 || params->p > 9)
         return false;
     const QString encoded = parts.at(3);
     const int saltChars = (kSaltBytes + 2) / 3 * 4;
@@ -91,8 +90,8 @@ QString PasswordHash(const QString &password)
         return QString();
     if (!scrypt(password, params, &params.hash))
         return QString();
-    const QString stored = kMarker + QStringLiteral("%1$%2$%3$").arg(kLog2N).arg(kR).arg(kP)
-        + QString::fromLatin1(params.salt.toBase64()) + QString::fromLatin1(params.hash.toBase64());
+    const QString stored = kMarker + QStringLiteral("%1$%2$%3$").arg(kLog2N).arg(kR).arg(kP) +
+                           QString::fromLatin1(params.salt.toBase64()) + QString::fromLatin1(params.hash.toBase64());
     return isPasswordHash(stored) ? stored : QString();
 }
 

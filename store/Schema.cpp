@@ -43,28 +43,23 @@ constexpr TableText kTables[] = {
      "NGJN TEXT, SFCDKJXM TEXT, KJXMSL TEXT, BZ TEXT, ZYZGZC TEXT, XXJN TEXT, ZCLY TEXT, LSZGZH TEXT, "
      "QDZGFS TEXT, QDZGSJ DATE, LSZYZH TEXT, ZYZLB TEXT, HWLXGGRYSZGJ TEXT, ZGWHGATQDZYXLD TEXT, "
      "JYWGLSSHDBCZYJLD TEXT, QDGWLSZGD TEXT, ZT BOOLEAN, SSDQ TEXT(20)"},
-    {"t_xxjl", true,
-     "QSRQ DATE, ZZRQ DATE, YX TEXT(30), ZYLB TEXT(30), XL TEXT(10), XW TEXT(10), BIYE TEXT(10)"},
+    {"t_xxjl", true, "QSRQ DATE, ZZRQ DATE, YX TEXT(30), ZYLB TEXT(30), XL TEXT(10), XW TEXT(10), BIYE TEXT(10)"},
     {"t_pxjxqk", true,
      "QZRQ DATE, ZZRQ DATE, PXBMC TEXT(50), ZBDW TEXT(30), PXBLB TEXT(10), PXNR TEXT(100), "
      "SZDWJBM TEXT(50)"},
-    {"t_gzjl", true,
-     "QSRQ DATE, ZZRQ DATE, SZDWBM TEXT(30), SZBM TEXT(20), GZGW TEXT(50), ZW TEXT(50), ZZFG TEXT(50)"},
+    {"t_gzjl", true, "QSRQ DATE, ZZRQ DATE, SZDWBM TEXT(30), SZBM TEXT(20), GZGW TEXT(50), ZW TEXT(50), ZZFG TEXT(50)"},
     {"t_zzrzqk", true, "Name TEXT(100), JB TEXT(50), ZW TEXT(50), BZ TEXT(100), QSRQ DATE, ZZRQ DATE"},
     {"t_xszzshttqk", true, "QZRQ DATE, ZZRQ DATE, ZZName TEXT(50), ZW TEXT(50), BZ TEXT(50)"},
     {"t_rychqk", true, "RYCH TEXT(50), HJRQ DATE, SYDW TEXT(50), JB TEXT(10), MC TEXT(10)"},
-    {"t_jtcyqk", true,
-     "GX TEXT(10), XM TEXT(10), CSRQ DATE, ZZMM TEXT(20), GZDW TEXT(30), GZZW TEXT(30)"},
+    {"t_jtcyqk", true, "GX TEXT(10), XM TEXT(10), CSRQ DATE, ZZMM TEXT(20), GZDW TEXT(30), GZZW TEXT(30)"},
     {"t_yjjs", true, "CONTENT MEMO TEXT"},
     {"t_bsyjb", true, "CONTENT TEXT(200)"},
     {"t_kycghjqk", true, "XMMC TEXT(50), JLMC TEXT(50), PM TEXT(10), HJRQ DATE, SYDW TEXT(50)"},
     {"t_zyjsrzqk", true, "ZYJSZW TEXT(30), QSRQ DATE, ZZRQ DATE, PRDW TEXT(30)"},
     {"t_xzrzqk", true, "ZWMC TEXT(50), QSRQ DATE, ZZRQ DATE, RZDW TEXT(50)"},
-    {"t_lzlw", true,
-     "RZMC TEXT(50), CBSJ DATE, SMXS TEXT(100), CBSHKWMC TEXT(100), HDJX TEXT(50)"},
+    {"t_lzlw", true, "RZMC TEXT(50), CBSJ DATE, SMXS TEXT(100), CBSHKWMC TEXT(100), HDJX TEXT(50)"},
     {"t_zjqk", true, "RXNF TEXT(10), ZJLB TEXT(20)"},
-    {"t_zyjscg", true,
-     "QSRQ DATE, ZZRQ DATE, KTHXMMC TEXT(100), CGMC TEXT(100), WCRPX TEXT(100)"},
+    {"t_zyjscg", true, "QSRQ DATE, ZZRQ DATE, KTHXMMC TEXT(100), CGMC TEXT(100), WCRPX TEXT(100)"},
     {"t_jtjlrychqk", true, "JLRYCH TEXT(50), HJRQ DATE, SYDW TEXT(50)"},
     {"t_qrzjy", true,
      "QZRQ DATE, ZZRQ DATE, YXXZY TEXT(20), XY TEXT(20), XB TEXT(20), ZY TEXT(30), ZYLB TEXT(30), "
@@ -186,9 +181,9 @@ QStringList indexSql(const TableDef &table)
 {
     QStringList statements;
     auto index = [&](const QString &suffix, const QString &columns) {
-        statements.append(QStringLiteral("CREATE INDEX %1 ON %2 (%3)")
-                              .arg(quoted(QStringLiteral("idx_%1_%2").arg(table.name, suffix)),
-                                   quoted(table.name), columns));
+        statements.append(
+            QStringLiteral("CREATE INDEX %1 ON %2 (%3)")
+                .arg(quoted(QStringLiteral("idx_%1_%2").arg(table.name, suffix)), quoted(table.name), columns));
     };
     if (table.hasSerialId || table.name == QLatin1String("t_jbqk"))
         index(QStringLiteral("ryid"), QStringLiteral("\"RYID\""));

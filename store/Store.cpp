@@ -77,9 +77,9 @@ bool keyAndCheck(sqlite3 *db, const QString &key, bool readWrite, QString *error
     sqlite3_busy_timeout(db, kBusyTimeoutMs);
     if (readWrite) {
         QString journal;
-        if (!runPlain(db, "PRAGMA journal_mode=DELETE", &journal)
-            || journal.compare(QLatin1String("delete"), Qt::CaseInsensitive) != 0
-            || !runPlain(db, "PRAGMA synchronous=FULL")) {
+        if (!runPlain(db, "PRAGMA journal_mode=DELETE", &journal) ||
+            journal.compare(QLatin1String("delete"), Qt::CaseInsensitive) != 0 ||
+            !runPlain(db, "PRAGMA synchronous=FULL")) {
             setError(error, errorText(db));
             return false;
         }
@@ -133,9 +133,8 @@ int bindValue(sqlite3_stmt *stmt, int index, const QVariant &value)
     }
     if (typeId == QMetaType::QDateTime) {
         const QDateTime dateTime = value.toDateTime();
-        return dateTime.isValid()
-            ? bindText(stmt, index, dateTime.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")))
-            : sqlite3_bind_null(stmt, index);
+        return dateTime.isValid() ? bindText(stmt, index, dateTime.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")))
+                                  : sqlite3_bind_null(stmt, index);
     }
     if (typeId == QMetaType::QTime) {
         const QTime time = value.toTime();
@@ -171,8 +170,8 @@ ColumnKind columnKindFromDeclType(const QString &declType)
         base = base.left(paren).trimmed();
     if (base.isEmpty())
         return ColumnKind::Unknown;
-    if (base.contains(QLatin1String("TEXT")) || base.contains(QLatin1String("MEMO"))
-        || base.contains(QLatin1String("CHAR")) || base.contains(QLatin1String("CLOB")))
+    if (base.contains(QLatin1String("TEXT")) || base.contains(QLatin1String("MEMO")) ||
+        base.contains(QLatin1String("CHAR")) || base.contains(QLatin1String("CLOB")))
         return ColumnKind::Text;
     if (base == QLatin1String("BOOLEAN") || base == QLatin1String("BOOL"))
         return ColumnKind::Boolean;
@@ -182,8 +181,8 @@ ColumnKind columnKindFromDeclType(const QString &declType)
         return ColumnKind::Date;
     if (base.contains(QLatin1String("INT")))
         return ColumnKind::Integer;
-    if (base == QLatin1String("REAL") || base == QLatin1String("DOUBLE") || base == QLatin1String("FLOAT")
-        || base == QLatin1String("NUMERIC"))
+    if (base == QLatin1String("REAL") || base == QLatin1String("DOUBLE") || base == QLatin1String("FLOAT") ||
+        base == QLatin1String("NUMERIC"))
         return ColumnKind::Real;
     if (base == QLatin1String("BLOB"))
         return ColumnKind::Blob;
@@ -199,7 +198,8 @@ int RowSet::indexOf(const QString &column) const
     return -1;
 }
 
-Statement::Statement(Statement &&other) noexcept : m_stmt(other.m_stmt)
+Statement::Statement(Statement &&other) noexcept
+    : m_stmt(other.m_stmt)
 {
     other.m_stmt = nullptr;
 }
@@ -301,7 +301,10 @@ qint64 Statement::integer(int i) const
     return m_stmt ? sqlite3_column_int64(m_stmt, i) : 0;
 }
 
-Store::Store(sqlite3 *db, QString path, Mode mode) : m_db(db), m_path(std::move(path)), m_mode(mode)
+Store::Store(sqlite3 *db, QString path, Mode mode)
+    : m_db(db)
+    , m_path(std::move(path))
+    , m_mode(mode)
 {
 }
 
@@ -343,8 +346,7 @@ std::unique_ptr<Store> Store::create(const QString &path, const QString &key, QS
     // O_EXCL refuses an existing file or link; the database holds personal data, owner only.
     const int fd = ::open(nativePath.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (fd < 0) {
-        setError(error, QStringLiteral("cannot create %1: %2")
-                            .arg(path, QString::fromLocal8Bit(strerror(errno))));
+        setError(error, QStringLiteral("cannot create %1: %2").arg(path, QString::fromLocal8Bit(strerror(errno))));
         return nullptr;
     }
     ::fchmod(fd, 0600);
@@ -501,9 +503,10 @@ QString Store::NextPersonId()
     read = Statement(nullptr);
 
     const QString value = QString::number(next);
-    const bool written = step == Statement::Step::Row
-        ? ExecSql(QStringLiteral("update config set ConfigValue=? where ConfigName='人员编号'"), {value})
-        : ExecSql(QStringLiteral("insert into config (ConfigName, ConfigValue) values ('人员编号', ?)"), {value});
+    const bool written =
+        step == Statement::Step::Row
+            ? ExecSql(QStringLiteral("update config set ConfigValue=? where ConfigName='人员编号'"), {value})
+            : ExecSql(QStringLiteral("insert into config (ConfigName, ConfigValue) values ('人员编号', ?)"), {value});
     if (!written)
         return fail();
     if (ownTransaction && !commit())

@@ -81,7 +81,7 @@ int main(int argc, char *argv[])
         QFile::remove(dbPath + QStringLiteral("-journal"));
         return fail(QStringLiteral("cannot build %1: %2").arg(dbPath, error));
     }
-    QTextStream(stdout) << "xxcj_builddb: built " << dbPath << " (" << dictionary->size()
-                        << " dictionary entries, " << cities->size() << " cities)" << Qt::endl;
+    QTextStream(stdout) << "xxcj_builddb: built " << dbPath << " (" << dictionary->size() << " dictionary entries, "
+                        << cities->size() << " cities)" << Qt::endl;
     return 0;
 }

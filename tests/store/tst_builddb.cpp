@@ -69,9 +69,9 @@ void TestBuildDb::init()
     m_ini = m_dir->filePath(QStringLiteral("deployment.ini"));
     m_data = m_dir->filePath(QStringLiteral("data"));
     QVERIFY(QDir().mkpath(m_data));
-    writeFile(m_ini, "[deployment]\nDatabasePassword=" + kKey.toUtf8()
-                         + "\nAdminInitialPassword=abcdefghij1\nAccountOffsetPair=3,7\nZipOffsetPair=5,2\n"
-                           "PackageKey=abcdefghij0123456789._\n");
+    writeFile(m_ini, "[deployment]\nDatabasePassword=" + kKey.toUtf8() +
+                         "\nAdminInitialPassword=abcdefghij1\nAccountOffsetPair=3,7\nZipOffsetPair=5,2\n"
+                         "PackageKey=abcdefghij0123456789._\n");
     writeFile(m_data + QStringLiteral("/dictionary.txt"), "# test\n[民族]\n汉族\n回族\n\n[学历]\n博士\n");
     writeFile(m_data + QStringLiteral("/city.txt"), "[山东省]\n济南市\n青岛市\n[北京市]\n东城区\n");
 }
@@ -80,26 +80,26 @@ void TestBuildDb::buildsKeyedSeededDatabase()
 {
     const Run result = run(m_builder, {m_db, m_ini, m_data});
     QVERIFY2(result.exitCode == 0, result.err.constData());
-    QCOMPARE(QFileInfo(m_db).permissions() & ~(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser
-                                              | QFileDevice::WriteUser),
+    QCOMPARE(QFileInfo(m_db).permissions() &
+                 ~(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser | QFileDevice::WriteUser),
              QFileDevice::Permissions());
 
     auto store = Store::open(m_db, kKey);
     QVERIFY(store);
     const auto dictionary = store->query(QStringLiteral("select Type, ID, NAME from jcxx"));
     QVERIFY(dictionary);
-    QCOMPARE(dictionary->rows,
-             (QList<QVariantList>{{QStringLiteral("民族"), qlonglong(1), QStringLiteral("汉族")},
-                                  {QStringLiteral("民族"), qlonglong(2), QStringLiteral("回族")},
-                                  {QStringLiteral("学历"), qlonglong(1), QStringLiteral("博士")}}));
+    QCOMPARE(dictionary->rows, (QList<QVariantList>{{QStringLiteral("民族"), qlonglong(1), QStringLiteral("汉族")},
+                                                    {QStringLiteral("民族"), qlonglong(2), QStringLiteral("回族")},
+                                                    {QStringLiteral("学历"), qlonglong(1), QStringLiteral("博士")}}));
     const auto cities = store->query(QStringLiteral("select ProvinceName, CityName from city"));
     QVERIFY(cities);
     QCOMPARE(cities->rows, (QList<QVariantList>{{QStringLiteral("山东省"), QStringLiteral("济南市")},
-                                               {QStringLiteral("山东省"), QStringLiteral("青岛市")},
-                                               {QStringLiteral("北京市"), QStringLiteral("东城区")}}));
-    QCOMPARE(store->SqlScalar(QStringLiteral("select count(*) from sqlite_master where type='table' and name like 't\\_%' "
-                                             "escape '\\'")),
-             QStringLiteral("30"));
+                                                {QStringLiteral("山东省"), QStringLiteral("青岛市")},
+                                                {QStringLiteral("北京市"), QStringLiteral("东城区")}}));
+    QCOMPARE(
+        store->SqlScalar(QStringLiteral("select count(*) from sqlite_master where type='table' and name like 't\\_%' "
+                                        "escape '\\'")),
+        QStringLiteral("30"));
     QVERIFY(!store->SqlExists(QStringLiteral("select 1 from yhxx")));
 }
 

@@ -85,8 +85,8 @@ void TestDeployment::refusesBadValues_data()
                                    << QStringLiteral("ZipOffsetPair");
     QTest::newRow("pair three values") << QByteArray("AccountOffsetPair=3,7") << QByteArray("AccountOffsetPair=3,7,1")
                                        << QStringLiteral("AccountOffsetPair");
-    QTest::newRow("package key upper case") << QByteArray("xxcj.package_key.2026a")
-                                            << QByteArray("XXCJ.package_key.2026a") << QStringLiteral("PackageKey");
+    QTest::newRow("package key upper case")
+        << QByteArray("xxcj.package_key.2026a") << QByteArray("XXCJ.package_key.2026a") << QStringLiteral("PackageKey");
     QTest::newRow("package key too long") << QByteArray("xxcj.package_key.2026a")
                                           << QByteArray("xxcj.package_key.2026ab") << QStringLiteral("PackageKey");
     QTest::newRow("outside the group") << QByteArray("[deployment]\n") << QByteArray("[other]\n")

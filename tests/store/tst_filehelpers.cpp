@@ -48,8 +48,8 @@ void TestFileHelpers::atomicWrite()
     QFile file(path);
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.readAll(), QByteArray("second"));
-    QCOMPARE(QFileInfo(path).permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther
-                                              | QFileDevice::WriteGroup | QFileDevice::WriteOther),
+    QCOMPARE(QFileInfo(path).permissions() &
+                 (QFileDevice::ReadGroup | QFileDevice::ReadOther | QFileDevice::WriteGroup | QFileDevice::WriteOther),
              QFileDevice::Permissions());
     const QString shared = dir.filePath(QStringLiteral("b.txt"));
     QVERIFY(writeFileAtomically(shared, "doc"));

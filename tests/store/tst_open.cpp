@@ -111,8 +111,8 @@ void TestStoreOpen::createRefusesExistingFileAndIsOwnerOnly()
         auto store = Store::create(path, m_key);
         QVERIFY(store);
     }
-    QCOMPARE(QFileInfo(path).permissions() & (QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ReadOther
-                                              | QFileDevice::WriteOther),
+    QCOMPARE(QFileInfo(path).permissions() &
+                 (QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ReadOther | QFileDevice::WriteOther),
              QFileDevice::Permissions());
     QString error;
     QVERIFY(!Store::create(path, m_key, &error));

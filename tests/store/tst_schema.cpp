@@ -222,8 +222,10 @@ void TestSchema::textColumnsIgnoreCase()
 void TestSchema::defaultsAndAutoNumber()
 {
     // Numeric-looking text in a memo stays the text that was typed.
-    QVERIFY(m_store->ExecSql(QStringLiteral("insert into t_yjjs (RYID, CONTENT) values (1, ?)"), {QStringLiteral("1e5")}));
-    QVERIFY(m_store->ExecSql(QStringLiteral("insert into t_yjjs (RYID, CONTENT) values (1, ?)"), {QStringLiteral("007")}));
+    QVERIFY(
+        m_store->ExecSql(QStringLiteral("insert into t_yjjs (RYID, CONTENT) values (1, ?)"), {QStringLiteral("1e5")}));
+    QVERIFY(
+        m_store->ExecSql(QStringLiteral("insert into t_yjjs (RYID, CONTENT) values (1, ?)"), {QStringLiteral("007")}));
     const auto memo = m_store->query(QStringLiteral("select SerialID, CONTENT from t_yjjs"));
     QVERIFY(memo && memo->rows.size() == 2);
     QCOMPARE(memo->rows.at(0).at(1), QVariant(QStringLiteral("1e5")));

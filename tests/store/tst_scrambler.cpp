@@ -20,8 +20,11 @@ private slots:
 
 void TestScrambler::gbkIsAvailable()
 {
-    QCOMPARE(toGbk(QStringLiteral("中a")), QByteArray("\xD6\xD0" "a"));
-    QCOMPARE(fromGbk("\xD6\xD0" "a"), QStringLiteral("中a"));
+    QCOMPARE(toGbk(QStringLiteral("中a")), QByteArray("\xD6\xD0"
+                                                      "a"));
+    QCOMPARE(fromGbk("\xD6\xD0"
+                     "a"),
+             QStringLiteral("中a"));
 }
 
 void TestScrambler::knownVectors_data()

@@ -62,9 +62,9 @@ void TestStoreHelpers::execSqlFailureLeavesConnectionUsable()
     QVERIFY(!m_store->ExecSql(QStringLiteral("this is not sql")));
     QVERIFY(m_store->ExecSql(QStringLiteral("insert into config (ConfigName, ConfigValue) values (?, ?)"),
                              {QStringLiteral("a"), QStringLiteral("b")}));
-    QCOMPARE(m_store->SqlScalar(QStringLiteral("select ConfigValue from config where ConfigName=?"),
-                                {QStringLiteral("a")}),
-             QStringLiteral("b"));
+    QCOMPARE(
+        m_store->SqlScalar(QStringLiteral("select ConfigValue from config where ConfigName=?"), {QStringLiteral("a")}),
+        QStringLiteral("b"));
     QVERIFY(!m_store->inTransaction());
 }
 
@@ -99,13 +99,19 @@ void TestStoreHelpers::rejectsWrongParameterCountAndSecondStatement()
 
 void TestStoreHelpers::valuesAreBoundByType()
 {
-    const QVariantList values{QStringLiteral("甲"), QString(), true, 7, QDate(1899, 12, 30),
-                              QDateTime(QDate(2024, 2, 29), QTime(13, 5, 9)), QDate(), QVariant(),
+    const QVariantList values{QStringLiteral("甲"),
+                              QString(),
+                              true,
+                              7,
+                              QDate(1899, 12, 30),
+                              QDateTime(QDate(2024, 2, 29), QTime(13, 5, 9)),
+                              QDate(),
+                              QVariant(),
                               QByteArray("\x00\xff", 2)};
     QVERIFY(m_store->ExecSql(QStringLiteral("create table b (t, e, f, i, d, dt, nd, nv, bl)")));
     QVERIFY(m_store->ExecSql(QStringLiteral("insert into b values (?, ?, ?, ?, ?, ?, ?, ?, ?)"), values));
-    const auto rows = m_store->query(QStringLiteral(
-        "select t, e, typeof(e), f, i, d, dt, nd is null, nv is null, bl from b"));
+    const auto rows =
+        m_store->query(QStringLiteral("select t, e, typeof(e), f, i, d, dt, nd is null, nv is null, bl from b"));
     QVERIFY(rows && rows->rows.size() == 1);
     const QVariantList row = rows->rows.first();
     QCOMPARE(row.at(0), QVariant(QStringLiteral("甲")));
@@ -124,7 +130,8 @@ void TestStoreHelpers::textEqualityIgnoresCase()
 {
     QVERIFY(m_store->ExecSql(QStringLiteral("insert into yhxx (LoginCode) values ('Admin')")));
     QVERIFY(m_store->SqlExists(QStringLiteral("select 1 from yhxx where LoginCode=?"), {QStringLiteral("aDMIN")}));
-    QVERIFY(m_store->ExecSql(QStringLiteral("insert into t_jbqk (RYID, IDCARD, RCLX) values (1, '11010519491231002x', 2)")));
+    QVERIFY(m_store->ExecSql(
+        QStringLiteral("insert into t_jbqk (RYID, IDCARD, RCLX) values (1, '11010519491231002x', 2)")));
     QVERIFY(m_store->SqlExists(QStringLiteral("select 1 from t_jbqk where IDCARD=? and RCLX=?"),
                                {QStringLiteral("11010519491231002X"), 2}));
     QVERIFY(!m_store->SqlExists(QStringLiteral("select 1 from t_jbqk where IDCARD=? and RCLX=?"),
