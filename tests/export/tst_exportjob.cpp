@@ -154,6 +154,8 @@ private slots:
     void incrementalExport();
     void endsBeforeWriting_data();
     void endsBeforeWriting();
+    void writingFailures_data();
+    void writingFailures();
     void compressorFailures_data();
     void compressorFailures();
     void exportFolderFallback_data();
@@ -450,6 +452,8 @@ void TestExportJob::endsBeforeWriting_data()
         << QStringLiteral("cancel") << QString() << QString();
     QTest::newRow("nothing left ticked") << QStringLiteral("0") << QStringLiteral("(3,7)") << false
         << QStringLiteral("untickAll") << QStringLiteral("没有数据导出!") << QString();
+    QTest::newRow("dialog cannot load") << QStringLiteral("1") << QStringLiteral("(3,7)") << false
+        << QStringLiteral("error") << QString() << QStringLiteral("no such column: X");
 }
 
 void TestExportJob::endsBeforeWriting()
@@ -467,13 +471,15 @@ void TestExportJob::endsBeforeWriting()
         QVERIFY(QDir().mkpath(m_ctx.ExportDir));
     }
     bool reached = false;
-    m_job->setSelectionStep([&](const QString &filter, QString *) {
+    m_job->setSelectionStep([&](const QString &filter, QString *error) {
         reached = true;
         // The candidates arrive marked; the operator unticks person 1 before cancelling.
         m_store->ExecSql(QStringLiteral("update t_jbqk set ZT=0 where RYID=1"));
         if (selection == QLatin1String("untickAll"))
             m_store->ExecSql(QStringLiteral("update t_jbqk set ZT=0 ") + filter);
-        return selection != QLatin1String("cancel");
+        if (selection == QLatin1String("error"))
+            *error = QStringLiteral("no such column: X");
+        return selection == QLatin1String("untickAll");
     });
 
     QVERIFY(!runAndWait(mode));
@@ -486,6 +492,46 @@ void TestExportJob::endsBeforeWriting()
         QCOMPARE(zt(ryid), 0);
     QVERIFY(!m_job->isBusy());
     QCOMPARE(m_job->TimerJiamiTag(), 0);
+}
+
+void TestExportJob::writingFailures_data()
+{
+    QTest::addColumn<QString>("breakage");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("lastFile");
+
+    QTest::newRow("statement cannot run") << QStringLiteral("table") << QStringLiteral("t_zyzg") << QStringLiteral("XX8.csv");
+    QTest::newRow("photo is no JPEG") << QStringLiteral("photo") << QString() << QStringLiteral("XX8.csv");
+}
+
+// The operator sees the error; the compressor never starts; marks and change records stay.
+void TestExportJob::writingFailures()
+{
+    QFETCH(QString, breakage);
+    QFETCH(QString, message);
+    QFETCH(QString, lastFile);
+
+    if (breakage == QLatin1String("table")) {
+        QVERIFY(m_store->ExecSql(QStringLiteral("drop table t_zyzg")));
+    } else {
+        QFile photo(m_photo);
+        QVERIFY(photo.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        photo.write("not a picture");
+    }
+    m_job->setSelectionStep([](const QString &, QString *) { return true; });
+    QVERIFY(!runAndWait(QStringLiteral("0")));
+
+    QCOMPARE(m_prompt.shown.size(), 1);
+    QCOMPARE(m_prompt.shown.first().kind, QStringLiteral("message"));
+    QVERIFY(!m_prompt.shown.first().text.isEmpty());
+    QVERIFY(m_prompt.shown.first().text.contains(message));
+    QVERIFY(m_ctx.PendingPackage.isEmpty());
+    QVERIFY(!m_job->isBusy());
+    const QStringList out = entries(m_ctx.ExportDir);
+    QCOMPARE(out.size(), 1);
+    QVERIFY(QFileInfo::exists(m_ctx.ExportDir + out.first() + QStringLiteral("/DATA/") + lastFile));
+    QCOMPARE(changeKeys(), QList<qint64>({1, 3, 4}));
+    QCOMPARE(zt(1), 1);
 }
 
 void TestExportJob::compressorFailures_data()
