@@ -30,6 +30,12 @@ bool insertSeeds(Store &store, const QList<DictionaryEntry> &dictionary, const Q
                            {entry.ID, entry.NAME, entry.Type}))
             return false;
     }
+    // The dictionary editor offers a type beyond its built-in list only through such a row.
+    for (const QString &type : extraDictionaryTypes(dictionary)) {
+        if (!store.ExecSql(QStringLiteral("insert into config (ConfigName, ConfigValue) values ('数据字典', ?)"),
+                           {type}))
+            return false;
+    }
     for (const CityRow &city : cities) {
         if (!store.ExecSql(QStringLiteral("insert into city (ProvinceName, CityName) values (?, ?)"),
                            {city.ProvinceName, city.CityName}))

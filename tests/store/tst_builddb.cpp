@@ -91,6 +91,10 @@ void TestBuildDb::buildsKeyedSeededDatabase()
     QCOMPARE(dictionary->rows, (QList<QVariantList>{{QStringLiteral("民族"), qlonglong(1), QStringLiteral("汉族")},
                                                     {QStringLiteral("民族"), qlonglong(2), QStringLiteral("回族")},
                                                     {QStringLiteral("学历"), qlonglong(1), QStringLiteral("博士")}}));
+    // 学历 is not one of the editor's built-in types, so a config row names it.
+    const auto extra = store->query(QStringLiteral("select ConfigName, ConfigValue from config"));
+    QVERIFY(extra);
+    QCOMPARE(extra->rows, (QList<QVariantList>{{QStringLiteral("数据字典"), QStringLiteral("学历")}}));
     const auto cities = store->query(QStringLiteral("select ProvinceName, CityName from city"));
     QVERIFY(cities);
     QCOMPARE(cities->rows, (QList<QVariantList>{{QStringLiteral("山东省"), QStringLiteral("济南市")},
@@ -171,6 +175,7 @@ void TestBuildDb::buildsFromTheRepositoryLists()
     QVERIFY(store);
     QVERIFY(store->SqlExists(QStringLiteral("select 1 from jcxx")));
     QVERIFY(store->SqlExists(QStringLiteral("select 1 from city")));
+    QVERIFY(store->SqlExists(QStringLiteral("select 1 from config where ConfigName='数据字典'")));
 }
 
 QTEST_GUILESS_MAIN(TestBuildDb)
