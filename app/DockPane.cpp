@@ -1,0 +1,53 @@
+#include "app/DockPane.h"
+
+#include <QEvent>
+#include <QStackedLayout>
+
+DockPane::DockPane(QWidget *parent)
+    : QWidget(parent)
+    , m_layout(new QStackedLayout(this))
+{
+    m_layout->setStackingMode(QStackedLayout::StackAll);
+    m_layout->setContentsMargins(0, 0, 0, 0);
+}
+
+void DockPane::bringToFront(QWidget *page)
+{
+    if (m_layout->indexOf(page) < 0) {
+        m_layout->addWidget(page);
+        page->installEventFilter(this);
+    }
+    m_layout->setCurrentWidget(page);
+    page->show();
+    page->raise();
+    enableFrontOnly();
+}
+
+QWidget *DockPane::frontPage() const
+{
+    // children() is kept in stacking order: the last one is on top.
+    const QObjectList kids = children();
+    for (auto it = kids.crbegin(); it != kids.crend(); ++it) {
+        auto *w = qobject_cast<QWidget *>(*it);
+        if (w && m_layout->indexOf(w) >= 0 && !w->isHidden())
+            return w;
+    }
+    return nullptr;
+}
+
+bool DockPane::eventFilter(QObject *watched, QEvent *event)
+{
+    // A page that hides itself (a form closed by its own button) uncovers the one behind it.
+    if (event->type() == QEvent::Hide || event->type() == QEvent::Show)
+        enableFrontOnly();
+    return QWidget::eventFilter(watched, event);
+}
+
+void DockPane::enableFrontOnly()
+{
+    QWidget *front = frontPage();
+    for (int i = 0; i < m_layout->count(); ++i) {
+        QWidget *w = m_layout->widget(i);
+        w->setEnabled(w == front);
+    }
+}

@@ -1,0 +1,55 @@
+#include "app/StartUp.h"
+
+#include "app/shell/AppContext.h"
+#include "app/shell/Prompt.h"
+#include "store/DeploymentSettings.h"
+#include "store/Store.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+std::unique_ptr<Store> OpenStore(AppContext &ctx)
+{
+    const auto settings = DeploymentSettings::load(ctx.AppDir + QStringLiteral("/deployment.ini"));
+    std::unique_ptr<Store> store;
+    // Store::open refuses a missing file, a wrong key and a file that is no database alike.
+    if (settings) {
+        ctx.deployment = *settings;
+        store = Store::open(ctx.AppDir + QStringLiteral("/LocalRes.dll"), settings->DatabasePassword);
+    }
+    if (!store && ctx.prompt)
+        ctx.prompt->message(QStringLiteral("本地Access数据库连接失败!"));
+    return store;
+}
+
+QString defaultExportFolder(const QString &appDir)
+{
+    return appDir + QStringLiteral("/数据导出文件夹/");
+}
+
+void EnsureDefaultExportFolder(AppContext &ctx)
+{
+    const QString folder = defaultExportFolder(ctx.AppDir);
+    if (QFileInfo(folder).isDir())
+        return;
+    // A folder that cannot be made is not reported here; the export meets it later.
+    QDir().mkpath(folder);
+    if (!ctx.store->SqlExists(QStringLiteral("select 1 from config where ConfigName='导出目录'")))
+        ctx.store->ExecSql(QStringLiteral("insert into config (ConfigName, ConfigValue) values ('导出目录', ?)"),
+                           {folder});
+    else
+        ctx.store->ExecSql(QStringLiteral("update config set ConfigValue=? where ConfigName='导出目录'"), {folder});
+}
+
+void LoadSettings(AppContext &ctx)
+{
+    ctx.ExportDir = ctx.store->SqlScalar(QStringLiteral("select ConfigValue from config where ConfigName='导出目录'"));
+    ctx.CompressorProgram = ctx.store->SqlScalar(
+        QStringLiteral("select ConfigValue from config where ConfigName='压缩程序'"));
+    if (ctx.ExportDir.isEmpty() || !QFileInfo(ctx.ExportDir).isDir())
+        ctx.ExportDir = ctx.AppDir;
+    if (ctx.CompressorProgram.isEmpty())
+        ctx.CompressorProgram = QStringLiteral("7za");
+    if (!ctx.ExportDir.endsWith(QLatin1Char('/')))
+        ctx.ExportDir += QLatin1Char('/');
+}

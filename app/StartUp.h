@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QString>
+
+#include <memory>
+
+class Store;
+struct AppContext;
+
+// Reads AppDir/deployment.ini into ctx.deployment and opens AppDir/LocalRes.dll with its key.
+// Any failure shows "本地Access数据库连接失败!" and gives nullptr; no file is ever created.
+std::unique_ptr<Store> OpenStore(AppContext &ctx);
+
+// AppDir/数据导出文件夹/, with the trailing separator.
+QString defaultExportFolder(const QString &appDir);
+
+// When the default export folder is missing it is created and 导出目录 is pointed at it;
+// when it exists the setting is left alone, whatever it holds.
+void EnsureDefaultExportFolder(AppContext &ctx);
+
+// ExportDir and CompressorProgram from config, with their in-memory fallbacks (never written back).
+void LoadSettings(AppContext &ctx);

@@ -1,0 +1,239 @@
+#include "app/DockPane.h"
+#include "app/UMain.h"
+
+#include "app/shell/AppContext.h"
+#include "entry/CategoryCatalogue.h"
+#include "export/ExportJob.h"
+#include "store/Store.h"
+#include "tests/support/ScriptedPrompt.h"
+#include "tests/support/TestStore.h"
+
+#include <QAction>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QVBoxLayout>
+
+// A main window started over a fresh database, logged in as "Clerk" with the given permissions.
+class TestMainWindow : public QObject {
+    Q_OBJECT
+
+private:
+    QTemporaryDir *m_dir = nullptr;
+    ScriptedPrompt m_prompt;
+    AppContext m_ctx;
+    std::unique_ptr<TFormMain> m_main;
+
+    void start(const QStringList &granted)
+    {
+        {
+            auto store = makeTestStore(m_dir->path(), QStringLiteral("Test_Key_1234"));
+            QVERIFY(store->ExecSql(QStringLiteral("insert into yhxx (LoginCode, UserName, ClassType) values ('Clerk', '张三', '统战部')")));
+            for (const QString &column : granted)
+                QVERIFY(store->ExecSql(QStringLiteral("update yhxx set %1=1").arg(column)));
+        }
+        QFile ini(m_dir->path() + QStringLiteral("/deployment.ini"));
+        QVERIFY(ini.open(QIODevice::WriteOnly));
+        ini.write("[deployment]\nDatabasePassword=Test_Key_1234\nAdminInitialPassword=abc123def45\n"
+                  "AccountOffsetPair=3,7\nZipOffsetPair=5,2\nPackageKey=0123456789abcdef_.wxyz\n");
+        ini.close();
+
+        m_main = std::make_unique<TFormMain>(m_ctx);
+        m_main->setLoginStep([](AppContext &ctx) {
+            ctx.Session = {QStringLiteral("Clerk"), QStringLiteral("张三"), QStringLiteral("统战部")};
+            return true;
+        });
+        QCOMPARE(m_main->FormCreate(), TFormMain::StartResult::Ready);
+        m_main->show();
+    }
+
+    QStringList enabledActions() const
+    {
+        QStringList out;
+        for (QAction *a : m_main->findChildren<QAction *>(QString(), Qt::FindDirectChildrenOnly))
+            if (a->isEnabled())
+                out << a->objectName();
+        out.sort();
+        return out;
+    }
+
+    // A stand-in docked form with one edit box, counting how often it was made.
+    static QWidget *makeForm(QWidget *parent, int *made)
+    {
+        ++*made;
+        auto *form = new QWidget(parent);
+        auto *edit = new QLineEdit(form);
+        edit->setObjectName(QStringLiteral("Edit_XM"));
+        auto *close = new QPushButton(QStringLiteral("关闭"), form);
+        QObject::connect(close, &QPushButton::clicked, form, &QWidget::hide);
+        close->setObjectName(QStringLiteral("BtnClose"));
+        auto *layout = new QVBoxLayout(form);
+        layout->addWidget(edit);
+        layout->addWidget(close);
+        return form;
+    }
+
+private slots:
+    void init()
+    {
+        m_dir = new QTemporaryDir;
+        m_prompt.clear();
+        m_ctx = AppContext();
+        m_ctx.AppDir = m_dir->path();
+        m_ctx.prompt = &m_prompt;
+    }
+
+    void cleanup()
+    {
+        m_main.reset();
+        delete m_dir;
+    }
+
+    void groupBarListsEveryGroupAndAction()
+    {
+        start({});
+        QCOMPARE(m_main->windowTitle(), QStringLiteral("信息采集"));
+        const QStringList groups{QStringLiteral("RzGroupManage"), QStringLiteral("RzGroupExport"),
+                                 QStringLiteral("RzGroupInfoDownLoad"), QStringLiteral("RzGroupQuery"),
+                                 QStringLiteral("RzGroupInfo")};
+        const QStringList captions{QStringLiteral("信息管理"), QStringLiteral("信息导出"), QStringLiteral("信息下载区"),
+                                   QStringLiteral("系统设置"), QStringLiteral("当前用户信息")};
+        const QList<int> items{14, 2, 4, 5, 0};
+        int previousY = -1;
+        for (int i = 0; i < groups.size(); ++i) {
+            auto *group = m_main->findChild<QWidget *>(groups.at(i));
+            QVERIFY2(group, qPrintable(groups.at(i)));
+            QCOMPARE(group->findChild<QLabel *>(groups.at(i) + QStringLiteral("Caption"))->text(), captions.at(i));
+            QCOMPARE(group->findChildren<QPushButton *>().size(), items.at(i));
+            QVERIFY(group->y() > previousY);
+            previousY = group->y();
+        }
+        const auto categoryItems = m_main->findChild<QWidget *>(QStringLiteral("RzGroupManage"))->findChildren<QPushButton *>();
+        for (int i = 0; i < categoryItems.size(); ++i) {
+            QCOMPARE(categoryItems.at(i)->text(), CategoryCatalogue().at(i).menuCaption);
+            QCOMPARE(categoryItems.at(i)->toolTip(), CategoryCatalogue().at(i).menuHint);
+        }
+        QAction *zl = m_main->action(QStringLiteral("ExportInfo_ZL"));
+        QCOMPARE(zl->text(), QStringLiteral("增量导出"));
+        QCOMPARE(zl->statusTip(), QStringLiteral("更新部分数据导出"));
+        QCOMPARE(m_main->action(QStringLiteral("System_DownLoad"))->text(), QStringLiteral("十四个专业库资料下载"));
+        QCOMPARE(m_main->action(QStringLiteral("System_Passwd"))->text(), QStringLiteral("更改密码"));
+    }
+
+    void startStateWithoutPermissionsAndTheAccountShown()
+    {
+        start({});
+        QCOMPARE(enabledActions(),
+                 (QStringList{QStringLiteral("System_Close"), QStringLiteral("System_DownLoad"),
+                              QStringLiteral("System_WorkFlow"), QStringLiteral("System_WorkFlowPic"),
+                              QStringLiteral("System_Worker")}));
+        QCOMPARE(m_main->findChild<QLabel *>(QStringLiteral("RzGroupInfoItem1"))->text(), QStringLiteral("用户名:Clerk"));
+        QCOMPARE(m_main->findChild<QLabel *>(QStringLiteral("RzGroupInfoItem2"))->text(), QStringLiteral("姓名:张三"));
+        QCOMPARE(m_main->findChild<QLabel *>(QStringLiteral("RzGroupInfoItem3"))->text(), QStringLiteral("角色:统战部"));
+        QVERIFY(m_main->memoTishi()->isVisible());
+        QVERIFY(m_main->memoTishi()->isReadOnly());
+        QCOMPARE(m_ctx.MemoTishi, m_main->memoTishi());
+    }
+
+    void categoriesTwelveToFourteenStayDisabledForEveryPermission()
+    {
+        QStringList all;
+        for (const CategoryDef &def : CategoryCatalogue())
+            if (!def.permissionColumn.isEmpty())
+                all << def.permissionColumn;
+        all << QStringLiteral("_增量导出") << QStringLiteral("_全量导出") << QStringLiteral("_数据字典")
+            << QStringLiteral("_参数设置") << QStringLiteral("_用户管理") << QStringLiteral("_修改密码");
+        start(all);
+        const auto items = m_main->findChild<QWidget *>(QStringLiteral("RzGroupManage"))->findChildren<QPushButton *>();
+        for (int i = 0; i < items.size(); ++i)
+            QCOMPARE(items.at(i)->isEnabled(), i < 11);
+        QCOMPARE(enabledActions().size(), 11 + 2 + 4 + 5);
+        QWidget *front = m_main->panelGround()->frontPage();
+        QTest::mouseClick(items.at(13), Qt::LeftButton);
+        QCOMPARE(m_main->panelGround()->frontPage(), front);
+    }
+
+    void dockedFormIsMadeOnceAndKeepsItsInput()
+    {
+        start({});
+        int made = 0;
+        auto create = [&made](QWidget *parent) { return makeForm(parent, &made); };
+        QWidget *first = m_main->dockForm(QStringLiteral("a"), create);
+        QVERIFY(first);
+        QCOMPARE(m_main->panelGround()->frontPage(), first);
+        QVERIFY(!m_main->memoTishi()->isVisible());
+        QTest::keyClicks(first->findChild<QLineEdit *>(), QStringLiteral("Li Si"));
+
+        QWidget *other = m_main->dockForm(QStringLiteral("b"), create);
+        QCOMPARE(m_main->panelGround()->frontPage(), other);
+        // The form behind stays alive but out of the keyboard's reach.
+        QVERIFY(!first->isEnabled());
+
+        QCOMPARE(m_main->dockForm(QStringLiteral("a"), create), first);
+        QCOMPARE(made, 2);
+        QCOMPARE(m_main->panelGround()->frontPage(), first);
+        QVERIFY(first->isEnabled());
+        QVERIFY(!other->isEnabled());
+        QCOMPARE(first->findChild<QLineEdit *>()->text(), QStringLiteral("Li Si"));
+        QCOMPARE(first->geometry(), m_main->panelGround()->rect());
+
+        // A form that hides itself uncovers the one behind, which takes the keyboard again.
+        first->findChild<QPushButton *>()->click();
+        QCOMPARE(m_main->panelGround()->frontPage(), other);
+        QVERIFY(other->isEnabled());
+        QCOMPARE(m_main->dockForm(QStringLiteral("a"), create), first);
+        QVERIFY(first->isVisible());
+    }
+
+    void nothingToDockLeavesThePaneAlone()
+    {
+        start({});
+        QCOMPARE(m_main->dockForm(QStringLiteral("none"), [](QWidget *) { return nullptr; }), nullptr);
+        QCOMPARE(m_main->panelGround()->frontPage(), m_main->memoTishi());
+    }
+
+    void messagePaneComesInFrontOfDockedForms()
+    {
+        start({});
+        int made = 0;
+        QWidget *form = m_main->dockForm(QStringLiteral("a"), [&made](QWidget *p) { return makeForm(p, &made); });
+        m_main->showMessagePane();
+        QCOMPARE(m_main->panelGround()->frontPage(), m_main->memoTishi());
+        QVERIFY(!form->isEnabled());
+        m_main->dockForm(QStringLiteral("a"), [&made](QWidget *p) { return makeForm(p, &made); });
+        QVERIFY(!m_main->memoTishi()->isVisible());
+        QCOMPARE(m_main->panelGround()->frontPage(), form);
+    }
+
+    void closeIsRefusedWhileThePackageIsEncrypted()
+    {
+        start({});
+        int tag = 999;
+        m_main->setTimerJiamiTagSource([&tag] { return tag; });
+        QVERIFY(!m_main->close());
+        QVERIFY(m_main->isVisible());
+        tag = 100;
+        m_main->action(QStringLiteral("System_Close"))->trigger();
+        QVERIFY(!m_main->isVisible());
+    }
+
+    void progressBarFollowsTheExport()
+    {
+        start({});
+        QVERIFY(!m_main->exportProgress()->isVisible());
+        emit m_main->exportJob()->progress(3, 30, 1200);
+        QVERIFY(m_main->exportProgress()->isVisible());
+        QCOMPARE(m_main->exportProgress()->value(), 3);
+        QCOMPARE(m_main->exportProgress()->maximum(), 30);
+        emit m_main->exportJob()->finished(true);
+        QVERIFY(!m_main->exportProgress()->isVisible());
+    }
+};
+
+QTEST_MAIN(TestMainWindow)
+#include "tst_mainwindow.moc"

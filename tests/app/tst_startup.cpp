@@ -1,0 +1,223 @@
+#include "app/StartUp.h"
+#include "app/UMain.h"
+
+#include "app/shell/AppContext.h"
+#include "store/Store.h"
+#include "tests/support/ScriptedPrompt.h"
+#include "tests/support/TestStore.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+const QString Key = QStringLiteral("Test_Key_1234");
+const QString Failure = QStringLiteral("本地Access数据库连接失败!");
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(bytes);
+}
+
+QByteArray iniText(const QString &databasePassword)
+{
+    return "[deployment]\nDatabasePassword=" + databasePassword.toLatin1()
+        + "\nAdminInitialPassword=abc123def45\nAccountOffsetPair=3,7\nZipOffsetPair=5,2\n"
+          "PackageKey=0123456789abcdef_.wxyz\n";
+}
+
+QByteArray digest(const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256);
+}
+
+} // namespace
+
+class TestStartUp : public QObject {
+    Q_OBJECT
+
+private:
+    QTemporaryDir *m_dir = nullptr;
+    ScriptedPrompt m_prompt;
+    AppContext m_ctx;
+    int m_logins = 0;
+
+    QString appPath(const QString &name) const { return m_dir->path() + QLatin1Char('/') + name; }
+
+    // A delivered installation folder: the keyed database and a matching deployment.ini.
+    std::unique_ptr<Store> install()
+    {
+        auto store = makeTestStore(m_dir->path(), Key);
+        writeFile(appPath(QStringLiteral("deployment.ini")), iniText(Key));
+        return store;
+    }
+
+    std::unique_ptr<TFormMain> makeMain(bool loginSucceeds = true)
+    {
+        auto w = std::make_unique<TFormMain>(m_ctx);
+        w->setLoginStep([this, loginSucceeds](AppContext &ctx) {
+            ++m_logins;
+            if (loginSucceeds)
+                ctx.Session = {QStringLiteral("admin"), QStringLiteral("管理员"), QStringLiteral("管理员")};
+            return loginSucceeds;
+        });
+        return w;
+    }
+
+    QString configValue(Store &store, const QString &name)
+    {
+        return store.SqlScalar(QStringLiteral("select ConfigValue from config where ConfigName=?"), {name});
+    }
+
+private slots:
+    void init()
+    {
+        m_dir = new QTemporaryDir;
+        m_prompt.clear();
+        m_ctx = AppContext();
+        m_ctx.AppDir = m_dir->path();
+        m_ctx.prompt = &m_prompt;
+        m_logins = 0;
+    }
+
+    void cleanup() { delete m_dir; }
+
+    void storeFailureEndsStartUpWithoutCreatingAFile_data()
+    {
+        QTest::addColumn<QString>("situation");
+        QTest::newRow("no deployment.ini") << QStringLiteral("noIni");
+        QTest::newRow("malformed deployment.ini") << QStringLiteral("badIni");
+        QTest::newRow("no database") << QStringLiteral("noDb");
+        QTest::newRow("wrong key") << QStringLiteral("wrongKey");
+        QTest::newRow("not a database") << QStringLiteral("notDb");
+    }
+
+    void storeFailureEndsStartUpWithoutCreatingAFile()
+    {
+        QFETCH(QString, situation);
+        const QString db = appPath(QStringLiteral("LocalRes.dll"));
+        const QString ini = appPath(QStringLiteral("deployment.ini"));
+        if (situation != QLatin1String("noDb") && situation != QLatin1String("notDb"))
+            makeTestStore(m_dir->path(), situation == QLatin1String("wrongKey") ? QStringLiteral("Other_Key_999") : Key);
+        if (situation == QLatin1String("notDb"))
+            writeFile(db, QByteArray("this is no database at all\n").repeated(64));
+        if (situation == QLatin1String("badIni"))
+            writeFile(ini, iniText(QStringLiteral("short")));
+        else if (situation != QLatin1String("noIni"))
+            writeFile(ini, iniText(Key));
+        const QByteArray before = digest(db);
+
+        auto w = makeMain();
+        QCOMPARE(w->FormCreate(), TFormMain::StartResult::StoreFailed);
+
+        QCOMPARE(m_prompt.texts(), QStringList{Failure});
+        QCOMPARE(m_logins, 0);
+        QCOMPARE(m_ctx.store, nullptr);
+        QCOMPARE(QFileInfo::exists(db), situation != QLatin1String("noDb"));
+        QCOMPARE(digest(db), before);
+        QVERIFY(!QFileInfo::exists(defaultExportFolder(m_ctx.AppDir)));
+        QStringList entries = QDir(m_dir->path()).entryList(QDir::Files);
+        entries.removeAll(QStringLiteral("deployment.ini"));
+        entries.removeAll(QStringLiteral("LocalRes.dll"));
+        QCOMPARE(entries, QStringList());
+    }
+
+    void firstStartWithEmptyConfigAndNoExportFolder()
+    {
+        install();
+        auto w = makeMain();
+        QCOMPARE(w->FormCreate(), TFormMain::StartResult::Ready);
+        const QString folder = m_dir->path() + QStringLiteral("/数据导出文件夹/");
+        QVERIFY(QFileInfo(folder).isDir());
+        QVERIFY(QFileInfo(appPath(QStringLiteral("Log"))).isDir());
+        QCOMPARE(configValue(*m_ctx.store, QStringLiteral("导出目录")), folder);
+        QCOMPARE(m_ctx.deployment.AdminInitialPassword, QStringLiteral("abc123def45"));
+
+        w->show();
+        QCOMPARE(m_ctx.ExportDir, folder);
+        QCOMPARE(m_ctx.CompressorProgram, QStringLiteral("7za"));
+        QCOMPARE(m_ctx.store->SqlScalar(QStringLiteral("select count(*) from config where ConfigName='压缩程序'")),
+                 QStringLiteral("0"));
+        QVERIFY(m_prompt.texts().isEmpty());
+    }
+
+    void defaultFolderDeletedWhileSettingPointsElsewhere()
+    {
+        QTemporaryDir elsewhere;
+        {
+            auto store = install();
+            QVERIFY(store->ExecSql(QStringLiteral("insert into config (ConfigName, ConfigValue) values ('导出目录', ?)"),
+                                   {elsewhere.path()}));
+        }
+        auto w = makeMain();
+        QCOMPARE(w->FormCreate(), TFormMain::StartResult::Ready);
+        const QString folder = defaultExportFolder(m_ctx.AppDir);
+        QVERIFY(QFileInfo(folder).isDir());
+        QCOMPARE(m_ctx.store->SqlScalar(QStringLiteral("select count(*) from config where ConfigName='导出目录'")),
+                 QStringLiteral("1"));
+        QCOMPARE(configValue(*m_ctx.store, QStringLiteral("导出目录")), folder);
+    }
+
+    void settingsLoadedWithTheirFallbacks_data()
+    {
+        QTest::addColumn<QString>("stored");  // "" for no row; "@other" for an existing folder without "/"
+        QTest::addColumn<QString>("compressor");
+        QTest::addColumn<QString>("exportDir"); // "@app/" or "@other/"
+        QTest::addColumn<QString>("program");
+        QTest::newRow("missing folder") << QStringLiteral("/nonexistent/xxcj/out") << QString() << QStringLiteral("@app/")
+                                        << QStringLiteral("7za");
+        QTest::newRow("empty value") << QStringLiteral("") << QStringLiteral("/usr/bin/7za") << QStringLiteral("@app/")
+                                     << QStringLiteral("/usr/bin/7za");
+        QTest::newRow("existing folder gets its separator") << QStringLiteral("@other") << QStringLiteral("7z")
+                                                            << QStringLiteral("@other/") << QStringLiteral("7z");
+    }
+
+    void settingsLoadedWithTheirFallbacks()
+    {
+        QFETCH(QString, stored);
+        QFETCH(QString, compressor);
+        QFETCH(QString, exportDir);
+        QFETCH(QString, program);
+        QTemporaryDir other;
+        stored.replace(QStringLiteral("@other"), other.path());
+        exportDir.replace(QStringLiteral("@other"), other.path()).replace(QStringLiteral("@app"), m_dir->path());
+        QVERIFY(QDir(m_dir->path()).mkdir(QStringLiteral("数据导出文件夹")));
+        {
+            auto store = install();
+            QVERIFY(store->ExecSql(QStringLiteral("insert into config (ConfigName, ConfigValue) values ('导出目录', ?)"), {stored}));
+            if (!compressor.isNull())
+                QVERIFY(store->ExecSql(QStringLiteral("insert into config (ConfigName, ConfigValue) values ('压缩程序', ?)"),
+                                       {compressor}));
+        }
+        auto w = makeMain();
+        QCOMPARE(w->FormCreate(), TFormMain::StartResult::Ready);
+        w->show();
+
+        QCOMPARE(m_ctx.ExportDir, exportDir);
+        QCOMPARE(m_ctx.CompressorProgram, program);
+        // Neither fallback is written back.
+        QCOMPARE(configValue(*m_ctx.store, QStringLiteral("导出目录")), stored);
+        QCOMPARE(m_ctx.store->SqlScalar(QStringLiteral("select count(*) from config where ConfigName='压缩程序'")),
+                 compressor.isNull() ? QStringLiteral("0") : QStringLiteral("1"));
+    }
+
+    void cancelledLoginEndsStartUp()
+    {
+        install();
+        auto w = makeMain(false);
+        QCOMPARE(w->FormCreate(), TFormMain::StartResult::LoginCancelled);
+        QCOMPARE(m_logins, 1);
+        QVERIFY(m_prompt.texts().isEmpty());
+    }
+};
+
+QTEST_MAIN(TestStartUp)
+#include "tst_startup.moc"
