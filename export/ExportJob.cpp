@@ -45,7 +45,9 @@ public:
 } // namespace
 
 ExportJob::ExportJob(AppContext &ctx, CategoryScopeFn categoryScope, QObject *parent)
-    : QObject(parent), m_ctx(ctx), m_categoryScope(std::move(categoryScope))
+    : QObject(parent)
+    , m_ctx(ctx)
+    , m_categoryScope(std::move(categoryScope))
 {
     m_timerJiami.setObjectName(QStringLiteral("TimerJiami"));
     m_timerJiami.setInterval(100);
@@ -109,8 +111,8 @@ void ExportJob::run(const QString &mode)
     showPane();
     ensureExportDir();
     if (m_ctx.ExportDir.contains(QLatin1Char(' '))) {
-        m_ctx.prompt->hint(QStringLiteral(
-            "您所指定的导出目录可能会使程序不能正确运行，请在参数设置中重新指定导出目录！"));
+        m_ctx.prompt->hint(
+            QStringLiteral("您所指定的导出目录可能会使程序不能正确运行，请在参数设置中重新指定导出目录！"));
         end(false);
         return;
     }
@@ -126,14 +128,15 @@ void ExportJob::run(const QString &mode)
         scope = QStringLiteral("(9999)");
 
     if (incremental) {
-        if (!store.SqlExists(QStringLiteral("select 1 from chgrecord where KeyV in (select RYID from t_jbqk where rclx in ")
-                             + scope + QStringLiteral(") limit 1"))) {
+        if (!store.SqlExists(
+                QStringLiteral("select 1 from chgrecord where KeyV in (select RYID from t_jbqk where rclx in ") +
+                scope + QStringLiteral(") limit 1"))) {
             LogToPane(m_ctx, QStringLiteral("没有更新数据导出!"));
             end(false);
             return;
         }
-    } else if (!store.SqlExists(QStringLiteral("select 1 from t_jbqk where rclx in ") + scope
-                                + QStringLiteral(" limit 1"))) {
+    } else if (!store.SqlExists(QStringLiteral("select 1 from t_jbqk where rclx in ") + scope +
+                                QStringLiteral(" limit 1"))) {
         LogToPane(m_ctx, QStringLiteral("没有数据导出!"));
         end(false);
         return;
@@ -163,8 +166,8 @@ void ExportJob::run(const QString &mode)
     LogToPane(m_ctx, QStringLiteral("开始导出..."));
     // The change records as they stand now go with this package. A save from here on adds a
     // fresh "RYXX" row (MarkChanged looks for that name only), which the package leaves alone.
-    store.ExecSql(QStringLiteral("update chgrecord set TableName=? where KeyV in (select RYID from t_jbqk")
-                      + personFilter + QStringLiteral(")"),
+    store.ExecSql(QStringLiteral("update chgrecord set TableName=? where KeyV in (select RYID from t_jbqk") +
+                      personFilter + QStringLiteral(")"),
                   {pendingChangeMark()});
 
     const QString folder = m_ctx.ExportDir + stamp;
@@ -212,8 +215,8 @@ QString ExportJob::uniqueStamp() const
     for (;;) {
         const QString stamp = at.toString(QStringLiteral("yyyyMMddHHmmss"));
         const QString base = m_ctx.ExportDir + stamp;
-        if (!QFileInfo::exists(base) && !QFileInfo::exists(base + QStringLiteral(".zip"))
-            && !QFileInfo::exists(base + QStringLiteral(".he")))
+        if (!QFileInfo::exists(base) && !QFileInfo::exists(base + QStringLiteral(".zip")) &&
+            !QFileInfo::exists(base + QStringLiteral(".he")))
             return stamp;
         at = at.addSecs(1);
     }
@@ -223,8 +226,8 @@ bool ExportJob::writePackage(const QString &personFilter, const QString &folder)
 {
     for (const QString &sub : {QString(), QStringLiteral("/DATA"), QStringLiteral("/PIC"), QStringLiteral("/OTHER")}) {
         const QString path = folder + sub;
-        if (!QDir().mkpath(path)
-            || !QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner)) {
+        if (!QDir().mkpath(path) ||
+            !QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner)) {
             // Without its folders the package would go out without its files.
             DeleteFolderTree(folder);
             LogToPane(m_ctx, QStringLiteral("信息导出失败！"));
@@ -274,9 +277,8 @@ void ExportJob::startCompressor()
 {
     const QString &package = m_ctx.PendingPackage;
     // No shell: 7za expands "<folder>/*" itself, so DATA, PIC and OTHER sit at the archive's top.
-    m_compressor.start(m_ctx.CompressorProgram,
-                       {QStringLiteral("a"), QStringLiteral("-tzip"), package + QStringLiteral(".zip"),
-                        package + QStringLiteral("/*")});
+    m_compressor.start(m_ctx.CompressorProgram, {QStringLiteral("a"), QStringLiteral("-tzip"),
+                                                 package + QStringLiteral(".zip"), package + QStringLiteral("/*")});
     if (!m_compressor.waitForStarted()) {
         m_ctx.prompt->hint(QStringLiteral("数据压缩出错！"));
         failCompression();
@@ -299,8 +301,8 @@ void ExportJob::TimerJiamiTimer()
     const QString archive = package + QStringLiteral(".zip");
     // 7za reports a missing input with status 1 and still writes an archive: only a clean
     // end with the archive in place is a package.
-    if (m_compressor.exitStatus() != QProcess::NormalExit || m_compressor.exitCode() != 0
-        || !QFileInfo(archive).isFile()) {
+    if (m_compressor.exitStatus() != QProcess::NormalExit || m_compressor.exitCode() != 0 ||
+        !QFileInfo(archive).isFile()) {
         failCompression();
         return;
     }

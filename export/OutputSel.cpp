@@ -64,7 +64,11 @@ public:
     enum Column { ColZT, ColIDCARD, ColXM, ColXB, ColJG, ColumnCount };
 
     CandidateModel(AppContext &ctx, int rclx, QObject *parent)
-        : QAbstractTableModel(parent), m_ctx(ctx), m_rclx(rclx) {}
+        : QAbstractTableModel(parent)
+        , m_ctx(ctx)
+        , m_rclx(rclx)
+    {
+    }
 
     void setRows(const RowSet &rows)
     {
@@ -128,12 +132,18 @@ public:
         if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
             return QAbstractTableModel::headerData(section, orientation, role);
         switch (section) {
-        case ColZT: return QStringLiteral("状态");
-        case ColIDCARD: return QStringLiteral("身份证号码");
-        case ColXM: return QStringLiteral("姓名");
-        case ColXB: return QStringLiteral("性别");
-        case ColJG: return QStringLiteral("籍贯");
-        default: return {};
+        case ColZT:
+            return QStringLiteral("状态");
+        case ColIDCARD:
+            return QStringLiteral("身份证号码");
+        case ColXM:
+            return QStringLiteral("姓名");
+        case ColXB:
+            return QStringLiteral("性别");
+        case ColJG:
+            return QStringLiteral("籍贯");
+        default:
+            return {};
         }
     }
 
@@ -152,7 +162,8 @@ private:
 } // namespace
 
 TFormOutputSel::TFormOutputSel(AppContext &ctx, QWidget *parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), m_ctx(ctx)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
+    , m_ctx(ctx)
 {
     buildUi();
 }
@@ -172,8 +183,8 @@ void TFormOutputSel::buildUi()
     column->setSpacing(0);
 
     QLabel *heading = captionLabel(
-        QStringLiteral("以下人才信息将被导出，请在此确认。（通过状态列的单选按钮可选择是否导出）\n\u3000\n\u3000"),
-        15, content);
+        QStringLiteral("以下人才信息将被导出，请在此确认。（通过状态列的单选按钮可选择是否导出）\n\u3000\n\u3000"), 15,
+        content);
     heading->setObjectName(QStringLiteral("RzLabelHeading"));
     heading->setWordWrap(true);
     heading->setMinimumHeight(45);
@@ -237,9 +248,9 @@ bool TFormOutputSel::LoadCandidates(const QString &filter, QString *error)
 {
     m_filter = filter;
     for (int n = 1; n <= CategoryCount; ++n) {
-        const std::optional<RowSet> rows = m_ctx.store->query(
-            QStringLiteral("select ZT,IDCARD,XM,XB,JG,RYID from t_jbqk ") + filter
-            + QStringLiteral(" and RCLX=") + QString::number(n));
+        const std::optional<RowSet> rows =
+            m_ctx.store->query(QStringLiteral("select ZT,IDCARD,XM,XB,JG,RYID from t_jbqk ") + filter +
+                               QStringLiteral(" and RCLX=") + QString::number(n));
         if (!rows) {
             if (error)
                 *error = m_ctx.store->lastError();

@@ -21,8 +21,8 @@ public:
     explicit TFormOutputSel(AppContext &ctx, QWidget *parent = nullptr);
 
     // Fills the eleven grids from "select ZT,IDCARD,XM,XB,JG from t_jbqk " + filter + " and RCLX=n"
-    // (plus RYID, the row a tick is written to) and hides the categories without a row. false with the store's error text when a grid
-    // cannot be loaded.
+    // (plus RYID, the row a tick is written to) and hides the categories without a row. false with the store's error
+    // text when a grid cannot be loaded.
     bool LoadCandidates(const QString &filter, QString *error = nullptr);
 
     void RzBitBtn_OKClick();

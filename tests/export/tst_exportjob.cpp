@@ -67,12 +67,13 @@ QByteArray desEcbDecrypt(const QByteArray &key, const QByteArray &data)
     QByteArray out(data.size() + 8, '\0');
     int len = 0;
     int tail = 0;
-    const bool ok = cipher && ctx
-        && EVP_DecryptInit_ex(ctx, cipher, nullptr, reinterpret_cast<const unsigned char *>(key.constData()), nullptr)
-        && EVP_CIPHER_CTX_set_padding(ctx, 0)
-        && EVP_DecryptUpdate(ctx, reinterpret_cast<unsigned char *>(out.data()), &len,
-                             reinterpret_cast<const unsigned char *>(data.constData()), int(data.size()))
-        && EVP_DecryptFinal_ex(ctx, reinterpret_cast<unsigned char *>(out.data()) + len, &tail);
+    const bool ok =
+        cipher && ctx &&
+        EVP_DecryptInit_ex(ctx, cipher, nullptr, reinterpret_cast<const unsigned char *>(key.constData()), nullptr) &&
+        EVP_CIPHER_CTX_set_padding(ctx, 0) &&
+        EVP_DecryptUpdate(ctx, reinterpret_cast<unsigned char *>(out.data()), &len,
+                          reinterpret_cast<const unsigned char *>(data.constData()), int(data.size())) &&
+        EVP_DecryptFinal_ex(ctx, reinterpret_cast<unsigned char *>(out.data()) + len, &tail);
     EVP_CIPHER_CTX_free(ctx);
     EVP_CIPHER_free(cipher);
     OSSL_PROVIDER_unload(legacy);
@@ -124,7 +125,11 @@ void driveSelectionDialog(const QStringList &untick, const QString &button)
 // Passes every prompt on and notes the job's state at each "提示" box.
 class StateProbePrompt final : public Prompt {
 public:
-    StateProbePrompt(Prompt &inner, std::function<int()> tag) : m_inner(inner), m_tag(std::move(tag)) {}
+    StateProbePrompt(Prompt &inner, std::function<int()> tag)
+        : m_inner(inner)
+        , m_tag(std::move(tag))
+    {
+    }
     QList<int> tagsAtHint;
 
     void message(const QString &text) override { m_inner.message(text); }
@@ -133,8 +138,14 @@ public:
         tagsAtHint << m_tag();
         return m_inner.hint(text, withCancel);
     }
-    QString openFile(const QString &c, const QString &f, const QString &d = {}) override { return m_inner.openFile(c, f, d); }
-    QString saveFile(const QString &c, const QString &f, const QString &p = {}) override { return m_inner.saveFile(c, f, p); }
+    QString openFile(const QString &c, const QString &f, const QString &d = {}) override
+    {
+        return m_inner.openFile(c, f, d);
+    }
+    QString saveFile(const QString &c, const QString &f, const QString &p = {}) override
+    {
+        return m_inner.saveFile(c, f, p);
+    }
     QString chooseFolder(const QString &c, const QString &d = {}) override { return m_inner.chooseFolder(c, d); }
 
 private:
@@ -169,7 +180,8 @@ private:
     QString script(const QString &name, const QByteArray &body);
     bool runAndWait(const QString &mode);
     QStringList paneLines() const;
-    QMap<QString, QByteArray> unpackPackage(const QString &hePath, QStringList *top = nullptr, QStringList *pics = nullptr);
+    QMap<QString, QByteArray> unpackPackage(const QString &hePath, QStringList *top = nullptr,
+                                            QStringList *pics = nullptr);
     QList<qint64> changeKeys(const QString &tableName = QStringLiteral("RYXX"));
     int zt(qint64 ryid);
 
@@ -252,9 +264,10 @@ void TestExportJob::addFixture()
     QVERIFY(m_store->ExecSql(QStringLiteral("insert into t_gzjl (RYID, IDCARD, RCLX, QSRQ, ZW) "
                                             "values (4, ?, 5, '2011-01-01', ?)"),
                              {Id4, QStringLiteral("厂长")}));
-    QVERIFY(m_store->ExecSql(QStringLiteral("insert into t_logs (RYID, IDCARD, RCLX, LOGINNAME, UserName, PART, DO, TIME) "
-                                            "values (1, ?, 3, 'admin', ?, ?, ?, '2026-03-05 14:30:07')"),
-                             {Id1, QStringLiteral("管理员"), QStringLiteral("管理员"), QStringLiteral("录入")}));
+    QVERIFY(
+        m_store->ExecSql(QStringLiteral("insert into t_logs (RYID, IDCARD, RCLX, LOGINNAME, UserName, PART, DO, TIME) "
+                                        "values (1, ?, 3, 'admin', ?, ?, ?, '2026-03-05 14:30:07')"),
+                         {Id1, QStringLiteral("管理员"), QStringLiteral("管理员"), QStringLiteral("录入")}));
     for (qint64 key : {1, 3, 4})
         m_store->MarkChanged(QStringLiteral("RYXX"), key);
 }
@@ -307,8 +320,8 @@ QMap<QString, QByteArray> TestExportJob::unpackPackage(const QString &hePath, QS
     zipFile.write(zip);
     zipFile.close();
     QProcess unzip;
-    unzip.start(QStringLiteral("7za"), {QStringLiteral("x"), QStringLiteral("-y"), QStringLiteral("-o") + work,
-                                        zipFile.fileName()});
+    unzip.start(QStringLiteral("7za"),
+                {QStringLiteral("x"), QStringLiteral("-y"), QStringLiteral("-o") + work, zipFile.fileName()});
     if (!unzip.waitForFinished(60000) || unzip.exitStatus() != QProcess::NormalExit || unzip.exitCode() != 0)
         return {};
     QFile::remove(zipFile.fileName());
@@ -328,8 +341,8 @@ QMap<QString, QByteArray> TestExportJob::unpackPackage(const QString &hePath, QS
 QList<qint64> TestExportJob::changeKeys(const QString &tableName)
 {
     QList<qint64> keys;
-    const auto rows = m_store->query(QStringLiteral("select KeyV from chgrecord where TableName=? order by KeyV"),
-                                     {tableName});
+    const auto rows =
+        m_store->query(QStringLiteral("select KeyV from chgrecord where TableName=? order by KeyV"), {tableName});
     if (rows)
         for (const QVariantList &row : rows->rows)
             keys << row.value(0).toLongLong();
@@ -368,24 +381,32 @@ void TestExportJob::fullExportThroughTheDialog()
     QCOMPARE(top, QStringList({QStringLiteral("DATA"), QStringLiteral("OTHER"), QStringLiteral("PIC")}));
     QCOMPARE(pics, QStringList({QStringLiteral("3_") + Id1 + QStringLiteral(".jpg")}));
     QCOMPARE(QImage(m_dir->path() + QStringLiteral("/unpacked/PIC/") + pics.first()).size(), QSize(240, 300));
-    QCOMPARE(csv.keys(), QStringList({QStringLiteral("XX16.csv"), QStringLiteral("XX24.csv"), QStringLiteral("XX8.csv")}));
+    QCOMPARE(csv.keys(),
+             QStringList({QStringLiteral("XX16.csv"), QStringLiteral("XX24.csv"), QStringLiteral("XX8.csv")}));
 
-    const QByteArray line1 = basicLine({{"idcard", quoted(Id1)}, {"xm", quoted(QStringLiteral("张三"))},
-                                        {"xb", quoted(QStringLiteral("男"))}, {"zp", quoted(m_photo)},
-                                        {"csrq", "\"1980-01-01\""}, {"jg", quoted(QStringLiteral("北京 东城"))},
+    const QByteArray line1 = basicLine({{"idcard", quoted(Id1)},
+                                        {"xm", quoted(QStringLiteral("张三"))},
+                                        {"xb", quoted(QStringLiteral("男"))},
+                                        {"zp", quoted(m_photo)},
+                                        {"csrq", "\"1980-01-01\""},
+                                        {"jg", quoted(QStringLiteral("北京 东城"))},
                                         {"betosys", "3"}});
-    const QByteArray line2 = basicLine({{"idcard", quoted(Id2)}, {"xm", quoted(QStringLiteral("李四"))},
-                                        {"zym", "\"ab\rcd\""}, {"xb", quoted(QStringLiteral("女"))},
-                                        {"zp", "\"\""}, {"csrq", "\"1980-02-02\""}, {"betosys", "3"}});
+    const QByteArray line2 = basicLine({{"idcard", quoted(Id2)},
+                                        {"xm", quoted(QStringLiteral("李四"))},
+                                        {"zym", "\"ab\rcd\""},
+                                        {"xb", quoted(QStringLiteral("女"))},
+                                        {"zp", "\"\""},
+                                        {"csrq", "\"1980-02-02\""},
+                                        {"betosys", "3"}});
     QCOMPARE(csv.value(QStringLiteral("XX8.csv")), Header8 + "\r\n" + line1 + "\r\n" + line2);
-    QCOMPARE(csv.value(QStringLiteral("XX16.csv")),
-             QByteArray("idcard,qsrq,zzrq,yx,zylb,xl,xw,by,betosys\r\n") + quoted(Id1)
-                 + ",\"1998-09-01\",\"2002-07-01\"," + quoted(QStringLiteral("北京大学")) + ",,"
-                 + quoted(QStringLiteral("本科")) + ",,,3");
+    QCOMPARE(csv.value(QStringLiteral("XX16.csv")), QByteArray("idcard,qsrq,zzrq,yx,zylb,xl,xw,by,betosys\r\n") +
+                                                        quoted(Id1) + ",\"1998-09-01\",\"2002-07-01\"," +
+                                                        quoted(QStringLiteral("北京大学")) + ",," +
+                                                        quoted(QStringLiteral("本科")) + ",,,3");
     QCOMPARE(csv.value(QStringLiteral("XX24.csv")),
-             QByteArray("idcard,betosys,loginname,name,part,uid,time,do\r\n") + quoted(Id1) + ",3,\"admin\","
-                 + quoted(QStringLiteral("管理员")) + ',' + quoted(QStringLiteral("管理员"))
-                 + ",0,\"2026-03-05 14:30:07\"," + quoted(QStringLiteral("录入")));
+             QByteArray("idcard,betosys,loginname,name,part,uid,time,do\r\n") + quoted(Id1) + ",3,\"admin\"," +
+                 quoted(QStringLiteral("管理员")) + ',' + quoted(QStringLiteral("管理员")) +
+                 ",0,\"2026-03-05 14:30:07\"," + quoted(QStringLiteral("录入")));
 
     // Person 3 was unticked, person 4 lies outside the scope: both keep their records.
     QCOMPARE(changeKeys(), QList<qint64>({3, 4}));
@@ -414,11 +435,13 @@ void TestExportJob::incrementalExport()
     QCOMPARE(csv.keys(), QStringList({QStringLiteral("XX16.csv"), QStringLiteral("XX24.csv"), QStringLiteral("XX6.csv"),
                                       QStringLiteral("XX8.csv")}));
     QCOMPARE(csv.value(QStringLiteral("XX6.csv")),
-             QByteArray("idcard,qsrq,zzrq,szdw,szbm,gzgw,zw,zyzzfg,betosys\r\n") + quoted(Id3) + ",\"2010-01-01\",,"
-                 + quoted(QStringLiteral("某公司")) + ",,," + quoted(QStringLiteral("经理")) + ",,7");
-    const QByteArray line3 = basicLine({{"idcard", quoted(Id3)}, {"xm", quoted(QStringLiteral("王五"))},
+             QByteArray("idcard,qsrq,zzrq,szdw,szbm,gzgw,zw,zyzzfg,betosys\r\n") + quoted(Id3) + ",\"2010-01-01\",," +
+                 quoted(QStringLiteral("某公司")) + ",,," + quoted(QStringLiteral("经理")) + ",,7");
+    const QByteArray line3 = basicLine({{"idcard", quoted(Id3)},
+                                        {"xm", quoted(QStringLiteral("王五"))},
                                         {"xb", quoted(QStringLiteral("男"))},
-                                        {"jg", quoted(QStringLiteral("上海 浦东"))}, {"betosys", "7"}});
+                                        {"jg", quoted(QStringLiteral("上海 浦东"))},
+                                        {"betosys", "7"}});
     QVERIFY(csv.value(QStringLiteral("XX8.csv")).endsWith("\r\n" + line3));
     QCOMPARE(csv.value(QStringLiteral("XX8.csv")).count("\r\n"), 2);
     QCOMPARE(changeKeys(), QList<qint64>({4}));
@@ -439,21 +462,23 @@ void TestExportJob::endsBeforeWriting_data()
     QTest::addColumn<QString>("pane");
     QTest::addColumn<QString>("hint");
 
-    QTest::newRow("blank in the export path") << QStringLiteral("1") << QStringLiteral("(3,7)") << true
-        << QStringLiteral("none") << QString()
+    QTest::newRow("blank in the export path")
+        << QStringLiteral("1") << QStringLiteral("(3,7)") << true << QStringLiteral("none") << QString()
         << QStringLiteral("您所指定的导出目录可能会使程序不能正确运行，请在参数设置中重新指定导出目录！");
-    QTest::newRow("changes only outside the scope") << QStringLiteral("0") << QStringLiteral("(11)") << false
-        << QStringLiteral("none") << QStringLiteral("没有更新数据导出!") << QString();
+    QTest::newRow("changes only outside the scope")
+        << QStringLiteral("0") << QStringLiteral("(11)") << false << QStringLiteral("none")
+        << QStringLiteral("没有更新数据导出!") << QString();
     QTest::newRow("no person in the scope") << QStringLiteral("1") << QStringLiteral("(9999)") << false
-        << QStringLiteral("none") << QStringLiteral("没有数据导出!") << QString();
-    QTest::newRow("malformed scope selects nobody") << QStringLiteral("1") << QStringLiteral("(3) or 1=1")
-        << false << QStringLiteral("none") << QStringLiteral("没有数据导出!") << QString();
-    QTest::newRow("cancelled") << QStringLiteral("1") << QStringLiteral("(3,7)") << false
-        << QStringLiteral("cancel") << QString() << QString();
+                                            << QStringLiteral("none") << QStringLiteral("没有数据导出!") << QString();
+    QTest::newRow("malformed scope selects nobody")
+        << QStringLiteral("1") << QStringLiteral("(3) or 1=1") << false << QStringLiteral("none")
+        << QStringLiteral("没有数据导出!") << QString();
+    QTest::newRow("cancelled") << QStringLiteral("1") << QStringLiteral("(3,7)") << false << QStringLiteral("cancel")
+                               << QString() << QString();
     QTest::newRow("nothing left ticked") << QStringLiteral("0") << QStringLiteral("(3,7)") << false
-        << QStringLiteral("untickAll") << QStringLiteral("没有数据导出!") << QString();
+                                         << QStringLiteral("untickAll") << QStringLiteral("没有数据导出!") << QString();
     QTest::newRow("dialog cannot load") << QStringLiteral("1") << QStringLiteral("(3,7)") << false
-        << QStringLiteral("error") << QString() << QStringLiteral("no such column: X");
+                                        << QStringLiteral("error") << QString() << QStringLiteral("no such column: X");
 }
 
 void TestExportJob::endsBeforeWriting()
@@ -500,7 +525,8 @@ void TestExportJob::writingFailures_data()
     QTest::addColumn<QString>("message");
     QTest::addColumn<QString>("lastFile");
 
-    QTest::newRow("statement cannot run") << QStringLiteral("table") << QStringLiteral("t_zyzg") << QStringLiteral("XX8.csv");
+    QTest::newRow("statement cannot run")
+        << QStringLiteral("table") << QStringLiteral("t_zyzg") << QStringLiteral("XX8.csv");
     QTest::newRow("photo is no JPEG") << QStringLiteral("photo") << QString() << QStringLiteral("XX8.csv");
 }
 
@@ -550,13 +576,13 @@ void TestExportJob::compressorFailures_data()
                                               << QStringLiteral("信息导出失败！") << 0 << QStringList();
     QTest::newRow("crashes") << QStringLiteral("script:7za \"$@\" >/dev/null; kill -9 $$") << QString()
                              << QStringLiteral("信息导出失败！") << 0 << QStringList();
-    QTest::newRow("no archive") << QStringLiteral("script:exit 0") << QString() << QStringLiteral("信息导出失败！")
-                                << 0 << QStringList();
+    QTest::newRow("no archive") << QStringLiteral("script:exit 0") << QString() << QStringLiteral("信息导出失败！") << 0
+                                << QStringList();
     // The package cannot be written: a folder is in its way.
-    QTest::newRow("encryption fails")
-        << QStringLiteral("script:7za \"$@\" >/dev/null || exit 2; mkdir \"${3%.zip}.he\"")
-        << QStringLiteral("数据加密过程出现错误，请重新操作！") << QStringLiteral("导出失败!") << 100
-        << QStringList({QStringLiteral(".he")});
+    QTest::newRow("encryption fails") << QStringLiteral(
+                                             "script:7za \"$@\" >/dev/null || exit 2; mkdir \"${3%.zip}.he\"")
+                                      << QStringLiteral("数据加密过程出现错误，请重新操作！")
+                                      << QStringLiteral("导出失败!") << 100 << QStringList({QStringLiteral(".he")});
 }
 
 // Every failure after the writing keeps the change records and the marks, and takes the
@@ -598,7 +624,7 @@ void TestExportJob::compressorFailures()
 void TestExportJob::exportFolderFallback_data()
 {
     QTest::addColumn<bool>("defaultExists");
-    QTest::addColumn<QString>("setting"); // relative to the temp folder; empty: no config row
+    QTest::addColumn<QString>("setting");  // relative to the temp folder; empty: no config row
     QTest::addColumn<QString>("expected"); // "default" or relative to the temp folder
 
     QTest::newRow("default created and stored") << false << QString() << QStringLiteral("default");
@@ -634,8 +660,9 @@ void TestExportJob::exportFolderFallback()
 // A stored identity number must not steer the photo out of PIC; the package still goes out.
 void TestExportJob::unsafePhotoNameStaysInside()
 {
-    QVERIFY(m_store->ExecSql(QStringLiteral("insert into t_jbqk (RYID, IDCARD, XM, ZPWJ, RCLX, ZT) values (5, ?, ?, ?, 3, 0)"),
-                             {QStringLiteral("../../escaped"), QStringLiteral("钱七"), m_photo}));
+    QVERIFY(m_store->ExecSql(
+        QStringLiteral("insert into t_jbqk (RYID, IDCARD, XM, ZPWJ, RCLX, ZT) values (5, ?, ?, ?, 3, 0)"),
+        {QStringLiteral("../../escaped"), QStringLiteral("钱七"), m_photo}));
     m_job->setSelectionStep([](const QString &, QString *) { return true; });
     QVERIFY(runAndWait(QStringLiteral("1")));
 

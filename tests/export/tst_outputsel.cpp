@@ -81,8 +81,8 @@ void TestOutputSel::showsOnlyCategoriesWithCandidates()
 
     QCOMPARE(dlg.windowTitle(), QStringLiteral("导出数据选择"));
     const QStringList labels = {QStringLiteral("RzLabel40"), QStringLiteral("RzLabel1"), QStringLiteral("RzLabel2"),
-                                QStringLiteral("RzLabel3"), QStringLiteral("RzLabel4"), QStringLiteral("RzLabel6"),
-                                QStringLiteral("RzLabel7"), QStringLiteral("RzLabel8"), QStringLiteral("RzLabel9"),
+                                QStringLiteral("RzLabel3"),  QStringLiteral("RzLabel4"), QStringLiteral("RzLabel6"),
+                                QStringLiteral("RzLabel7"),  QStringLiteral("RzLabel8"), QStringLiteral("RzLabel9"),
                                 QStringLiteral("RzLabel10"), QStringLiteral("RzLabel11")};
     for (int n = 1; n <= 11; ++n) {
         auto *label = dlg.findChild<QLabel *>(labels.at(n - 1));
