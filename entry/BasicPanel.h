@@ -1,0 +1,68 @@
+#pragma once
+
+#include "entry/CategoryLayout.h"
+
+#include <QList>
+#include <QScrollArea>
+#include <QVariantMap>
+
+struct AppContext;
+class DateField;
+class PhotoBox;
+class QComboBox;
+class QDateEdit;
+class QGridLayout;
+class QLineEdit;
+
+// Page A "A.基本情况": the identity-number box, the layout's controls and the photo box, each
+// bound to its t_jbqk column. Loads from a stored row, gives the values to write and tells
+// whether the controls differ from the row.
+class BasicPanel : public QScrollArea {
+    Q_OBJECT
+public:
+    BasicPanel(AppContext &ctx, const CategoryLayout &layout, const QString &categoryCode, QWidget *parent = nullptr);
+
+    QLineEdit *idCardBox() const { return m_idCard; }
+    QDateEdit *birthDatePicker() const { return m_birthDate; }
+    PhotoBox *photoBox() const { return m_photo; }
+    DateField *dateFieldFor(const QString &column) const;
+    const FieldDef *fieldFor(const QString &column) const;
+    // The text of the name box Edit_XM (empty when the layout has none).
+    QString nameText() const;
+
+    // Every date picker to the zero date.
+    void resetPickers();
+    // Every dictionary-backed list gets the current dictionary names.
+    void refillDictionaries();
+    // Fills every control from the row; nullptr blanks them all.
+    void load(const QVariantMap *record);
+    // The value a bound column is written with; *bound is false for a column without a control.
+    QVariant columnValue(const QString &column, bool *bound) const;
+    // Whether a compared control differs from its column of the row (date text boxes are not compared).
+    bool differsFrom(const QVariantMap &record) const;
+    // The controls in tab order.
+    QList<QWidget *> focusChain() const { return m_chain; }
+
+signals:
+    // A digit, "-" or backspace was typed into a date text box.
+    void dateTyped();
+
+private:
+    struct Bound {
+        FieldDef def;
+        QWidget *first = nullptr;  // the control, the province box, the list of a picker with text
+        QWidget *second = nullptr; // the city box, the text box of a picker with text
+    };
+
+    void build(const CategoryLayout &layout, const QString &categoryCode);
+    QWidget *makeControls(const FieldDef &def, Bound &bound);
+    QString comparedText(const Bound &bound) const;
+
+    AppContext &m_ctx;
+    QWidget *m_content = nullptr;
+    QLineEdit *m_idCard = nullptr;
+    QDateEdit *m_birthDate = nullptr;
+    PhotoBox *m_photo = nullptr;
+    QList<Bound> m_bound;
+    QList<QWidget *> m_chain;
+};

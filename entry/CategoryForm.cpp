@@ -1,0 +1,633 @@
+#include "entry/CategoryForm.h"
+
+#include "app/shell/AppContext.h"
+#include "app/shell/Prompt.h"
+#include "entry/BasicPanel.h"
+#include "entry/DateField.h"
+#include "entry/DictionaryLists.h"
+#include "entry/IdentityNumber.h"
+#include "entry/Photo.h"
+#include "entry/RecordPage.h"
+#include "entry/SelRyxx.h"
+#include "entry/SubRecordGrid.h"
+#include "store/Schema.h"
+#include "store/Store.h"
+
+#include <QDateEdit>
+#include <QFocusEvent>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QShortcut>
+#include <QShowEvent>
+#include <QTabWidget>
+#include <QTableView>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+QString quoted(const QString &identifier)
+{
+    return QLatin1Char('"') + identifier + QLatin1Char('"');
+}
+
+QString placeholders(qsizetype count)
+{
+    QStringList marks;
+    for (qsizetype i = 0; i < count; ++i)
+        marks.append(QStringLiteral("?"));
+    return marks.join(QLatin1String(", "));
+}
+
+// Restores the normal cursor however the routine ends.
+class WaitCursor {
+public:
+    WaitCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~WaitCursor() { QGuiApplication::restoreOverrideCursor(); }
+    WaitCursor(const WaitCursor &) = delete;
+    WaitCursor &operator=(const WaitCursor &) = delete;
+};
+
+} // namespace
+
+CategoryForm::CategoryForm(AppContext &ctx, const CategoryDef &def, const CategoryLayout &layout, QWidget *parent)
+    : QWidget(parent), m_ctx(ctx), m_def(def), m_layout(layout), m_categoryCode(def.codeText())
+{
+    setObjectName(def.formClass);
+    setWindowTitle(def.formCaption);
+    setAutoFillBackground(true);
+    QPalette white = palette();
+    white.setColor(QPalette::Window, Qt::white);
+    setPalette(white);
+
+    auto *layoutBox = new QVBoxLayout(this);
+    layoutBox->setContentsMargins(0, 0, 0, 0);
+    layoutBox->setSpacing(0);
+    buildToolBar();
+    m_pages = new QTabWidget(this);
+    m_pages->setObjectName(QStringLiteral("PageControl1"));
+    layoutBox->addWidget(m_pages, 1);
+    buildPages();
+    buildShortcuts();
+
+    // FormCreate
+    ResetForm();
+    m_editMode = Mode::New;
+}
+
+QToolButton *CategoryForm::makeButton(const QString &name, const QString &caption, const QString &shortcutHint)
+{
+    auto *button = new QToolButton(this);
+    button->setObjectName(name);
+    button->setText(caption);
+    button->setAutoRaise(true);
+    button->setFixedSize(80, 40);
+    button->setFocusPolicy(Qt::StrongFocus);
+    button->setToolTip(caption + QStringLiteral(" (") + shortcutHint + QLatin1Char(')'));
+    button->setStyleSheet(QStringLiteral("QToolButton { font-weight: bold; color: #808000; }"));
+    return button;
+}
+
+void CategoryForm::buildToolBar()
+{
+    auto *bar = new QWidget(this);
+    bar->setObjectName(QStringLiteral("RzPanelTool"));
+    bar->setFixedHeight(40);
+    auto *row = new QHBoxLayout(bar);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    QToolButton *btnNew = makeButton(QStringLiteral("BtnNew"), QStringLiteral("新增"), QStringLiteral("Ctrl+N"));
+    QToolButton *btnDel = makeButton(QStringLiteral("BtnDel"), QStringLiteral("删除"), QStringLiteral("Ctrl+Delete"));
+    QToolButton *btnSave = makeButton(QStringLiteral("BtnSave"), QStringLiteral("保存"), QStringLiteral("Ctrl+S"));
+    QToolButton *btnSel = makeButton(QStringLiteral("BtnSel"), QStringLiteral("查找"), QStringLiteral("Ctrl+Shift+F"));
+    QToolButton *btnClose = makeButton(QStringLiteral("BtnClose"), QStringLiteral("关闭"), QStringLiteral("Ctrl+W"));
+    btnNew->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_N));
+    btnDel->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Delete));
+    btnSave->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
+    btnSel->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F));
+    btnClose->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_W));
+    for (QToolButton *button : {btnNew, btnDel, btnSave, btnSel, btnClose})
+        row->addWidget(button);
+    m_title = new QLabel(m_def.title, bar);
+    m_title->setObjectName(QStringLiteral("LabelTitle"));
+    m_title->setStyleSheet(QStringLiteral("QLabel { font-weight: bold; color: blue; font-size: 14pt; }"));
+    row->addSpacing(20);
+    row->addWidget(m_title, 1);
+    static_cast<QVBoxLayout *>(layout())->addWidget(bar);
+
+    connect(btnNew, &QToolButton::clicked, this, &CategoryForm::BtnNewClick);
+    connect(btnDel, &QToolButton::clicked, this, &CategoryForm::BtnDelClick);
+    connect(btnSave, &QToolButton::clicked, this, &CategoryForm::BtnSaveClick);
+    connect(btnSel, &QToolButton::clicked, this, &CategoryForm::BtnSelClick);
+    connect(btnClose, &QToolButton::clicked, this, &CategoryForm::BtnCloseClick);
+}
+
+SubRecordModel *CategoryForm::makeModel(const PageDef &page)
+{
+    const TableDef *table = schemaTable(page.table);
+    auto describe = [table](const QString &field, const QString &title) {
+        SubRecordModel::Column column;
+        column.name = field;
+        column.title = title;
+        if (const ColumnDef *def = table ? table->column(field) : nullptr) {
+            column.name = def->name;
+            column.kind = def->kind;
+            column.maxLength = def->length;
+        }
+        return column;
+    };
+    QList<SubRecordModel::Column> columns;
+    for (const GridColumn &grid : page.columns) {
+        SubRecordModel::Column column = describe(grid.field, grid.title);
+        column.hidden = grid.hidden;
+        column.normaliseNumber = grid.normaliseNumber;
+        column.pickList = grid.pickList;
+        columns.append(column);
+    }
+    for (const FieldDef &field : page.fields)
+        columns.append(describe(field.column, field.label));
+    if (page.columns.isEmpty() && page.fields.isEmpty())
+        columns.append(describe(QStringLiteral("CONTENT"), QStringLiteral("CONTENT")));
+    auto *model = new SubRecordModel(*m_ctx.store, page.table, columns, this);
+    model->setNewRowHandler([this] { return newRecordKeys(); });
+    return model;
+}
+
+void CategoryForm::buildPages()
+{
+    m_basic = new BasicPanel(m_ctx, m_layout, m_categoryCode, m_pages);
+    m_pages->addTab(m_basic, QStringLiteral("A.基本情况"));
+    m_basic->idCardBox()->installEventFilter(this);
+    connect(m_basic, &BasicPanel::dateTyped, this, [this] { m_dateTyped = true; });
+
+    for (int i = 0; i < m_def.tabs.size(); ++i) {
+        const CategoryTab &tab = m_def.tabs.at(i);
+        PageDef page = m_layout.pages.value(i);
+        if (page.table.isEmpty())
+            page.table = tab.table;
+        Page entry;
+        entry.kind = tab.kind;
+        entry.model = makeModel(page);
+        QWidget *widget = nullptr;
+        if (tab.kind == TabKind::Grid) {
+            entry.grid = new SubRecordGrid(m_ctx, entry.model, page.widgetName, m_pages);
+            widget = entry.grid;
+        } else {
+            entry.record = new RecordPage(m_ctx, entry.model, page, m_pages);
+            connect(entry.model, &QAbstractItemModel::modelReset, entry.record, &RecordPage::refresh);
+            connect(entry.model, &QAbstractItemModel::rowsRemoved, entry.record, &RecordPage::refresh);
+            widget = entry.record;
+        }
+        widget->setObjectName(QStringLiteral("TabSheet") + tab.letter);
+        m_pages->addTab(widget, tab.caption);
+        m_subPages.append(entry);
+    }
+}
+
+void CategoryForm::buildShortcuts()
+{
+    auto focusPage = [this](int index) {
+        if (index < 0 || index >= m_pages->count())
+            return;
+        m_pages->setCurrentIndex(index);
+        if (index == 0)
+            m_basic->idCardBox()->setFocus();
+        else
+            m_pages->widget(index)->setFocus();
+    };
+    auto *next = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_PageDown), this, [this, focusPage] {
+        focusPage((m_pages->currentIndex() + 1) % m_pages->count());
+    });
+    auto *previous = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_PageUp), this, [this, focusPage] {
+        focusPage((m_pages->currentIndex() + m_pages->count() - 1) % m_pages->count());
+    });
+    next->setContext(Qt::WidgetWithChildrenShortcut);
+    previous->setContext(Qt::WidgetWithChildrenShortcut);
+    for (int i = 0; i < m_pages->count() && i < 26; ++i) {
+        auto *jump = new QShortcut(QKeySequence(Qt::ALT | Qt::Key(Qt::Key_A + i)), this,
+                                   [focusPage, i] { focusPage(i); });
+        jump->setContext(Qt::WidgetWithChildrenShortcut);
+    }
+}
+
+SubRecordModel *CategoryForm::subRecords(int page) const
+{
+    return page >= 1 && page <= m_subPages.size() ? m_subPages.at(page - 1).model : nullptr;
+}
+
+SubRecordGrid *CategoryForm::grid(int page) const
+{
+    return page >= 1 && page <= m_subPages.size() ? m_subPages.at(page - 1).grid : nullptr;
+}
+
+RecordPage *CategoryForm::recordPage(int page) const
+{
+    return page >= 1 && page <= m_subPages.size() ? m_subPages.at(page - 1).record : nullptr;
+}
+
+void CategoryForm::ResetForm()
+{
+    m_pages->setCurrentIndex(0);
+    m_basic->resetPickers();
+    m_basic->refillDictionaries();
+    for (int i = 0; i < m_subPages.size(); ++i) {
+        const Page &page = m_subPages.at(i);
+        if (page.record) {
+            page.record->refillDictionaries();
+            continue;
+        }
+        for (const GridColumn &column : m_layout.pages.value(i).columns)
+            if (!column.pickDictionary.isEmpty())
+                page.model->setPickList(column.field, dictionaryNames(*m_ctx.store, column.pickDictionary));
+    }
+    m_editMode = Mode::None;
+    m_loadedIdCard.clear();
+    m_personId.clear();
+    m_categoryCode = m_def.codeText();
+}
+
+void CategoryForm::LoadPerson(const QString &number)
+{
+    WaitCursor wait;
+    m_currentRecord.reset();
+    if (!number.isEmpty()) {
+        const auto rows = m_ctx.store->query(QStringLiteral("select * from t_jbqk where IDCARD = ? and RCLX = ?"),
+                                             {number, m_categoryCode.toInt()});
+        if (rows && !rows->rows.isEmpty()) {
+            QVariantMap record;
+            for (int i = 0; i < rows->columns.size(); ++i)
+                record.insert(rows->columns.at(i), rows->rows.first().value(i));
+            m_currentRecord = record;
+        }
+    }
+    m_loadedIdCard = number;
+    m_personId = m_currentRecord ? m_currentRecord->value(QStringLiteral("RYID")).toString() : QString();
+    m_basic->load(m_currentRecord ? &*m_currentRecord : nullptr);
+    m_dateTyped = false;
+}
+
+void CategoryForm::OpenSubRecords(const QString &personId)
+{
+    for (const Page &page : m_subPages)
+        page.model->open(personId);
+}
+
+void CategoryForm::focusIdCard(bool selectText)
+{
+    m_pages->setCurrentIndex(0);
+    QLineEdit *box = m_basic->idCardBox();
+    if (selectText)
+        box->selectAll();
+    box->setFocus();
+}
+
+bool CategoryForm::ValidateForSave()
+{
+    QLineEdit *box = m_basic->idCardBox();
+    const QString number = box->text().trimmed();
+    if (number != box->text())
+        box->setText(number);
+    if (number.isEmpty()) {
+        m_ctx.prompt->message(QStringLiteral("请先输入居民身份证号码！"));
+        focusIdCard(false);
+        return false;
+    }
+    if (!CheckIdentityNumber(number).acceptable) {
+        m_ctx.prompt->message(QStringLiteral("居民身份证号码输入无效！"));
+        focusIdCard(true);
+        return false;
+    }
+    bool nameBound = false;
+    if (m_basic->columnValue(QStringLiteral("XM"), &nameBound).toString().isEmpty()) {
+        m_ctx.prompt->message(QStringLiteral("姓名不允许为空！"));
+        return false;
+    }
+    if (m_editMode == Mode::New || number != m_loadedIdCard) {
+        if (m_ctx.store->SqlExists(QStringLiteral("select 1 from t_jbqk where IDCARD = ? and RCLX = ?"),
+                                   {number, m_categoryCode.toInt()})) {
+            m_ctx.prompt->message(QStringLiteral("此居民身份证号码已经存在，请重新输入！"));
+            focusIdCard(true);
+            return false;
+        }
+    }
+    for (const QString &column : m_layout.dateChecks) {
+        DateField *field = m_basic->dateFieldFor(column);
+        const FieldDef *def = m_basic->fieldFor(column);
+        if (!field || !def || field->isValid())
+            continue;
+        m_ctx.prompt->hint(def->dateMessage);
+        m_pages->setCurrentIndex(0);
+        field->textBox()->setFocus();
+        return false;
+    }
+    // A date box of a record page that holds no date would fail its posting; say so before writing.
+    for (int i = 0; i < m_subPages.size(); ++i) {
+        const Page &page = m_subPages.at(i);
+        if (!page.record)
+            continue;
+        const QString message = page.record->invalidEntry();
+        if (message.isEmpty())
+            continue;
+        m_ctx.prompt->hint(message);
+        m_pages->setCurrentIndex(i + 1);
+        return false;
+    }
+    return true;
+}
+
+QVariant CategoryForm::writeValue(const QString &column) const
+{
+    if (column == QLatin1String("RCLX"))
+        return m_categoryCode.toInt();
+    if (column == QLatin1String("ZT"))
+        return 0;
+    bool bound = false;
+    const QVariant value = m_basic->columnValue(column, &bound);
+    if (bound)
+        return value;
+    const ColumnDef *def = schemaTable(QStringLiteral("t_jbqk")) ? schemaTable(QStringLiteral("t_jbqk"))->column(column)
+                                                                  : nullptr;
+    if (def && (def->kind == ColumnKind::Date || def->kind == ColumnKind::DateTime))
+        return QVariant();
+    return QString();
+}
+
+bool CategoryForm::SavePerson(const QString &number, QString *error)
+{
+    Store &store = *m_ctx.store;
+    auto fail = [this, &store, error](const QString &why) {
+        for (const Page &page : m_subPages)
+            page.model->forgetWritten();
+        if (error)
+            *error = why.isEmpty() ? store.lastError() : why;
+        return false;
+    };
+    // One save is one transaction: a failing statement leaves nothing of it behind.
+    Transaction transaction(store);
+    if (!transaction.isActive())
+        return fail(QString());
+
+    QString personId = m_personId;
+    if (m_editMode == Mode::New) {
+        personId = store.NextPersonId();
+        if (personId == QLatin1String("0"))
+            return fail(QStringLiteral("无法取得新的人员编号。") + store.lastError());
+        QStringList columns;
+        QVariantList values;
+        for (const QString &column : m_def.writeList) {
+            columns.append(quoted(column));
+            values.append(column == QLatin1String("RYID") ? QVariant(personId.toLongLong()) : writeValue(column));
+        }
+        if (!store.ExecSql(QStringLiteral("insert into t_jbqk (%1) values (%2)")
+                               .arg(columns.join(QLatin1String(", ")), placeholders(columns.size())),
+                           values))
+            return fail(QString());
+    } else {
+        QStringList sets;
+        QVariantList values;
+        for (const QString &column : m_def.updateList()) {
+            sets.append(quoted(column) + QLatin1String(" = ?"));
+            values.append(writeValue(column));
+        }
+        values.append(personId.toLongLong());
+        if (!store.ExecSql(QStringLiteral("update t_jbqk set %1 where RYID = ?").arg(sets.join(QLatin1String(", "))),
+                           values))
+            return fail(QString());
+        if (store.changes() == 0)
+            return fail(QStringLiteral("该人员的基本情况已不在数据库中，请重新查找。"));
+    }
+
+    for (const Page &page : m_subPages) {
+        QString postError;
+        if (!page.model->writePending(&postError))
+            return fail(postError);
+    }
+
+    if (m_editMode == Mode::Existing && number != m_loadedIdCard) {
+        for (const QString &table : m_def.idCardList) {
+            if (!store.ExecSql(QStringLiteral("update %1 set IDCARD = ? where RYID = ?").arg(quoted(table)),
+                               {number, personId.toLongLong()}))
+                return fail(QString());
+        }
+    }
+
+    const QString action = m_editMode == Mode::New ? QStringLiteral("录入") : QStringLiteral("修改");
+    if (!store.ExecSql(QStringLiteral("insert into t_logs (RYID, IDCARD, RCLX, LOGINNAME, UserName, PART, \"DO\") "
+                                      "values (?, ?, ?, ?, ?, ?, ?)"),
+                       {personId.toLongLong(), number, m_categoryCode.toInt(), m_ctx.Session.LoginCode,
+                        m_ctx.Session.UserName, m_ctx.Session.ClassType, action}))
+        return fail(QString());
+
+    store.MarkChanged(QStringLiteral("RYXX"), personId.toLongLong());
+    // MarkChanged reports nothing; the change record must exist or the export would miss the person.
+    const QString marked = store.SqlScalar(QStringLiteral("select count(*) from chgrecord where TableName = ? and KeyV = ?"),
+                                           {QStringLiteral("RYXX"), personId.toLongLong()});
+    if (marked.toInt() < 1)
+        return fail(QString());
+
+    if (!transaction.commit())
+        return fail(QString());
+    for (const Page &page : m_subPages)
+        page.model->acceptWritten();
+    m_personId = personId;
+    return true;
+}
+
+void CategoryForm::DeletePerson(const QString &number)
+{
+    Store &store = *m_ctx.store;
+    const QVariantList key = {number, m_categoryCode.toInt()};
+    // Each statement stands alone: one that fails does not keep the others from running.
+    for (const QString &table : m_def.deleteList)
+        store.ExecSql(QStringLiteral("delete from %1 where IDCARD = ? and RCLX = ?").arg(quoted(table)), key);
+    store.ExecSql(QStringLiteral("delete from t_jbqk where IDCARD = ? and RCLX = ?"), key);
+    store.ExecSql(QStringLiteral("delete from t_logs where IDCARD = ? and RCLX = ?"), key);
+    if (!m_personId.isEmpty())
+        store.ExecSql(QStringLiteral("delete from chgrecord where KeyV = ?"), {m_personId.toLongLong()});
+    m_basic->photoBox()->deletePhotoFile();
+}
+
+bool CategoryForm::IsModified() const
+{
+    if (m_basic->idCardBox()->text() != m_loadedIdCard)
+        return true;
+    if (m_basic->differsFrom(m_currentRecord ? *m_currentRecord : QVariantMap()))
+        return true;
+    for (const Page &page : m_subPages)
+        if (page.model->hasPending())
+            return true;
+    return m_dateTyped;
+}
+
+std::optional<SubRecordKeys> CategoryForm::newRecordKeys()
+{
+    if (m_loadedIdCard.isEmpty()) {
+        m_ctx.prompt->message(QStringLiteral("请先[保存]居民身份证号码！"));
+        focusIdCard(false);
+        return std::nullopt;
+    }
+    SubRecordKeys keys;
+    keys.RYID = m_personId.toLongLong();
+    keys.IDCARD = m_loadedIdCard;
+    keys.RCLX = m_categoryCode.toInt();
+    return keys;
+}
+
+void CategoryForm::commitOpenEditors()
+{
+    for (const Page &page : m_subPages)
+        if (page.grid)
+            page.grid->commitEdit();
+}
+
+bool CategoryForm::saveClicked()
+{
+    commitOpenEditors();
+    QLineEdit *box = m_basic->idCardBox();
+    if (box->text().trimmed().isEmpty()) {
+        m_ctx.prompt->message(QStringLiteral("请先输入居民身份证号码！"));
+        focusIdCard(false);
+        return false;
+    }
+    if (!ValidateForSave())
+        return false;
+    const QString number = box->text();
+    QString error;
+    if (!SavePerson(number, &error)) {
+        m_ctx.prompt->message(QStringLiteral("信息保存失败，本次保存的内容均未写入：\n") + error);
+        return false;
+    }
+    LoadPerson(number);
+    m_loadedIdCard = number;
+    m_editMode = Mode::Existing;
+    m_ctx.prompt->message(QStringLiteral("信息保存成功！"));
+    return true;
+}
+
+void CategoryForm::BtnSaveClick()
+{
+    saveClicked();
+}
+
+void CategoryForm::BtnNewClick()
+{
+    commitOpenEditors();
+    QLineEdit *box = m_basic->idCardBox();
+    if (!box->text().isEmpty()) {
+        if (!ValidateForSave())
+            return;
+        if (m_editMode == Mode::New || (m_editMode == Mode::Existing && IsModified())) {
+            const QString question = QStringLiteral("保存居民身份证号码[") + box->text()
+                + QStringLiteral("]基本信息以及相关信息，是否确定？");
+            // A save that fails keeps the form as it is rather than dropping the input.
+            if (m_ctx.prompt->hint(question, true) && !saveClicked())
+                return;
+        }
+    }
+    m_editMode = Mode::New;
+    m_loadedIdCard.clear();
+    m_personId.clear();
+    LoadPerson(QString());
+    OpenSubRecords(QStringLiteral("-9999"));
+}
+
+void CategoryForm::BtnDelClick()
+{
+    if (m_loadedIdCard.isEmpty())
+        return;
+    const int page = m_pages->currentIndex();
+    if (page == 0) {
+        const QString question = QStringLiteral("删除居民身份证号码[") + m_loadedIdCard
+            + QStringLiteral("]基本信息以及相关信息，是否确定？");
+        if (!m_ctx.prompt->hint(question, true))
+            return;
+        m_basic->idCardBox()->clear();
+        DeletePerson(m_loadedIdCard);
+        BtnNewClick();
+        return;
+    }
+    SubRecordModel *model = subRecords(page);
+    if (!model || model->rowCount() == 0)
+        return;
+    if (!m_ctx.prompt->hint(QStringLiteral("删除当前页面信息，是否确定？"), true))
+        return;
+    const SubRecordGrid *pageGrid = grid(page);
+    const int row = pageGrid && pageGrid->currentRow() >= 0 ? pageGrid->currentRow() : 0;
+    QString error;
+    if (!model->deleteRow(row, &error))
+        m_ctx.prompt->message(error);
+}
+
+void CategoryForm::showChosenPerson(const QString &idCard, const QString &personId)
+{
+    LoadPerson(idCard);
+    OpenSubRecords(personId);
+    m_editMode = Mode::Existing;
+}
+
+void CategoryForm::BtnSelClick()
+{
+    const auto choice = TFormSelRyxx::choose(m_ctx, m_categoryCode.toInt(), this);
+    if (choice)
+        showChosenPerson(choice->IDCARD, choice->RYID);
+}
+
+void CategoryForm::BtnCloseClick()
+{
+    m_basic->idCardBox()->clear();
+    ResetForm();
+    m_blankOnShow = true;
+    hide();
+    emit formClosed();
+}
+
+void CategoryForm::Edit_IDCARDExit()
+{
+    if (m_inIdCardExit)
+        return;
+    m_inIdCardExit = true;
+    QLineEdit *box = m_basic->idCardBox();
+    const QString number = box->text().trimmed();
+    if (number != box->text())
+        box->setText(number);
+    if (!number.isEmpty()) {
+        const IdentityCheck check = CheckIdentityNumber(number);
+        if (!check.acceptable) {
+            m_ctx.prompt->message(QStringLiteral("居民身份证号码输入无效！"));
+            focusIdCard(true);
+        } else if (m_editMode == Mode::New || number != m_loadedIdCard) {
+            if (m_ctx.store->SqlExists(QStringLiteral("select 1 from t_jbqk where IDCARD = ? and RCLX = ?"),
+                                       {number, m_categoryCode.toInt()})) {
+                m_ctx.prompt->message(QStringLiteral("此居民身份证号码已经存在，请重新输入！"));
+                focusIdCard(true);
+            } else if ((m_editMode == Mode::New || m_layout.refillBirthDateOnExisting) && m_basic->birthDatePicker()) {
+                m_basic->birthDatePicker()->setDate(check.birthDate.isValid() ? check.birthDate : zeroDate());
+            }
+        }
+    }
+    m_inIdCardExit = false;
+}
+
+void CategoryForm::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    // FormShow: a first display, or one after BtnClose, starts a blank person; showing the form
+    // again from another work window keeps what it holds.
+    if (!event->spontaneous() && m_blankOnShow) {
+        m_blankOnShow = false;
+        BtnNewClick();
+    }
+}
+
+bool CategoryForm::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_basic->idCardBox() && event->type() == QEvent::FocusOut) {
+        const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
+        // Switching windows or opening a pop-up is not leaving the box.
+        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
+            Edit_IDCARDExit();
+    }
+    return QWidget::eventFilter(watched, event);
+}

@@ -1,0 +1,111 @@
+#pragma once
+
+#include "entry/CategoryCatalogue.h"
+#include "entry/CategoryLayout.h"
+#include "entry/SubRecordModel.h"
+
+#include <QList>
+#include <QVariantMap>
+#include <QWidget>
+
+#include <optional>
+
+struct AppContext;
+class BasicPanel;
+class QLabel;
+class QTabWidget;
+class QToolButton;
+class RecordPage;
+class SubRecordGrid;
+
+// The entry window of one category: one person at a time, its basic information on page A and
+// its sub-records on the pages after it. Everything category-specific comes from the
+// CategoryDef and the CategoryLayout.
+class CategoryForm : public QWidget {
+    Q_OBJECT
+public:
+    enum class Mode { None, New, Existing };
+
+    CategoryForm(AppContext &ctx, const CategoryDef &def, const CategoryLayout &layout, QWidget *parent = nullptr);
+
+    const CategoryDef &categoryDef() const { return m_def; }
+    QString CategoryCode() const { return m_categoryCode; }
+    Mode EditMode() const { return m_editMode; }
+    QString LoadedIdCard() const { return m_loadedIdCard; }
+    QString PersonId() const { return m_personId; }
+    bool DateTyped() const { return m_dateTyped; }
+
+    BasicPanel *basicPanel() const { return m_basic; }
+    QTabWidget *pageControl() const { return m_pages; }
+    // The dataset of page k (1 = page B); nullptr outside 1..n.
+    SubRecordModel *subRecords(int page) const;
+    SubRecordGrid *grid(int page) const;
+    RecordPage *recordPage(int page) const;
+
+    // Engine routines.
+    void ResetForm();
+    void LoadPerson(const QString &number);
+    void OpenSubRecords(const QString &personId);
+    bool ValidateForSave();
+    // Writes the person and its pending sub-record rows in one transaction; false (with the
+    // store's message in *error) when any statement failed, in which case nothing was kept.
+    bool SavePerson(const QString &number, QString *error = nullptr);
+    void DeletePerson(const QString &number);
+    bool IsModified() const;
+    // What BtnSel does with the person chosen in the search dialog.
+    void showChosenPerson(const QString &idCard, const QString &personId);
+
+public slots:
+    void BtnNewClick();
+    void BtnSaveClick();
+    void BtnDelClick();
+    void BtnSelClick();
+    void BtnCloseClick();
+    void Edit_IDCARDExit();
+
+signals:
+    // BtnClose hid the form.
+    void formClosed();
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    struct Page {
+        TabKind kind = TabKind::Grid;
+        SubRecordModel *model = nullptr;
+        SubRecordGrid *grid = nullptr;
+        RecordPage *record = nullptr;
+    };
+
+    void buildToolBar();
+    void buildPages();
+    void buildShortcuts();
+    QToolButton *makeButton(const QString &name, const QString &caption, const QString &shortcutHint);
+    SubRecordModel *makeModel(const PageDef &page);
+    // ADOQuery<letter>NewRecord: the keys of a new row, or nothing before the first save.
+    std::optional<SubRecordKeys> newRecordKeys();
+    void focusIdCard(bool selectText);
+    void commitOpenEditors();
+    // BtnNew and BtnSel with a save question that can stop them: false when the save failed.
+    bool saveClicked();
+    QVariant writeValue(const QString &column) const;
+
+    AppContext &m_ctx;
+    const CategoryDef &m_def;
+    const CategoryLayout &m_layout;
+    QString m_categoryCode;
+    Mode m_editMode = Mode::None;
+    QString m_loadedIdCard;
+    QString m_personId;
+    bool m_dateTyped = false;
+    std::optional<QVariantMap> m_currentRecord;
+    bool m_blankOnShow = true;
+    bool m_inIdCardExit = false;
+
+    QLabel *m_title = nullptr;
+    QTabWidget *m_pages = nullptr;
+    BasicPanel *m_basic = nullptr;
+    QList<Page> m_subPages;
+};

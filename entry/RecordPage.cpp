@@ -1,0 +1,196 @@
+#include "entry/RecordPage.h"
+
+#include "app/shell/AppContext.h"
+#include "entry/DateField.h"
+#include "entry/DictionaryLists.h"
+#include "entry/GbkText.h"
+#include "entry/KeyFilters.h"
+#include "entry/SubRecordModel.h"
+
+#include <QComboBox>
+#include <QFormLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QVBoxLayout>
+
+RecordPage::RecordPage(AppContext &ctx, SubRecordModel *model, const PageDef &page, QWidget *parent)
+    : QWidget(parent), m_ctx(ctx), m_model(model)
+{
+    build(page);
+}
+
+void RecordPage::build(const PageDef &page)
+{
+    if (page.fields.isEmpty()) {
+        // A memo page: one memo bound to CONTENT, filling the page.
+        auto *memo = new GbkMemo(page.memoMaxLength, this);
+        memo->setObjectName(page.widgetName);
+        memo->setTabChangesFocus(true);
+        auto *layout = new QVBoxLayout(this);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(memo);
+        FieldDef def = textField(QString(), page.widgetName, QStringLiteral("CONTENT"), page.memoMaxLength);
+        m_bound.append({def, memo, m_model->columnIndex(def.column)});
+        connect(memo, &QPlainTextEdit::textChanged, this, [this] { edited(m_bound.first()); });
+        setFocusProxy(memo);
+        return;
+    }
+
+    auto *form = new QFormLayout(this);
+    form->setLabelAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    for (const FieldDef &def : page.fields) {
+        const int column = m_model->columnIndex(def.column);
+        const int declared = column >= 0 ? m_model->columns().at(column).maxLength : 0;
+        QWidget *widget = nullptr;
+        switch (def.kind) {
+        case FieldKind::Date: {
+            const QString textName = def.textName.isEmpty() ? def.objectName + QStringLiteral("_Text") : def.textName;
+            auto *date = new DateField(def.objectName, textName, this);
+            widget = date;
+            break;
+        }
+        case FieldKind::Choice:
+        case FieldKind::FixedList: {
+            auto *box = new QComboBox(this);
+            box->setObjectName(def.objectName);
+            box->setEditable(def.kind == FieldKind::Choice);
+            box->addItems(def.items);
+            box->setCurrentIndex(-1);
+            if (box->lineEdit()) {
+                box->setInsertPolicy(QComboBox::NoInsert);
+                if (def.maxLength > 0)
+                    applyGbkLimit(box->lineEdit(), def.maxLength);
+                else if (declared > 0)
+                    box->lineEdit()->setMaxLength(declared);
+            }
+            widget = box;
+            break;
+        }
+        default: {
+            auto *edit = new QLineEdit(this);
+            edit->setObjectName(def.objectName);
+            if (def.maxLength > 0)
+                applyGbkLimit(edit, def.maxLength);
+            else if (declared > 0)
+                edit->setMaxLength(declared);
+            applyKeyFilter(edit, def.keyFilter);
+            applyExitRule(edit, def.exitRule);
+            widget = edit;
+            break;
+        }
+        }
+        auto *label = new QLabel(def.label, this);
+        label->setBuddy(widget);
+        form->addRow(label, widget);
+        m_bound.append({def, widget, column});
+    }
+
+    for (int i = 0; i < m_bound.size(); ++i) {
+        const Bound &bound = m_bound.at(i);
+        auto changed = [this, i] { edited(m_bound.at(i)); };
+        if (auto *date = qobject_cast<DateField *>(bound.widget)) {
+            connect(date, &DateField::edited, this, changed);
+        } else if (auto *box = qobject_cast<QComboBox *>(bound.widget)) {
+            connect(box, &QComboBox::activated, this, changed);
+            if (box->lineEdit())
+                connect(box->lineEdit(), &QLineEdit::textEdited, this, changed);
+            if (!bound.def.cascadeTarget.isEmpty()) {
+                connect(box, &QComboBox::activated, this, [this, i](int) {
+                    const Bound &source = m_bound.at(i);
+                    auto *target = findChild<QComboBox *>(source.def.cascadeTarget);
+                    if (target)
+                        FillDictionaryChoices(*m_ctx.store,
+                                              source.def.cascadePrefix + boxText(source), target);
+                });
+            }
+        } else if (auto *edit = qobject_cast<QLineEdit *>(bound.widget)) {
+            connect(edit, &QLineEdit::textEdited, this, changed);
+            if (bound.def.exitRule != ExitRule::None)
+                connect(edit, &QLineEdit::editingFinished, this, changed);
+        }
+    }
+    if (!m_bound.isEmpty())
+        setFocusProxy(m_bound.first().widget);
+}
+
+QWidget *RecordPage::firstBox() const
+{
+    return m_bound.isEmpty() ? nullptr : m_bound.first().widget;
+}
+
+QString RecordPage::boxText(const Bound &bound) const
+{
+    if (auto *memo = qobject_cast<QPlainTextEdit *>(bound.widget))
+        return memo->toPlainText();
+    if (auto *date = qobject_cast<DateField *>(bound.widget))
+        return date->text();
+    if (auto *box = qobject_cast<QComboBox *>(bound.widget))
+        return box->currentText();
+    if (auto *edit = qobject_cast<QLineEdit *>(bound.widget))
+        return edit->text();
+    return {};
+}
+
+void RecordPage::setBoxText(const Bound &bound, const QVariant &value)
+{
+    if (auto *memo = qobject_cast<QPlainTextEdit *>(bound.widget)) {
+        memo->setPlainText(value.toString());
+    } else if (auto *date = qobject_cast<DateField *>(bound.widget)) {
+        date->setValue(value);
+    } else if (auto *box = qobject_cast<QComboBox *>(bound.widget)) {
+        const QString text = value.toString();
+        box->setCurrentIndex(box->findText(text));
+        if (box->isEditable())
+            box->setEditText(text);
+    } else if (auto *edit = qobject_cast<QLineEdit *>(bound.widget)) {
+        edit->setText(value.toString());
+    }
+}
+
+void RecordPage::refresh()
+{
+    m_loading = true;
+    const bool hasRow = m_model->rowCount() > 0;
+    for (const Bound &bound : m_bound)
+        setBoxText(bound, hasRow ? m_model->value(0, bound.column) : QVariant());
+    m_loading = false;
+}
+
+void RecordPage::refillDictionaries()
+{
+    m_loading = true;
+    for (const Bound &bound : m_bound) {
+        if (bound.def.dictionary.isEmpty())
+            continue;
+        if (auto *box = qobject_cast<QComboBox *>(bound.widget))
+            FillDictionaryChoices(*m_ctx.store, bound.def.dictionary, box);
+    }
+    m_loading = false;
+    refresh();
+}
+
+QString RecordPage::invalidEntry() const
+{
+    for (const Bound &bound : m_bound) {
+        if (auto *date = qobject_cast<DateField *>(bound.widget))
+            if (!date->isValid())
+                return bound.def.dateMessage;
+    }
+    return {};
+}
+
+void RecordPage::edited(const Bound &bound)
+{
+    if (m_loading || bound.column < 0)
+        return;
+    if (m_model->rowCount() == 0 && m_model->startNewRow() < 0) {
+        // The person is not stored yet: what was typed goes away with the refused row.
+        refresh();
+        return;
+    }
+    if (auto *date = qobject_cast<DateField *>(bound.widget)) {
+        if (!date->isValid())
+            return;
+    }
+    m_model->enterText(0, bound.column, boxText(bound));
+}
