@@ -1,0 +1,209 @@
+#include "admin/DictionaryModel.h"
+#include "admin/System_jcxx.h"
+#include "app/shell/AppContext.h"
+#include "store/Store.h"
+#include "tests/support/ScriptedPrompt.h"
+#include "tests/support/TestStore.h"
+
+#include <QListWidget>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTest>
+
+class TestDictionary : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void typeListTakesExtraConfigTypesOnce();
+    void newRowsNumberedAfterTheLargestStored_data();
+    void newRowsNumberedAfterTheLargestStored();
+    void newBeforeAnyTypeDoesNothing();
+    void rowChangeStoresAndCloseDropsAnEdit();
+    void deleteIsImmediate();
+    void switchingTypesKeepsTheEditedRow();
+    void textTypedInTheGridIsSaved();
+
+private:
+    int typeIndex(TFormSystem_jcxx &form, const QString &type) { return int(form.typeNames().indexOf(type)); }
+    void addEntry(int id, const QString &name, const QString &type)
+    {
+        QVERIFY(m_store->ExecSql(QStringLiteral("insert into jcxx (ID, NAME, Type) values (?, ?, ?)"), {id, name, type}));
+    }
+    QString entries(const QString &type)
+    {
+        return m_store->SqlScalar(
+            QStringLiteral("select group_concat(ID || ':' || NAME, ',') from (select * from jcxx where Type=? "
+                           "order by rowid)"),
+            {type});
+    }
+    void setName(DictionaryModel *model, int row, const QString &name)
+    {
+        QVERIFY(model->setData(model->index(row, DictionaryModel::ColumnNAME), name));
+    }
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<Store> m_store;
+    ScriptedPrompt m_prompt;
+    AppContext m_ctx;
+};
+
+void TestDictionary::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    m_store = makeTestStore(m_dir->path());
+    QVERIFY(m_store);
+    m_ctx = AppContext();
+    m_ctx.AppDir = m_dir->path();
+    m_ctx.store = m_store.get();
+    m_ctx.prompt = &m_prompt;
+}
+
+void TestDictionary::cleanup()
+{
+    m_store.reset();
+    m_dir.reset();
+}
+
+void TestDictionary::typeListTakesExtraConfigTypesOnce()
+{
+    for (const char *value : {" 人才称号 ", "人才称号", "民族", "Extra", "EXTRA", "  "})
+        QVERIFY(m_store->ExecSql(QStringLiteral("insert into config (ConfigName, ConfigValue) values ('数据字典', ?)"),
+                                 {QString::fromUtf8(value)}));
+    TFormSystem_jcxx form(m_ctx);
+    form.FormShow();
+    const QStringList builtIn = TFormSystem_jcxx::builtInTypes();
+    QCOMPARE(builtIn.size(), 39);
+    QCOMPARE(builtIn.first(), QStringLiteral("民族"));
+    QCOMPARE(builtIn.last(), QStringLiteral("技能职务"));
+    QCOMPARE(form.typeNames(), (builtIn + QStringList{QStringLiteral("人才称号"), QStringLiteral("Extra")}));
+    QCOMPARE(form.model()->rowCount(), 0);
+    QVERIFY(!form.model()->isEditable());
+}
+
+void TestDictionary::newRowsNumberedAfterTheLargestStored_data()
+{
+    QTest::addColumn<QList<int>>("storedIds");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("type without entries") << QList<int>{} << QStringLiteral("1:first,2:second");
+    QTest::newRow("after the largest, not the last") << QList<int>{7, 3} << QStringLiteral("7:a,3:b,8:first,9:second");
+}
+
+void TestDictionary::newRowsNumberedAfterTheLargestStored()
+{
+    QFETCH(QList<int>, storedIds);
+    QFETCH(QString, expected);
+    const QString type = QStringLiteral("婚姻状况");
+    char name = 'a';
+    for (int id : storedIds)
+        addEntry(id, QString(QLatin1Char(name++)), type);
+    addEntry(50, QStringLiteral("other type"), QStringLiteral("民族"));
+
+    TFormSystem_jcxx form(m_ctx);
+    form.FormShow();
+    form.ComboBoxTypeClick(typeIndex(form, type));
+    DictionaryModel *model = form.model();
+    QCOMPARE(model->rowCount(), int(storedIds.size()));
+
+    form.BtnNewClick();
+    const int first = model->rowCount() - 1;
+    setName(model, first, QStringLiteral("first"));
+    // The second new row stores the first before taking its number.
+    form.BtnNewClick();
+    setName(model, first + 1, QStringLiteral("second"));
+    form.BtnSaveClick();
+    QCOMPARE(entries(type), expected);
+    QCOMPARE(entries(QStringLiteral("民族")), QStringLiteral("50:other type"));
+}
+
+void TestDictionary::newBeforeAnyTypeDoesNothing()
+{
+    TFormSystem_jcxx form(m_ctx);
+    form.FormShow();
+    form.BtnNewClick();
+    form.BtnSaveClick();
+    form.BtnDelClick();
+    QCOMPARE(form.model()->rowCount(), 0);
+    QCOMPARE(m_store->SqlScalar(QStringLiteral("select count(*) from jcxx")), QStringLiteral("0"));
+}
+
+void TestDictionary::rowChangeStoresAndCloseDropsAnEdit()
+{
+    addEntry(1, QStringLiteral("汉族"), QStringLiteral("民族"));
+    addEntry(2, QStringLiteral("回族"), QStringLiteral("民族"));
+    {
+        TFormSystem_jcxx form(m_ctx);
+        form.FormShow();
+        form.ComboBoxTypeClick(typeIndex(form, QStringLiteral("民族")));
+        auto *grid = form.findChild<QTableView *>(QStringLiteral("DBGridEh1"));
+        QCOMPARE(grid->currentIndex().row(), 0);
+        setName(form.model(), 0, QStringLiteral("汉"));
+        grid->setCurrentIndex(form.model()->index(1, DictionaryModel::ColumnNAME));
+        QCOMPARE(entries(QStringLiteral("民族")), QStringLiteral("1:汉,2:回族"));
+
+        setName(form.model(), 1, QStringLiteral("never stored"));
+        QVERIFY(form.model()->setData(form.model()->index(1, DictionaryModel::ColumnID), QStringLiteral("x")) == false);
+        form.BtnCloseClick();
+        QCOMPARE(form.result(), int(QDialog::Rejected));
+    }
+    QCOMPARE(entries(QStringLiteral("民族")), QStringLiteral("1:汉,2:回族"));
+    QVERIFY(m_prompt.shown.isEmpty());
+}
+
+void TestDictionary::deleteIsImmediate()
+{
+    addEntry(1, QStringLiteral("a"), QStringLiteral("级别"));
+    addEntry(2, QStringLiteral("b"), QStringLiteral("级别"));
+    TFormSystem_jcxx form(m_ctx);
+    form.FormShow();
+    form.ComboBoxTypeClick(typeIndex(form, QStringLiteral("级别")));
+    form.BtnDelClick();
+    QCOMPARE(entries(QStringLiteral("级别")), QStringLiteral("2:b"));
+    QCOMPARE(form.model()->rowCount(), 1);
+    QVERIFY(m_prompt.shown.isEmpty());
+
+    // A new row not yet stored leaves the grid only.
+    form.BtnNewClick();
+    QCOMPARE(form.model()->rowCount(), 2);
+    form.BtnDelClick();
+    QCOMPARE(form.model()->rowCount(), 1);
+    QCOMPARE(entries(QStringLiteral("级别")), QStringLiteral("2:b"));
+}
+
+void TestDictionary::switchingTypesKeepsTheEditedRow()
+{
+    TFormSystem_jcxx form(m_ctx);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    auto *list = form.findChild<QListWidget *>(QStringLiteral("ComboBoxType"));
+    list->setCurrentRow(typeIndex(form, QStringLiteral("级别")));
+    QVERIFY(form.model()->isEditable());
+    form.BtnNewClick();
+    setName(form.model(), 0, QStringLiteral("正高"));
+    list->setCurrentRow(typeIndex(form, QStringLiteral("民族")));
+    QCOMPARE(form.model()->type(), QStringLiteral("民族"));
+    QCOMPARE(entries(QStringLiteral("级别")), QStringLiteral("1:正高"));
+
+    QTest::keyClick(list, Qt::Key_Escape);
+    QVERIFY(!form.isVisible());
+}
+
+void TestDictionary::textTypedInTheGridIsSaved()
+{
+    TFormSystem_jcxx form(m_ctx);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowActive(&form));
+    auto *grid = form.findChild<QTableView *>(QStringLiteral("DBGridEh1"));
+    form.ComboBoxTypeClick(typeIndex(form, QStringLiteral("专家类别")));
+    form.BtnNewClick();
+    QVERIFY(grid->hasFocus());
+    QTest::keyClick(grid, Qt::Key_A);
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("bc"));
+    form.BtnSaveClick();
+    QCOMPARE(entries(QStringLiteral("专家类别")), QStringLiteral("1:abc"));
+}
+
+QTEST_MAIN(TestDictionary)
+#include "tst_dictionary.moc"
