@@ -15,8 +15,7 @@ struct TabSource {
 
 TabKind kindOf(const QString &table)
 {
-    if (table == QLatin1String("t_yjjs") || table == QLatin1String("t_bsyjb")
-        || table == QLatin1String("t_kjzgdwshyj"))
+    if (table == QLatin1String("t_yjjs") || table == QLatin1String("t_bsyjb") || table == QLatin1String("t_kjzgdwshyj"))
         return TabKind::Memo;
     if (table == QLatin1String("t_qyjbqk") || table == QLatin1String("t_scjyqk"))
         return TabKind::SingleRow;
@@ -60,10 +59,9 @@ const QList<CategoryTab> &tabs58910()
     return list;
 }
 
-CategoryDef formRow(int code, const char *key, const char *action, const char *menuCaption,
-                    const char *menuHint, const char *formCaption, const char *title,
-                    const char *permission, QList<CategoryTab> tabList, QStringList writeList,
-                    bool updateWritesRclx, bool writesZt)
+CategoryDef formRow(int code, const char *key, const char *action, const char *menuCaption, const char *menuHint,
+                    const char *formCaption, const char *title, const char *permission, QList<CategoryTab> tabList,
+                    QStringList writeList, bool updateWritesRclx, bool writesZt)
 {
     CategoryDef d;
     d.code = code;
@@ -98,24 +96,24 @@ CategoryDef menuOnlyRow(int code, const char *action, const char *menuCaption, c
 QList<CategoryDef> buildCatalogue()
 {
     const QStringList &shared = sharedWriteList();
-    const QStringList own6 = columns(
-        "RYID IDCARD XM ZYM XB ZPWJ CSRQ JG CSD MZ HYZK JKZK ZZMM CJDPRQ ZZMMZS CJGZRQ ZWYZ WHCD "
-        "ZGXW CSZY ZY ZGZT ZYZGZC GZDW DWSZZQ XRXZZW ZWJB DWSSBM DWLSGX DWDJLX DWSSHY DWLB GKHY "
-        "HJSZZ GHTQQK DXRQ1 DXRQ2 DRZW1 DRZW2 ZCYYAH JTZZ JTYZBM QYZZ QYYZBM BGDH ZZDH SJHM EMAIL "
-        "YJYGZDW YJRQ LXGGRQ JLQRQ GJ RCLX");
-    const QStringList own7 = columns(
-        "RYID IDCARD XM ZYM XB ZPWJ CSRQ CSD MZ HYZK JKZK ZZMM CJDPRQ CJGZRQ ZWYZ ZGXW XL BYXX ZY "
-        "ZGZT ZW JSZC HJSZZ GZDW DWXZ DWSSHY CBSJ YWHWXXGZJL SFCDKJXM NGJN XXJN KJXMSL JTZZ JTYZBM "
-        "QYZZ QYYZBM BGDH ZZDH SJHM EMAIL YJRQ LXGGRQ BZ RCLX ZWJB DWDJLX DWLB GKHY");
-    const QStringList own11 = columns(
-        "RYID IDCARD XM ZYM XB ZPWJ CSRQ JG MZ HJSZZ HYZK ZZMM CJDPRQ XL ZGXW ZY ZWYZ BYXX ZCLY "
-        "CJGZRQ LSZGZH QDZGFS QDZGSJ LSZYZH ZYZLB GZDW ZW QYZZ QYYZBM JTZZ JTYZBM BGDH ZZDH SJHM "
-        "EMAIL GHTQQK HWLXGGRYSZGJ LXGGRQ ZGWHGATQDZYXLD JYWGLSSHDBCZYJLD QDGWLSZGD RCLX");
+    const QStringList own6 =
+        columns("RYID IDCARD XM ZYM XB ZPWJ CSRQ JG CSD MZ HYZK JKZK ZZMM CJDPRQ ZZMMZS CJGZRQ ZWYZ WHCD "
+                "ZGXW CSZY ZY ZGZT ZYZGZC GZDW DWSZZQ XRXZZW ZWJB DWSSBM DWLSGX DWDJLX DWSSHY DWLB GKHY "
+                "HJSZZ GHTQQK DXRQ1 DXRQ2 DRZW1 DRZW2 ZCYYAH JTZZ JTYZBM QYZZ QYYZBM BGDH ZZDH SJHM EMAIL "
+                "YJYGZDW YJRQ LXGGRQ JLQRQ GJ RCLX");
+    const QStringList own7 =
+        columns("RYID IDCARD XM ZYM XB ZPWJ CSRQ CSD MZ HYZK JKZK ZZMM CJDPRQ CJGZRQ ZWYZ ZGXW XL BYXX ZY "
+                "ZGZT ZW JSZC HJSZZ GZDW DWXZ DWSSHY CBSJ YWHWXXGZJL SFCDKJXM NGJN XXJN KJXMSL JTZZ JTYZBM "
+                "QYZZ QYYZBM BGDH ZZDH SJHM EMAIL YJRQ LXGGRQ BZ RCLX ZWJB DWDJLX DWLB GKHY");
+    const QStringList own11 =
+        columns("RYID IDCARD XM ZYM XB ZPWJ CSRQ JG MZ HJSZZ HYZK ZZMM CJDPRQ XL ZGXW ZY ZWYZ BYXX ZCLY "
+                "CJGZRQ LSZGZH QDZGFS QDZGSJ LSZYZH ZYZLB GZDW ZW QYZZ QYYZBM JTZZ JTYZBM BGDH ZZDH SJHM "
+                "EMAIL GHTQQK HWLXGGRYSZGJ LXGGRQ ZGWHGATQDZYXLD JYWGLSSHDBCZYJLD QDGWLSZGD RCLX");
 
     QList<CategoryDef> rows;
     rows << formRow(1, "fgyzrc", "ManageInfo_fgyz", "1.非公有制经济组织高层次经营管理人才",
-                    "非公有制经济组织高层次经营管理人才信息表", "非公有制经济组织高层次经营管理人才",
-                    nullptr, "_1_非公有制经济组织高级经营管理人才",
+                    "非公有制经济组织高层次经营管理人才信息表", "非公有制经济组织高层次经营管理人才", nullptr,
+                    "_1_非公有制经济组织高级经营管理人才",
                     tabs({
                         {"B.学习简历", "t_xxjl"},
                         {"C.近五年培训进修情况", "t_pxjxqk"},
@@ -181,8 +179,8 @@ QList<CategoryDef> buildCatalogue()
                     shared, true, true);
     rows << formRow(5, "gjnrc", "ManageInfo_gjnrc", "5.高技能人才", "高技能人才信息表", "高技能人才", nullptr,
                     "_5_高技能人才", tabs58910(), shared, true, true);
-    rows << formRow(6, "hwgccrc", "ManageInfo_hwgccrc", "6.海外高层次人才", "海外高层次人才信息表",
-                    "海外高层次人才", nullptr, "_6_海外高层次人才",
+    rows << formRow(6, "hwgccrc", "ManageInfo_hwgccrc", "6.海外高层次人才", "海外高层次人才信息表", "海外高层次人才",
+                    nullptr, "_6_海外高层次人才",
                     tabs({
                         {"B.学习简历", "t_xxjl"},
                         {"C.工作简历", "t_gzjl"},
@@ -224,10 +222,8 @@ QList<CategoryDef> buildCatalogue()
     rows << formRow(9, "gccxcwhrc", "ManageInfo_gccxcwhrc", "9.高层次宣传文化人才", "高层次宣传文化人才信息表",
                     "高层次宣传文化人才", nullptr, "_9_高层次宣传文化人才", tabs58910(), shared, true, true);
     rows << formRow(10, "gcclyfwrc", "ManageInfo_gcclyfwrc", "10.高层次旅游人才", "高层次旅游人才信息表",
-                    "高层次旅游服务人才", "高层次旅游人才", "_10_高层次旅游服务人才", tabs58910(), shared,
-                    true, true);
-    rows << formRow(11, "lsrc", "ManageInfo_lsrc", "11.律师人才", "律师人才信息表", "律师人才", nullptr,
-                    "_11_律师人才",
+                    "高层次旅游服务人才", "高层次旅游人才", "_10_高层次旅游服务人才", tabs58910(), shared, true, true);
+    rows << formRow(11, "lsrc", "ManageInfo_lsrc", "11.律师人才", "律师人才信息表", "律师人才", nullptr, "_11_律师人才",
                     tabs({
                         {"B.全日制教育", "t_qrzjy"},
                         {"C.在职教育", "t_zzjy"},
@@ -263,13 +259,13 @@ QStringList CategoryDef::updateList() const
 
 const QStringList &sharedWriteList()
 {
-    static const QStringList list = columns(
-        "RYID IDCARD XM ZYM XB ZPWJ CSRQ JG CSD MZ HYZK JKZK ZZMM CJDPRQ ZZMMZS CJGZRQ ZWYZ XL XW "
-        "QYXZ QYSZQZ QYSSBM QYLB HJSZZ GHTQQK QYQC XRXZZW XRDNZW XRSHZW ZYJSZW ZYZG ZCYYAH JTZZ "
-        "JTYZBM QYZZ QYYZBM BGDH ZZDH SJHM EMAIL JLQRQ GJ ZGZT WHCD ZGXW GZDW DWXZ DWSSBM DWLSGX "
-        "DWSSHY DWSZZQ CSGZ JNDJ DJRQ JNZW PYRQ JNZC YJRQ YJYGZDW RCLX RCLB DQLX JJQYLX RCPYQD "
-        "NMJSZC ZW JTCYS ZYLY CSZY DXRQ1 DRZW1 DXRQ2 DRZW2 LXGGRQ CSZYLB SZQYMC DQYQSF ZT SSDQ "
-        "ZWJB DWDJLX DWLB GKHY");
+    static const QStringList list =
+        columns("RYID IDCARD XM ZYM XB ZPWJ CSRQ JG CSD MZ HYZK JKZK ZZMM CJDPRQ ZZMMZS CJGZRQ ZWYZ XL XW "
+                "QYXZ QYSZQZ QYSSBM QYLB HJSZZ GHTQQK QYQC XRXZZW XRDNZW XRSHZW ZYJSZW ZYZG ZCYYAH JTZZ "
+                "JTYZBM QYZZ QYYZBM BGDH ZZDH SJHM EMAIL JLQRQ GJ ZGZT WHCD ZGXW GZDW DWXZ DWSSBM DWLSGX "
+                "DWSSHY DWSZZQ CSGZ JNDJ DJRQ JNZW PYRQ JNZC YJRQ YJYGZDW RCLX RCLB DQLX JJQYLX RCPYQD "
+                "NMJSZC ZW JTCYS ZYLY CSZY DXRQ1 DRZW1 DXRQ2 DRZW2 LXGGRQ CSZYLB SZQYMC DQYQSF ZT SSDQ "
+                "ZWJB DWDJLX DWLB GKHY");
     return list;
 }
 

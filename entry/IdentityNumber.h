@@ -5,7 +5,10 @@
 #include <QStringList>
 
 // The birth date a number of another length yields, and the picker's empty value.
-inline QDate zeroDate() { return QDate(1899, 12, 30); }
+inline QDate zeroDate()
+{
+    return QDate(1899, 12, 30);
+}
 
 struct IdentityCheck {
     bool acceptable = false;

@@ -39,9 +39,9 @@ QImage decodeJpeg(const QString &path)
 QByteArray encodeStoredPhoto(const QImage &source)
 {
     // The whole picture is stretched onto the frame; its aspect ratio is not kept.
-    const QImage frame = source.convertToFormat(QImage::Format_RGB32)
-                             .scaled(StoredPhotoWidth, StoredPhotoHeight, Qt::IgnoreAspectRatio,
-                                     Qt::SmoothTransformation);
+    const QImage frame =
+        source.convertToFormat(QImage::Format_RGB32)
+            .scaled(StoredPhotoWidth, StoredPhotoHeight, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
@@ -57,8 +57,8 @@ bool ensurePhotoFolder(const QString &appDir)
     const QString folder = photoFolder(appDir);
     if (QFileInfo(folder).isDir())
         return true;
-    return QDir(appDir).mkdir(QStringLiteral("Photo"), QFileDevice::ReadOwner | QFileDevice::WriteOwner
-                                                          | QFileDevice::ExeOwner);
+    return QDir(appDir).mkdir(QStringLiteral("Photo"),
+                              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 }
 
 } // namespace
@@ -68,11 +68,10 @@ QString photoFolder(const QString &appDir)
     return appDir + QStringLiteral("/Photo");
 }
 
-QString photoFilePath(const QString &appDir, const QString &idCard, const QString &name,
-                      const QString &categoryCode)
+QString photoFilePath(const QString &appDir, const QString &idCard, const QString &name, const QString &categoryCode)
 {
-    const QString fileName = idCard + QLatin1Char('_') + name + QLatin1Char('_') + categoryCode
-                             + QStringLiteral(".jpg");
+    const QString fileName =
+        idCard + QLatin1Char('_') + name + QLatin1Char('_') + categoryCode + QStringLiteral(".jpg");
     if (!isPlainFileName(fileName))
         return {};
     return photoFolder(appDir) + QLatin1Char('/') + fileName;
@@ -91,8 +90,8 @@ bool isInPhotoFolder(const QString &appDir, const QString &path)
     return !folder.isEmpty() && parent == folder;
 }
 
-QString StorePhoto(const QString &appDir, const QString &sourceFile, const QString &idCard,
-                   const QString &name, const QString &categoryCode)
+QString StorePhoto(const QString &appDir, const QString &sourceFile, const QString &idCard, const QString &name,
+                   const QString &categoryCode)
 {
     const QString target = photoFilePath(appDir, idCard, name, categoryCode);
     if (target.isEmpty())
@@ -121,7 +120,8 @@ bool deletePhotoFile(const QString &appDir, const QString &path)
 }
 
 PhotoBox::PhotoBox(AppContext &ctx, QWidget *parent)
-    : QFrame(parent), m_ctx(ctx)
+    : QFrame(parent)
+    , m_ctx(ctx)
 {
     setFrameShape(QFrame::StyledPanel);
 

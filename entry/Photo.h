@@ -19,15 +19,14 @@ inline constexpr int StoredPhotoQuality = 90;
 QString photoFolder(const QString &appDir);
 // AppDir/Photo/<number>_<name>_<code>.jpg; empty when that is not one plain file name
 // (a "/" or NUL in the number or name, or a name too long for the file system).
-QString photoFilePath(const QString &appDir, const QString &idCard, const QString &name,
-                      const QString &categoryCode);
+QString photoFilePath(const QString &appDir, const QString &idCard, const QString &name, const QString &categoryCode);
 // true when path names a file directly inside AppDir/Photo.
 bool isInPhotoFolder(const QString &appDir, const QString &path);
 // Decodes source as a JPEG, stretches it onto 320 x 400, encodes it at quality 90 and writes it
 // (owner-only, through a temporary name) as the person's photo file. The path written, or empty
 // on any failure, in which case nothing was written.
-QString StorePhoto(const QString &appDir, const QString &sourceFile, const QString &idCard,
-                   const QString &name, const QString &categoryCode);
+QString StorePhoto(const QString &appDir, const QString &sourceFile, const QString &idCard, const QString &name,
+                   const QString &categoryCode);
 // Removes the file when it exists and lies inside AppDir/Photo; a path elsewhere is left alone.
 bool deletePhotoFile(const QString &appDir, const QString &path);
 

@@ -24,8 +24,8 @@ struct VisibleColumn {
 };
 
 constexpr VisibleColumn kVisible[] = {
-    {"IDCARD", "身份证号", 185}, {"XM", "姓名", 0},     {"ZYM", "曾用名", 0},  {"XB", "性别", 45},
-    {"CSRQ", "出生日期", 117},   {"JG", "籍贯", 114},   {"CSD", "出生地", 129},
+    {"IDCARD", "身份证号", 185}, {"XM", "姓名", 0},   {"ZYM", "曾用名", 0},   {"XB", "性别", 45},
+    {"CSRQ", "出生日期", 117},   {"JG", "籍贯", 114}, {"CSD", "出生地", 129},
 };
 constexpr int kVisibleCount = int(std::size(kVisible));
 
@@ -110,9 +110,10 @@ private:
 };
 
 TFormSelRyxx::TFormSelRyxx(AppContext &ctx, int rclx, QWidget *parent)
-    : QDialog(parent, Qt::Dialog | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint
-                          | Qt::WindowCloseButtonHint | Qt::WindowTitleHint),
-      m_ctx(ctx), m_rclx(rclx)
+    : QDialog(parent, Qt::Dialog | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint |
+                          Qt::WindowTitleHint)
+    , m_ctx(ctx)
+    , m_rclx(rclx)
 {
     setObjectName(QStringLiteral("FormSelRyxx"));
     setWindowTitle(QStringLiteral("查找信息"));
@@ -155,8 +156,11 @@ TFormSelRyxx::TFormSelRyxx(AppContext &ctx, int rclx, QWidget *parent)
     m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
     m_grid->setAlternatingRowColors(true);
-    m_grid->setStyleSheet(QStringLiteral("QTableView { alternate-background-color: #C0DCC0; }"
-                                         "QHeaderView::section { background-color: #C0DCC0; }"));
+    // The pale green of the category grids, on the fixed cells and every other row.
+    QPalette gridPalette = m_grid->palette();
+    gridPalette.setColor(QPalette::AlternateBase, QColor(192, 220, 192));
+    m_grid->setPalette(gridPalette);
+    m_grid->setStyleSheet(QStringLiteral("QHeaderView::section { background-color: #C0DCC0; padding: 2px; }"));
     m_grid->verticalHeader()->setDefaultSectionSize(m_grid->fontMetrics().height() + 6);
     connect(m_grid, &QTableView::doubleClicked, this, &TFormSelRyxx::BtnSelClick);
 

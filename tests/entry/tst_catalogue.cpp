@@ -31,18 +31,20 @@ void TestCatalogue::rows_data()
     const auto row = [](int code, const char *key, const char *action, const char *menu, const char *form,
                         const char *title, const char *permission, int tabs) {
         QTest::addRow("%d", code) << code << QString::fromLatin1(key) << QString::fromLatin1(action)
-                                  << QString::fromUtf8(menu) << QString::fromUtf8(form)
-                                  << QString::fromUtf8(title) << QString::fromUtf8(permission) << tabs;
+                                  << QString::fromUtf8(menu) << QString::fromUtf8(form) << QString::fromUtf8(title)
+                                  << QString::fromUtf8(permission) << tabs;
     };
     row(1, "fgyzrc", "ManageInfo_fgyz", "1.非公有制经济组织高层次经营管理人才", "非公有制经济组织高层次经营管理人才",
         "非公有制经济组织高层次经营管理人才", "_1_非公有制经济组织高级经营管理人才", 11);
-    row(2, "ncsyrc", "ManageInfo_ncsyrc", "2.农村（优秀）实用人才", "农村实用人才", "农村实用人才", "_2_农村实用人才", 6);
+    row(2, "ncsyrc", "ManageInfo_ncsyrc", "2.农村（优秀）实用人才", "农村实用人才", "农村实用人才", "_2_农村实用人才",
+        6);
     row(3, "gjzyjsrc", "ManageInfo_gjzyjsrc", "3.高层次专业技术人才", "高层次专业技术人才", "高层次专业技术人才",
         "_3_高级专业技术人才", 14);
     row(4, "gyqyrc", "ManageInfo_gyqyrc", "4.国有企业高层次经营管理人才", "国有企业高层次经营管理人才",
         "国有企业高层次经营管理人才", "_4_国有企业高级经营管理人才", 13);
     row(5, "gjnrc", "ManageInfo_gjnrc", "5.高技能人才", "高技能人才", "高技能人才", "_5_高技能人才", 11);
-    row(6, "hwgccrc", "ManageInfo_hwgccrc", "6.海外高层次人才", "海外高层次人才", "海外高层次人才", "_6_海外高层次人才", 13);
+    row(6, "hwgccrc", "ManageInfo_hwgccrc", "6.海外高层次人才", "海外高层次人才", "海外高层次人才", "_6_海外高层次人才",
+        13);
     row(7, "gcccxcyrc", "ManageInfo_gcccxcyrc", "7.高层次创新创业人才", "高层次创新创业人才", "高层次创新创业人才",
         "_7_高层次创新创业人才", 15);
     row(8, "gccshgzrc", "ManageInfo_gccshgzrc", "8.高层次社会工作人才", "高层次社会工作人才", "高层次社会工作人才",

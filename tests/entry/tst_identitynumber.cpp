@@ -32,8 +32,8 @@ Generated validNumber(QRandomGenerator &rng)
 {
     const QStringList &codes = ProvinceCodeList();
     const QDate birth = QDate(1900, 1, 1).addDays(rng.bounded(45000));
-    const QString first17 = codes.at(rng.bounded(int(codes.size()))).left(2) + digits(rng, 4)
-                            + birth.toString(QStringLiteral("yyyyMMdd")) + digits(rng, 3);
+    const QString first17 = codes.at(rng.bounded(int(codes.size()))).left(2) + digits(rng, 4) +
+                            birth.toString(QStringLiteral("yyyyMMdd")) + digits(rng, 3);
     return {first17 + mod112Check(first17), birth};
 }
 

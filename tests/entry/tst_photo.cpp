@@ -55,8 +55,14 @@ QList<int> firstQuantEntries(const QByteArray &jpeg)
     return {byte(at + 5), byte(at + 6), byte(at + 7)};
 }
 
-bool isReddish(const QColor &c) { return c.red() > 200 && c.blue() < 60; }
-bool isBluish(const QColor &c) { return c.blue() > 200 && c.red() < 60; }
+bool isReddish(const QColor &c)
+{
+    return c.red() > 200 && c.blue() < 60;
+}
+bool isBluish(const QColor &c)
+{
+    return c.blue() > 200 && c.red() < 60;
+}
 
 } // namespace
 
@@ -127,8 +133,8 @@ void TestPhoto::storesStretchedJpeg()
     QVERIFY(isBluish(stored.pixelColor(4, 210)));
     QVERIFY(isBluish(stored.pixelColor(315, 395)));
 
-    const QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::WriteGroup
-                                            | QFileDevice::ReadOther | QFileDevice::WriteOther;
+    const QFileDevice::Permissions others =
+        QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ReadOther | QFileDevice::WriteOther;
     QVERIFY(!(file.permissions() & others));
 }
 
@@ -201,8 +207,8 @@ void TestPhoto::undecodableSourceWritesNothing()
     file.write(content);
     file.close();
     QVERIFY(StorePhoto(m_appDir, bad, kNumber, kName, QStringLiteral("5")).isEmpty());
-    QVERIFY(StorePhoto(m_appDir, m_tmp->filePath(QStringLiteral("missing.jpg")), kNumber, kName,
-                       QStringLiteral("5")).isEmpty());
+    QVERIFY(StorePhoto(m_appDir, m_tmp->filePath(QStringLiteral("missing.jpg")), kNumber, kName, QStringLiteral("5"))
+                .isEmpty());
     QCOMPARE(filesUnder(m_appDir), QStringList());
 }
 

@@ -71,11 +71,11 @@ void TestSelRyxx::initTestCase()
     m_store = makeTestStore(m_tmp.path());
     QVERIFY(m_store);
     for (const Person &p : kPersons) {
-        QVERIFY(m_store->ExecSql(QStringLiteral("INSERT INTO t_jbqk (RYID, IDCARD, XM, ZYM, XB, CSRQ, JG, CSD, RCLX, ZT) "
-                                                "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, 0)"),
-                                 {p.ryid, QString::fromUtf8(p.idCard), QString::fromUtf8(p.name),
-                                  QString::fromUtf8(p.formerName), QStringLiteral("男"), QDate(1990, 3, 7),
-                                  QStringLiteral("北京市 东城区"), QStringLiteral(" "), p.rclx}));
+        QVERIFY(m_store->ExecSql(
+            QStringLiteral("INSERT INTO t_jbqk (RYID, IDCARD, XM, ZYM, XB, CSRQ, JG, CSD, RCLX, ZT) "
+                           "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, 0)"),
+            {p.ryid, QString::fromUtf8(p.idCard), QString::fromUtf8(p.name), QString::fromUtf8(p.formerName),
+             QStringLiteral("男"), QDate(1990, 3, 7), QStringLiteral("北京市 东城区"), QStringLiteral(" "), p.rclx}));
     }
     m_ctx.AppDir = m_tmp.path();
     m_ctx.store = m_store.get();
@@ -121,8 +121,8 @@ void TestSelRyxx::opensEmptyWithColumns()
     // Every column of t_jbqk is there; only the seven listed ones are shown.
     const QAbstractItemModel *model = grid()->model();
     QCOMPARE(model->columnCount(), int(schemaColumnNames(QStringLiteral("t_jbqk")).size()));
-    const QStringList titles = {QStringLiteral("身份证号"), QStringLiteral("姓名"), QStringLiteral("曾用名"),
-                                QStringLiteral("性别"), QStringLiteral("出生日期"), QStringLiteral("籍贯"),
+    const QStringList titles = {QStringLiteral("身份证号"), QStringLiteral("姓名"),     QStringLiteral("曾用名"),
+                                QStringLiteral("性别"),     QStringLiteral("出生日期"), QStringLiteral("籍贯"),
                                 QStringLiteral("出生地")};
     QStringList shown;
     for (int c = 0; c < model->columnCount(); ++c)
@@ -136,8 +136,8 @@ void TestSelRyxx::opensEmptyWithColumns()
 void TestSelRyxx::allListsOnlyTheCategory()
 {
     QTest::mouseClick(m_dialog->findChild<QPushButton *>(QStringLiteral("BtnAll")), Qt::LeftButton);
-    QCOMPARE(listed(), (QStringList{QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"),
-                                    QStringLiteral("4"), QStringLiteral("5"), QStringLiteral("6")}));
+    QCOMPARE(listed(), (QStringList{QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("4"),
+                                    QStringLiteral("5"), QStringLiteral("6")}));
     QCOMPARE(grid()->model()->index(0, 0).data().toString(), QStringLiteral("110101199003071234"));
     QCOMPARE(grid()->model()->index(0, 4).data().toString(), QStringLiteral("1990-03-07"));
 }
@@ -252,8 +252,8 @@ void TestSelRyxx::chooseKeys()
     QVERIFY(!m_dialog->isVisible());
     QVERIFY(m_dialog->choice());
     QCOMPARE(m_dialog->choice()->IDCARD, idCard);
-    const QString ryid = m_store->SqlScalar(QStringLiteral("SELECT RYID FROM t_jbqk WHERE IDCARD = ? AND RCLX = 3"),
-                                            {idCard});
+    const QString ryid =
+        m_store->SqlScalar(QStringLiteral("SELECT RYID FROM t_jbqk WHERE IDCARD = ? AND RCLX = 3"), {idCard});
     QCOMPARE(m_dialog->choice()->RYID, ryid);
 }
 
