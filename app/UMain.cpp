@@ -1,10 +1,12 @@
 #include "app/UMain.h"
 
+#include "admin/ChangePw.h"
 #include "admin/ManageInfo_WorkFlowPic.h"
 #include "admin/ManageInfo_download.h"
 #include "admin/ReferenceDocuments.h"
 #include "admin/System_jcxx.h"
 #include "admin/System_set.h"
+#include "admin/System_yhxx.h"
 #include "app/DockPane.h"
 #include "app/GroupBar.h"
 #include "app/Permissions.h"
@@ -12,6 +14,7 @@
 #include "app/ULogin.h"
 #include "app/shell/AppContext.h"
 #include "entry/CategoryCatalogue.h"
+#include "entry/CategoryForms.h"
 #include "entry/IdentityNumber.h"
 #include "export/ExportJob.h"
 #include "store/Store.h"
@@ -163,7 +166,14 @@ QAction *TFormMain::addAction(const QString &name, const QString &caption, const
 void TFormMain::buildActions()
 {
     for (const CategoryDef &def : CategoryCatalogue()) {
-        addAction(def.menuAction, def.menuCaption, def.menuHint, false);
+        QAction *act = addAction(def.menuAction, def.menuCaption, def.menuHint, false);
+        const int code = def.code;
+        if (!def.hasForm())
+            continue; // listed only: no form, no permission, never enabled
+        connect(act, &QAction::triggered, this, [this, code] {
+            dockForm(QStringLiteral("category%1").arg(code),
+                     [this, code](QWidget *parent) { return createCategoryForm(m_ctx, code, parent); });
+        });
     }
 
     connect(addAction(QStringLiteral("ExportInfo_ZL"), QStringLiteral("增量导出"), QStringLiteral("更新部分数据导出"), false),
@@ -196,8 +206,16 @@ void TFormMain::buildActions()
                 TFormSystem_set dialog(m_ctx, this);
                 dialog.exec();
             });
-    addAction(QStringLiteral("System_User"), QStringLiteral("用户管理"), QStringLiteral("用户管理"), false);
-    addAction(QStringLiteral("System_Passwd"), QStringLiteral("更改密码"), QStringLiteral("更改密码"), false);
+    connect(addAction(QStringLiteral("System_User"), QStringLiteral("用户管理"), QStringLiteral("用户管理"), false),
+            &QAction::triggered, this, [this] {
+                TFormSystem_yhxx dialog(m_ctx, this);
+                dialog.exec();
+            });
+    connect(addAction(QStringLiteral("System_Passwd"), QStringLiteral("更改密码"), QStringLiteral("更改密码"), false),
+            &QAction::triggered, this, [this] {
+                TFormChangePw dialog(m_ctx, this);
+                dialog.exec();
+            });
     connect(addAction(QStringLiteral("System_Close"), QStringLiteral("退出系统"), QStringLiteral("退出系统"), true),
             &QAction::triggered, this, &QWidget::close);
 }

@@ -190,6 +190,30 @@ private slots:
         QVERIFY(first->isVisible());
     }
 
+    void categoryActionBringsBackTheSameFormWithItsInput()
+    {
+        start({findCategory(1)->permissionColumn});
+        QAction *category = m_main->action(QStringLiteral("ManageInfo_fgyz"));
+        QVERIFY(category->isEnabled());
+        category->trigger();
+        QWidget *form = m_main->panelGround()->frontPage();
+        QVERIFY(form && form != m_main->memoTishi());
+        auto *name = form->findChild<QLineEdit *>(QStringLiteral("Edit_XM"));
+        QVERIFY(name);
+        name->setFocus();
+        QTest::keyClicks(name, QStringLiteral("Wang"));
+
+        int made = 0;
+        QWidget *other = m_main->dockForm(QStringLiteral("other"), [&made](QWidget *p) { return makeForm(p, &made); });
+        QCOMPARE(m_main->panelGround()->frontPage(), other);
+        m_main->showMessagePane();
+        category->trigger();
+
+        QCOMPARE(m_main->panelGround()->frontPage(), form);
+        QCOMPARE(name->text(), QStringLiteral("Wang"));
+        QVERIFY(!m_main->memoTishi()->isVisible());
+    }
+
     void nothingToDockLeavesThePaneAlone()
     {
         start({});
