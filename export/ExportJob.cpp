@@ -113,7 +113,7 @@ void ExportJob::run(const QString &mode)
     if (m_ctx.ExportDir.contains(QLatin1Char(' '))) {
         m_ctx.prompt->hint(
             QStringLiteral("您所指定的导出目录可能会使程序不能正确运行，请在参数设置中重新指定导出目录！"));
-        end(false);
+        emit finished(false);
         return;
     }
 
@@ -132,13 +132,13 @@ void ExportJob::run(const QString &mode)
                 QStringLiteral("select 1 from chgrecord where KeyV in (select RYID from t_jbqk where rclx in ") +
                 scope + QStringLiteral(") limit 1"))) {
             LogToPane(m_ctx, QStringLiteral("没有更新数据导出!"));
-            end(false);
+            emit finished(false);
             return;
         }
     } else if (!store.SqlExists(QStringLiteral("select 1 from t_jbqk where rclx in ") + scope +
                                 QStringLiteral(" limit 1"))) {
         LogToPane(m_ctx, QStringLiteral("没有数据导出!"));
-        end(false);
+        emit finished(false);
         return;
     }
 
@@ -151,14 +151,14 @@ void ExportJob::run(const QString &mode)
         if (!selectionError.isEmpty())
             m_ctx.prompt->message(selectionError);
         store.ExecSql(QStringLiteral("update t_jbqk set ZT=0 ") + filter);
-        end(false);
+        emit finished(false);
         return;
     }
 
     const QString personFilter = PersonFilter(filter);
     if (!store.SqlExists(QStringLiteral("select 1 from t_jbqk") + personFilter + QStringLiteral(" limit 1"))) {
         LogToPane(m_ctx, QStringLiteral("没有数据导出!"));
-        end(false);
+        emit finished(false);
         return;
     }
 
@@ -173,7 +173,7 @@ void ExportJob::run(const QString &mode)
     const QString folder = m_ctx.ExportDir + stamp;
     if (!writePackage(personFilter, folder)) {
         restoreChangeMarks();
-        end(false);
+        emit finished(false);
         return;
     }
 
@@ -314,7 +314,7 @@ void ExportJob::TimerJiamiTimer()
         LogToPane(m_ctx, QStringLiteral("导出失败!"));
         m_tag = 100;
         restoreChangeMarks();
-        end(false);
+        emit finished(false);
         return;
     }
     LogToPane(m_ctx, QStringLiteral("导出完毕!"));
@@ -322,7 +322,7 @@ void ExportJob::TimerJiamiTimer()
     m_tag = 100;
     LogToPane(m_ctx, QStringLiteral("信息已存为：") + package + QStringLiteral(".he"));
     m_ctx.PendingPackage.clear();
-    end(true);
+    emit finished(true);
 }
 
 bool ExportJob::IsCompressorRunning() const
@@ -337,7 +337,7 @@ void ExportJob::failCompression()
     LogToPane(m_ctx, QStringLiteral("信息导出失败！"));
     m_ctx.PendingPackage.clear();
     restoreChangeMarks();
-    end(false);
+    emit finished(false);
 }
 
 void ExportJob::restoreChangeMarks()
@@ -367,9 +367,4 @@ void ExportJob::showPane()
 QWidget *ExportJob::dialogParent() const
 {
     return m_ctx.MemoTishi ? m_ctx.MemoTishi->window() : nullptr;
-}
-
-void ExportJob::end(bool ok)
-{
-    emit finished(ok);
 }

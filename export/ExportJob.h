@@ -55,7 +55,6 @@ private:
     void restoreChangeMarks();
     void showPane();
     QWidget *dialogParent() const;
-    void end(bool ok);
 
     AppContext &m_ctx;
     CategoryScopeFn m_categoryScope;
