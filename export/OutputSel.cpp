@@ -246,7 +246,6 @@ void TFormOutputSel::buildUi()
 
 bool TFormOutputSel::LoadCandidates(const QString &filter, QString *error)
 {
-    m_filter = filter;
     for (int n = 1; n <= CategoryCount; ++n) {
         const std::optional<RowSet> rows =
             m_ctx.store->query(QStringLiteral("select ZT,IDCARD,XM,XB,JG,RYID from t_jbqk ") + filter +

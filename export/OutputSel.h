@@ -36,7 +36,6 @@ private:
     void buildUi();
 
     AppContext &m_ctx;
-    QString m_filter;
     QList<QLabel *> m_labels;
     QList<QTableView *> m_grids;
     QPushButton *m_ok = nullptr;
