@@ -1,15 +1,8 @@
 #include "entry/IdentityNumber.h"
 
-#include <QStringEncoder>
+#include "entry/GbkText.h"
 
 namespace {
-
-qsizetype gbkLength(const QString &text)
-{
-    QStringEncoder gbk("GBK");
-    const QByteArray bytes = gbk.encode(text);
-    return bytes.size();
-}
 
 bool allDigits(QStringView text)
 {
@@ -55,7 +48,7 @@ const QStringList &ProvinceCodeList()
 
 IdentityCheck CheckIdentityNumber(const QString &text)
 {
-    const qsizetype length = gbkLength(text);
+    const int length = gbkLength(text);
     if (length != 15 && length != 18)
         return {true, zeroDate(), QString()};
     // Same byte length as characters only for single-byte text; anything else is not a number.

@@ -2,6 +2,7 @@
 
 #include "app/shell/AppContext.h"
 #include "app/shell/Prompt.h"
+#include "entry/GbkText.h"
 #include "store/FileHelpers.h"
 
 #include <QBuffer>
@@ -17,17 +18,9 @@
 #include <QLineEdit>
 #include <QPixmap>
 #include <QPushButton>
-#include <QStringEncoder>
 #include <QVBoxLayout>
 
 namespace {
-
-qsizetype gbkLength(const QString &text)
-{
-    QStringEncoder gbk("GBK");
-    const QByteArray bytes = gbk.encode(text);
-    return bytes.size();
-}
 
 QImage decodeJpeg(const QString &path)
 {

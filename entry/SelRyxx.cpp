@@ -1,6 +1,7 @@
 #include "entry/SelRyxx.h"
 
 #include "app/shell/AppContext.h"
+#include "entry/GbkText.h"
 
 #include <QAbstractTableModel>
 #include <QApplication>
@@ -125,7 +126,7 @@ TFormSelRyxx::TFormSelRyxx(AppContext &ctx, int rclx, QWidget *parent)
 
     m_search = new QLineEdit(this);
     m_search->setObjectName(QStringLiteral("Edit_IDCARD"));
-    m_search->setMaxLength(20);
+    applyGbkLimit(m_search, 20);
 
     const auto makeButton = [this](const char *name, const char *caption, const char *hint) {
         auto *button = new QPushButton(QString::fromUtf8(caption), this);

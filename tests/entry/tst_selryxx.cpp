@@ -114,7 +114,13 @@ void TestSelRyxx::opensEmptyWithColumns()
     QCOMPARE(m_dialog->size(), QSize(645, 670));
     QCOMPARE(m_dialog->rowCount(), 0);
     QCOMPARE(QApplication::focusWidget(), searchBox());
-    QCOMPARE(searchBox()->maxLength(), 20);
+    // At most 20 GBK bytes: ten Chinese characters.
+    for (QChar c : QStringLiteral("一二三四五六七八九十百")) {
+        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(searchBox(), &press);
+    }
+    QCOMPARE(searchBox()->text(), QStringLiteral("一二三四五六七八九十"));
+    searchBox()->clear();
     for (const char *name : {"btnQuery", "BtnSel", "BtnAll", "BtnClose"})
         QVERIFY2(m_dialog->findChild<QPushButton *>(QLatin1String(name)), name);
 
