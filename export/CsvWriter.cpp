@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QTemporaryFile>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -409,14 +410,22 @@ QList<CsvFileOutcome> ExportCsvFiles(const QString &dbPath, const QString &key, 
     std::condition_variable changed;
     std::atomic<int> next{0};
     std::atomic<bool> stop{false};
+    // Wide tables take longest: start them first so no thread is left with one at the end.
+    std::vector<int> startOrder(static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i)
+        startOrder[size_t(i)] = i;
+    std::stable_sort(startOrder.begin(), startOrder.end(), [&jobs](int a, int b) {
+        return jobs.at(a).header.count(QLatin1Char(',')) > jobs.at(b).header.count(QLatin1Char(','));
+    });
 
     auto work = [&]() {
         QString openError;
         const std::unique_ptr<Store> store = Store::open(dbPath, key, Store::Mode::ReadOnly, &openError);
         for (;;) {
-            const int index = next.fetch_add(1);
-            if (index >= count || stop.load())
+            const int taken = next.fetch_add(1);
+            if (taken >= count || stop.load())
                 return;
+            const int index = startOrder[size_t(taken)];
             const CsvJob &job = jobs.at(index);
             CsvFileOutcome outcome;
             if (store) {

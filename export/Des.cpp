@@ -23,7 +23,7 @@ constexpr qsizetype kBlock = 8;
 // Below this a second thread costs more than it saves.
 constexpr qsizetype kMinSlice = qsizetype(256) << 10;
 // Archive bytes read and encrypted per round: memory stays flat whatever the package size.
-constexpr qsizetype kChunk = qsizetype(32) << 20;
+constexpr qsizetype kChunk = qsizetype(16) << 20;
 
 // The legacy single-DES API is the plain FIPS 46-3 cipher the receiving side expects;
 // OpenSSL 3 only marks it deprecated.
@@ -87,7 +87,13 @@ qsizetype readFull(QFile &file, char *into, qsizetype max)
     return got;
 }
 
+bool writeChunk(QFileDevice &out, const char *data, qsizetype length)
+{
+    return out.write(data, length) == length && out.flush();
+}
+
 // Streams the archive through DES into a temporary file beside the package, then renames it.
+// While one chunk is encrypted the previous one is written and the next one read.
 bool encryptFile(const QByteArray &key, const QString &archivePath, const QString &packagePath)
 {
     QFile archive(archivePath);
@@ -99,23 +105,35 @@ bool encryptFile(const QByteArray &key, const QString &archivePath, const QStrin
         return false;
 
     const DES_key_schedule schedule = makeSchedule(key);
-    QByteArray plain(kChunk, Qt::Uninitialized);
-    QByteArray cipher(kChunk, Qt::Uninitialized);
-    for (;;) {
-        const qsizetype got = readFull(archive, plain.data(), kChunk);
-        if (got < 0)
-            return false;
-        if (got == 0)
-            break;
+    QByteArray plain[2] = {QByteArray(kChunk, Qt::Uninitialized), QByteArray(kChunk, Qt::Uninitialized)};
+    QByteArray cipher[2] = {QByteArray(kChunk, Qt::Uninitialized), QByteArray(kChunk, Qt::Uninitialized)};
+    qsizetype got = readFull(archive, plain[0].data(), kChunk);
+    if (got < 0)
+        return false;
+    int current = 0;
+    qsizetype waiting = 0; // ciphertext bytes in cipher[1 - current] not yet written
+    while (got > 0) {
         const qsizetype padded = (got + kBlock - 1) / kBlock * kBlock;
-        std::memset(plain.data() + got, 0, size_t(padded - got));
-        encryptParallel(schedule, plain.constData(), cipher.data(), padded);
-        if (out.write(cipher.constData(), padded) != padded)
+        std::memset(plain[current].data() + got, 0, size_t(padded - got));
+        const bool more = got == kChunk;
+        std::thread encryptor(encryptParallel, std::cref(schedule), plain[current].constData(),
+                              cipher[current].data(), padded);
+        bool io = waiting == 0 || writeChunk(out, cipher[1 - current].constData(), waiting);
+        qsizetype next = 0;
+        if (io && more) {
+            next = readFull(archive, plain[1 - current].data(), kChunk);
+            io = next >= 0;
+        }
+        encryptor.join();
+        if (!io)
             return false;
-        if (got < kChunk)
-            break;
+        waiting = padded;
+        got = next;
+        current = 1 - current;
     }
-    if (!out.flush() || ::fsync(out.handle()) != 0)
+    if (waiting > 0 && !writeChunk(out, cipher[1 - current].constData(), waiting))
+        return false;
+    if (::fsync(out.handle()) != 0)
         return false;
     const QString temporary = out.fileName();
     out.close();

@@ -171,7 +171,7 @@ void TestDes::encryptPackage_data()
     QTest::addColumn<bool>("ok");
     QTest::newRow("13 bytes") << qsizetype(13) << true << true;
     QTest::newRow("empty archive") << qsizetype(0) << true << true;
-    QTest::newRow("over one chunk") << (qsizetype(33) << 20) + 3 << true << true;
+    QTest::newRow("several chunks") << (qsizetype(33) << 20) + 3 << true << true;
     QTest::newRow("no archive") << qsizetype(-1) << true << false;
     QTest::newRow("package not writable") << qsizetype(13) << false << false;
 }
