@@ -1,0 +1,235 @@
+// Runs the stages of a full export headless on a generated database and times each one beside
+// the standard tools doing the same work on the same data in the same run.
+//
+//   xxcj_bench_export <folder> [threads]
+//
+// Stages: the thirty CSV files (against the sqlcipher shell), the photos (against ImageMagick's
+// mogrify, when installed), compression (7za) and encryption (against openssl enc).
+
+#include "bench/export/BenchData.h"
+#include "app/shell/Prompt.h"
+#include "export/CsvWriter.h"
+#include "export/Des.h"
+#include "export/FileSet.h"
+#include "export/PhotoExport.h"
+#include "store/Store.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QDirIterator>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+
+#include <cstdio>
+#include <memory>
+#include <thread>
+
+#include <sys/resource.h>
+
+namespace {
+
+class ConsolePrompt final : public Prompt {
+public:
+    void message(const QString &text) override { std::fprintf(stderr, "message: %s\n", qPrintable(text)); }
+    bool hint(const QString &text, bool) override
+    {
+        std::fprintf(stderr, "hint: %s\n", qPrintable(text));
+        return true;
+    }
+    QString openFile(const QString &, const QString &, const QString &) override { return {}; }
+    QString saveFile(const QString &, const QString &, const QString &) override { return {}; }
+    QString chooseFolder(const QString &, const QString &) override { return {}; }
+};
+
+double seconds(const QElapsedTimer &timer)
+{
+    return double(timer.nsecsElapsed()) / 1e9;
+}
+
+double peakMegabytes()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_maxrss) / 1024.0;
+}
+
+// Runs a tool to its end; -1 when it could not start or did not exit with 0.
+double runTool(const QString &program, const QStringList &arguments, const QString &workingDir = {},
+               const QByteArray &input = {})
+{
+    QProcess process;
+    process.setProgram(program);
+    process.setArguments(arguments);
+    if (!workingDir.isEmpty())
+        process.setWorkingDirectory(workingDir);
+    process.setStandardOutputFile(QProcess::nullDevice());
+    QElapsedTimer timer;
+    timer.start();
+    process.start();
+    if (!process.waitForStarted())
+        return -1;
+    if (!input.isEmpty())
+        process.write(input);
+    process.closeWriteChannel();
+    process.waitForFinished(-1);
+    const double elapsed = seconds(timer);
+    if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
+        std::fprintf(stderr, "%s failed: %s\n", qPrintable(program), process.readAllStandardError().constData());
+        return -1;
+    }
+    return elapsed;
+}
+
+QString sqlString(const QString &text)
+{
+    QString quoted = text;
+    quoted.replace(QLatin1Char('\''), QStringLiteral("''"));
+    return QLatin1Char('\'') + quoted + QLatin1Char('\'');
+}
+
+qint64 folderBytes(const QString &folder)
+{
+    qint64 total = 0;
+    QDirIterator it(folder, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        it.next();
+        total += it.fileInfo().size();
+    }
+    return total;
+}
+
+void row(const char *stage, double ours, double tool, const char *toolName, const QString &extra = {})
+{
+    if (tool > 0)
+        std::printf("%-12s ours %8.2f s   %-16s %8.2f s   ratio %.2f   %s\n", stage, ours, toolName, tool,
+                    ours / tool, qPrintable(extra));
+    else
+        std::printf("%-12s ours %8.2f s   %-16s %8s     %s\n", stage, ours, toolName, "n/a", qPrintable(extra));
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    if (args.size() < 2) {
+        std::fprintf(stderr, "usage: %s <folder> [threads]\n", argv[0]);
+        return 2;
+    }
+    const QString folder = QDir(args.at(1)).absolutePath();
+    const int threads = args.size() > 2 ? std::max(1, args.at(2).toInt())
+                                        : int(std::max(1u, std::thread::hardware_concurrency()));
+    const QString dbPath = bench::databasePath(folder);
+    const QString key = bench::databaseKey();
+    QString error;
+    std::unique_ptr<Store> store = Store::open(dbPath, key, Store::Mode::ReadOnly, &error);
+    if (!store) {
+        std::fprintf(stderr, "cannot open %s: %s\n", qPrintable(dbPath), qPrintable(error));
+        return 1;
+    }
+
+    const QString work = folder + QStringLiteral("/run");
+    QDir(work).removeRecursively();
+    const QString package = work + QStringLiteral("/20260305143007");
+    for (const char *sub : {"/DATA", "/PIC", "/OTHER", "/../shell", "/../mogrify"})
+        QDir().mkpath(QDir::cleanPath(package + QString::fromLatin1(sub)));
+
+    QStringList scope;
+    for (int c = 1; c <= bench::kCategories; ++c)
+        scope << QString::number(c);
+    const QString filter = PersonFilter(ExportFilter(false, QLatin1Char('(') + scope.join(QLatin1Char(',')) + QLatin1Char(')')));
+    std::printf("threads %d, persons %s\n", threads,
+                qPrintable(store->SqlScalar(QStringLiteral("select count(*) from t_jbqk"))));
+
+    // CSV, the shell: every statement of the set into its own file, in one session.
+    QByteArray script = "PRAGMA key=" + sqlString(key).toUtf8() + ";\n.mode csv\n.headers off\n";
+    for (const ExportFile &file : ExportFileSet()) {
+        script += ".output " + (work + QStringLiteral("/shell/") + file.fileName).toUtf8() + "\n";
+        script += exportStatement(file, filter).toUtf8() + ";\n";
+    }
+    const double shellCsv = runTool(QStringLiteral("sqlcipher"), {dbPath}, {}, script);
+
+    // CSV, ours.
+    QList<CsvJob> jobs;
+    for (const ExportFile &file : ExportFileSet())
+        jobs.append({file.title, file.header, exportStatement(file, filter), package + QStringLiteral("/DATA/") + file.fileName});
+    qint64 rows = 0;
+    bool csvOk = true;
+    QElapsedTimer timer;
+    timer.start();
+    ExportCsvFiles(dbPath, key, jobs, threads, [&](int, const CsvFileOutcome &outcome) {
+        rows += outcome.result.rows;
+        if (!outcome.result.ok()) {
+            std::fprintf(stderr, "CSV failed: %s\n", qPrintable(outcome.result.error));
+            csvOk = false;
+        }
+        return true;
+    });
+    const double oursCsv = seconds(timer);
+    row("CSV files", oursCsv, shellCsv, "sqlcipher shell",
+        QStringLiteral("%1 rows, %2 rows/s, %3 MB%4")
+            .arg(rows)
+            .arg(qint64(rows / oursCsv))
+            .arg(folderBytes(package + QStringLiteral("/DATA")) / 1e6, 0, 'f', 1)
+            .arg(csvOk ? QString() : QStringLiteral(", FAILED")));
+
+    // Photos, ImageMagick: the same sources into the same box, quality 100.
+    const QString mogrify = QStandardPaths::findExecutable(QStringLiteral("mogrify"));
+    double toolPhotos = -1;
+    if (!mogrify.isEmpty()) {
+        toolPhotos = runTool(mogrify, {QStringLiteral("-path"), work + QStringLiteral("/mogrify"),
+                                       QStringLiteral("-resize"), QStringLiteral("240x320"), QStringLiteral("-quality"),
+                                       QStringLiteral("100"), bench::photoFolder(folder) + QStringLiteral("/[0-9]*.jpg")});
+    }
+    timer.restart();
+    const PhotoExportResult photos = ExportPhotos(*store, filter, package, {}, threads);
+    const double oursPhotos = seconds(timer);
+    if (!photos.ok)
+        std::fprintf(stderr, "photos failed: %s\n", qPrintable(photos.error));
+    const int photoCount = photos.written;
+    QString photoExtra = QStringLiteral("%1 photos, ours %2/s").arg(photoCount).arg(photoCount / oursPhotos, 0, 'f', 0);
+    if (toolPhotos > 0)
+        photoExtra += QStringLiteral(", mogrify %1/s").arg(photoCount / toolPhotos, 0, 'f', 0);
+    row("photos", oursPhotos, toolPhotos, "mogrify", photoExtra);
+
+    // Compression: the compressor itself, as the job starts it.
+    const QString archive = package + QStringLiteral(".zip");
+    const double zip = runTool(QStringLiteral("7za"), {QStringLiteral("a"), QStringLiteral("-tzip"), archive,
+                                                       QStringLiteral("DATA"), QStringLiteral("PIC"), QStringLiteral("OTHER")},
+                               package);
+    const qint64 archiveSize = QFileInfo(archive).size();
+    row("compression", zip, -1, "(7za itself)", QStringLiteral("archive %1 MB").arg(archiveSize / 1e6, 0, 'f', 1));
+
+    // Encryption: openssl enc on the same archive, then ours (which also removes the work files).
+    const QByteArray packageKey("bench_key.0123456789ab");
+    const QString opensslOut = work + QStringLiteral("/openssl.he");
+    const double toolDes = runTool(QStringLiteral("openssl"),
+                                   {QStringLiteral("enc"), QStringLiteral("-des-ecb"), QStringLiteral("-K"),
+                                    QString::fromLatin1(packageKey.left(8).toHex()), QStringLiteral("-in"), archive,
+                                    QStringLiteral("-out"), opensslOut, QStringLiteral("-provider"),
+                                    QStringLiteral("legacy"), QStringLiteral("-provider"), QStringLiteral("default")});
+    ConsolePrompt prompt;
+    timer.restart();
+    const bool encrypted = EncryptPackage(prompt, packageKey, archive, package + QStringLiteral(".he"), package);
+    const double oursDes = seconds(timer);
+    QFile ours(package + QStringLiteral(".he"));
+    QFile theirs(opensslOut);
+    bool same = false;
+    if (encrypted && ours.open(QIODevice::ReadOnly) && theirs.open(QIODevice::ReadOnly)) {
+        // Equal but for the last block, where openssl pads its own way.
+        const qint64 whole = archiveSize / 8 * 8;
+        same = true;
+        for (qint64 at = 0; same && at < whole; at += 1 << 24) {
+            const qint64 n = std::min<qint64>(1 << 24, whole - at);
+            same = ours.read(n) == theirs.read(n);
+        }
+    }
+    row("encryption", oursDes, toolDes, "openssl enc",
+        QStringLiteral("%1 MB/s, %2").arg(archiveSize / 1e6 / oursDes, 0, 'f', 0)
+            .arg(same ? QStringLiteral("same ciphertext") : QStringLiteral("CIPHERTEXT DIFFERS")));
+    std::printf("peak resident memory %.1f MB\n", peakMegabytes());
+    return csvOk && photos.ok && encrypted && same ? 0 : 1;
+}

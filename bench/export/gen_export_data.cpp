@@ -1,0 +1,272 @@
+// Fills a fresh keyed database with N persons across the eleven categories, their sub-records
+// (about 30 rows per person) and a photograph for one person in ten.
+//
+//   xxcj_bench_export_gen <folder> [persons]
+
+#include "bench/export/BenchData.h"
+#include "store/Schema.h"
+#include "store/Store.h"
+
+#include <QColor>
+#include <QCoreApplication>
+#include <QDate>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QImage>
+#include <QTextStream>
+
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+
+namespace {
+
+// Deterministic and fast; the data only has to look like an office's.
+class Random {
+public:
+    explicit Random(quint64 seed) : m_state(seed | 1) {}
+    quint64 next()
+    {
+        m_state ^= m_state << 13;
+        m_state ^= m_state >> 7;
+        m_state ^= m_state << 17;
+        return m_state;
+    }
+    int below(int n) { return int(next() % quint64(n)); }
+
+private:
+    quint64 m_state;
+};
+
+const QString kHanzi = QStringLiteral(
+    "张王李赵刘陈杨黄周吴徐孙马朱胡郭何高林罗郑梁谢宋唐许韩冯邓曹彭曾肖田董袁潘于蒋蔡余杜叶程苏魏吕丁任沈"
+    "省市县区镇村街道路号楼单位公司学院大学研究所中心工程技术管理经济农业工业服务科学教育文化卫生旅游律师"
+    "高级专业人才创新创业海外国有企业社会工作宣传实用技能项目成果奖励荣誉称号论文著作培训进修");
+
+QString words(Random &random, int maxLength)
+{
+    const int length = 1 + random.below(std::max(1, maxLength));
+    QString text;
+    text.reserve(length);
+    for (int i = 0; i < length; ++i)
+        text.append(kHanzi.at(random.below(int(kHanzi.size()))));
+    return text;
+}
+
+QString isoDate(Random &random)
+{
+    return QDate(1950, 1, 1).addDays(random.below(27000)).toString(Qt::ISODate);
+}
+
+QVariant valueFor(const ColumnDef &column, Random &random)
+{
+    if (random.below(5) == 0)
+        return {};
+    switch (column.kind) {
+    case ColumnKind::Date:
+        return isoDate(random);
+    case ColumnKind::DateTime:
+        return isoDate(random) + QStringLiteral(" %1:%2:%3")
+                                     .arg(random.below(24), 2, 10, QLatin1Char('0'))
+                                     .arg(random.below(60), 2, 10, QLatin1Char('0'))
+                                     .arg(random.below(60), 2, 10, QLatin1Char('0'));
+    case ColumnKind::Integer:
+        return random.below(100000);
+    case ColumnKind::Boolean:
+        return random.below(2);
+    default: {
+        // A declared length counts characters; long free texts stay moderate.
+        const int limit = column.length > 0 ? std::min(column.length, 24) : 40;
+        return words(random, limit);
+    }
+    }
+}
+
+// Multi-row inserts through the store's bound statements: a prepare per batch, not per row.
+class Inserter {
+public:
+    Inserter(Store &store, const QString &table, const QStringList &columns)
+        : m_store(store), m_columns(int(columns.size()))
+    {
+        m_perStatement = std::max(1, 999 / m_columns);
+        QStringList quoted;
+        for (const QString &c : columns)
+            quoted << QLatin1Char('"') + c + QLatin1Char('"');
+        m_head = QStringLiteral("insert into \"%1\" (%2) values ").arg(table, quoted.join(QLatin1Char(',')));
+        QStringList marks(m_columns, QStringLiteral("?"));
+        m_group = QLatin1Char('(') + marks.join(QLatin1Char(',')) + QLatin1Char(')');
+    }
+
+    bool add(const QVariantList &row)
+    {
+        m_pending += row;
+        ++m_rows;
+        return m_rows < m_perStatement || flush();
+    }
+
+    bool flush()
+    {
+        if (m_rows == 0)
+            return true;
+        QStringList groups(m_rows, m_group);
+        const bool ok = m_store.ExecSql(m_head + groups.join(QLatin1Char(',')), m_pending);
+        if (!ok)
+            std::fprintf(stderr, "insert failed: %s\n", qPrintable(m_store.lastError()));
+        m_pending.clear();
+        m_rows = 0;
+        return ok;
+    }
+
+private:
+    Store &m_store;
+    int m_columns;
+    int m_perStatement = 1;
+    QString m_head;
+    QString m_group;
+    QVariantList m_pending;
+    int m_rows = 0;
+};
+
+bool writeSourcePhotos(const QString &folder, int count)
+{
+    Random random(7);
+    for (int k = 0; k < count; ++k) {
+        QImage image(320, 400, QImage::Format_RGB32);
+        for (int y = 0; y < image.height(); ++y) {
+            auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
+            for (int x = 0; x < image.width(); ++x) {
+                const int noise = random.below(40);
+                line[x] = qRgb((x + k * 20 + noise) & 255, (y / 2 + noise) & 255, (x + y + k * 50) & 255);
+            }
+        }
+        if (!image.save(folder + QStringLiteral("/source_%1.jpg").arg(k), "JPG", 90))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    if (args.size() < 2) {
+        std::fprintf(stderr, "usage: %s <folder> [persons]\n", argv[0]);
+        return 2;
+    }
+    const QString folder = QDir(args.at(1)).absolutePath();
+    const int persons = args.size() > 2 ? args.at(2).toInt() : 100000;
+    if (persons <= 0) {
+        std::fprintf(stderr, "persons must be a positive number\n");
+        return 2;
+    }
+    const QString photos = bench::photoFolder(folder);
+    if (!QDir().mkpath(photos)) {
+        std::fprintf(stderr, "cannot create %s\n", qPrintable(photos));
+        return 1;
+    }
+    QString error;
+    std::unique_ptr<Store> store = Store::create(bench::databasePath(folder), bench::databaseKey(), &error);
+    if (!store || !createSchema(*store, &error)) {
+        std::fprintf(stderr, "cannot create the database: %s\n", qPrintable(error));
+        return 1;
+    }
+
+    // A scratch database: no durability needed while filling, and a cache that never spills.
+    for (const char *pragma : {"PRAGMA synchronous=OFF", "PRAGMA cache_size=-262144"}) {
+        if (!store->ExecSql(QString::fromLatin1(pragma)))
+            std::fprintf(stderr, "%s: %s\n", pragma, qPrintable(store->lastError()));
+    }
+    QElapsedTimer timer;
+    timer.start();
+    constexpr int kSourcePhotos = 16;
+    if (!writeSourcePhotos(photos, kSourcePhotos)) {
+        std::fprintf(stderr, "cannot write the source photos\n");
+        return 1;
+    }
+
+    Random random(20260305);
+    const TableDef *basic = schemaTable(QStringLiteral("t_jbqk"));
+    const TableDef *logs = schemaTable(QStringLiteral("t_logs"));
+    Inserter basicRows(*store, basic->name, basic->columnNames());
+    Inserter logRows(*store, logs->name, logs->columnNames());
+    QList<const TableDef *> subTables;
+    QList<std::shared_ptr<Inserter>> subRows;
+    for (const QString &name : subRecordTableNames()) {
+        const TableDef *table = schemaTable(name);
+        QStringList columns = table->columnNames();
+        columns.removeAll(QStringLiteral("SerialID"));
+        subTables << table;
+        subRows << std::make_shared<Inserter>(*store, table->name, columns);
+    }
+
+    Transaction transaction(*store);
+    qint64 subRecordCount = 0;
+    int photoCount = 0;
+    bool ok = transaction.isActive();
+    for (int id = 1; ok && id <= persons; ++id) {
+        const QString idCard = QStringLiteral("%1").arg(110101195001010000LL + id, 18, 10, QLatin1Char('0'));
+        const int category = 1 + (id % bench::kCategories);
+        QString photo;
+        if (id % 10 == 0) {
+            photo = photos + QStringLiteral("/%1.jpg").arg(id);
+            // Hard links: the export reads them as separate files, the disk holds one copy.
+            std::error_code linkError;
+            std::filesystem::create_hard_link(
+                QFile::encodeName(photos + QStringLiteral("/source_%1.jpg").arg(id / 10 % kSourcePhotos)).toStdString(),
+                QFile::encodeName(photo).toStdString(), linkError);
+            ok = !linkError;
+            ++photoCount;
+        }
+        QVariantList row;
+        for (const ColumnDef &column : basic->columns) {
+            if (column.name == QLatin1String("RYID"))
+                row << id;
+            else if (column.name == QLatin1String("IDCARD"))
+                row << idCard;
+            else if (column.name == QLatin1String("RCLX"))
+                row << category;
+            else if (column.name == QLatin1String("ZT"))
+                row << 1;
+            else if (column.name == QLatin1String("ZPWJ"))
+                row << (photo.isEmpty() ? QVariant() : QVariant(photo));
+            else if (column.name == QLatin1String("XM"))
+                row << words(random, 3);
+            else
+                row << valueFor(column, random);
+        }
+        ok = ok && basicRows.add(row);
+        // 28 tables with 0 to 2 rows each and two log rows: about 30 rows per person.
+        for (int t = 0; ok && t < subTables.size(); ++t) {
+            const int rows = random.below(3);
+            for (int r = 0; ok && r < rows; ++r) {
+                QVariantList sub{id, idCard, category};
+                for (const ColumnDef &column : subTables.at(t)->columns.mid(4))
+                    sub << valueFor(column, random);
+                ok = subRows.at(t)->add(sub);
+                ++subRecordCount;
+            }
+        }
+        for (int r = 0; ok && r < 2; ++r) {
+            QVariantList log{id, idCard, category, QStringLiteral("user%1").arg(category), words(random, 3),
+                             words(random, 6), words(random, 10)};
+            log << valueFor(logs->columns.at(7), random);
+            ok = logRows.add(log);
+            ++subRecordCount;
+        }
+    }
+    ok = ok && basicRows.flush() && logRows.flush();
+    for (const auto &inserter : subRows)
+        ok = ok && inserter->flush();
+    ok = ok && transaction.commit();
+    if (!ok) {
+        std::fprintf(stderr, "generation failed: %s\n", qPrintable(store->lastError()));
+        return 1;
+    }
+    std::printf("persons %d, sub-record and log rows %lld (%.1f per person), photos %d, %.1f s\n", persons,
+                static_cast<long long>(subRecordCount), double(subRecordCount) / persons, photoCount,
+                timer.elapsed() / 1000.0);
+    return 0;
+}
