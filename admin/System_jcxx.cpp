@@ -1,6 +1,7 @@
 #include "admin/System_jcxx.h"
 
 #include "admin/AdminUi.h"
+#include "admin/GridFindBar.h"
 #include "admin/DictionaryGrid.h"
 #include "admin/DictionaryModel.h"
 #include "app/shell/AppContext.h"
@@ -83,10 +84,17 @@ TFormSystem_jcxx::TFormSystem_jcxx(AppContext &ctx, QWidget *parent)
     m_grid->horizontalHeader()->setStretchLastSection(true);
     m_grid->verticalHeader()->setDefaultSectionSize(22);
 
+    auto *gridBox = new QWidget(this);
+    auto *gridLayout = new QVBoxLayout(gridBox);
+    gridLayout->setContentsMargins(0, 0, 0, 0);
+    gridLayout->setSpacing(0);
+    gridLayout->addWidget(m_grid, 1);
+    gridLayout->addWidget(new GridFindBar(m_grid, gridBox));
+
     auto *splitter = new QSplitter(Qt::Horizontal, this);
     splitter->setObjectName(QStringLiteral("Splitter1"));
     splitter->addWidget(typeBox);
-    splitter->addWidget(m_grid);
+    splitter->addWidget(gridBox);
     splitter->setStretchFactor(1, 1);
     splitter->setSizes({150, 340});
 

@@ -2,6 +2,7 @@
 
 #include "admin/AccountListModel.h"
 #include "admin/AdminUi.h"
+#include "admin/GridFindBar.h"
 #include "app/shell/AppContext.h"
 #include "app/shell/Prompt.h"
 #include "store/Passwords.h"
@@ -162,6 +163,7 @@ TFormSystem_yhxx::TFormSystem_yhxx(AppContext &ctx, QWidget *parent)
     layout->addWidget(fields);
     layout->addWidget(permissionPanel);
     layout->addWidget(m_grid, 1);
+    layout->addWidget(new GridFindBar(m_grid, this));
 
     setTabOrder(m_editLoginCode, m_editUserName);
     setTabOrder(m_editUserName, m_editPasswd);

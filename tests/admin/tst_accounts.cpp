@@ -10,6 +10,7 @@
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLineEdit>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -31,6 +32,7 @@ private slots:
     void userAdminBoxDisabledOnlyForAdmin();
     void deleteAsksFirst();
     void enterMovesThroughTheBoxesAndSaves();
+    void findLineMovesToTheAccount();
 
 private:
     void addAccount(const QString &loginCode, const QString &password, bool userAdmin = false);
@@ -358,6 +360,24 @@ void TestAccounts::enterMovesThroughTheBoxesAndSaves()
     QVERIFY(VerifyPassword(QStringLiteral("secret"), passwdOf(QStringLiteral("clerk")), m_ctx.deployment));
     QCOMPARE(m_store->SqlScalar(QStringLiteral("select ClassType from yhxx where LoginCode='clerk'")),
              QStringLiteral("农业部"));
+}
+
+void TestAccounts::findLineMovesToTheAccount()
+{
+    addAccount(QStringLiteral("clerk"), QStringLiteral("pw"));
+    TFormSystem_yhxx form(m_ctx);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowActive(&form));
+    auto *grid = child<QTableView>(form, QStringLiteral("DBGridEh1"));
+    grid->setFocus();
+    QTest::keyClick(grid, Qt::Key_F, Qt::ControlModifier);
+    auto *find = child<QLineEdit>(form, QStringLiteral("DBGridEh1FindEdit"));
+    QVERIFY(find->hasFocus());
+    QTest::keyClicks(find, QStringLiteral("CLE"));
+    QCOMPARE(child<QLineEdit>(form, QStringLiteral("Edit_LoginCode"))->text(), QStringLiteral("clerk"));
+    QTest::keyClick(find, Qt::Key_Escape);
+    QVERIFY(form.isVisible());
+    QVERIFY(grid->hasFocus());
 }
 
 QTEST_MAIN(TestAccounts)
