@@ -6,6 +6,16 @@ const QList<const CategoryLayout *> &categoryLayouts()
 {
     static const QList<const CategoryLayout *> layouts = {
         &fgyzrcLayout(),
+        &ncsyrcLayout(),
+        &gjzyjsrcLayout(),
+        &gyqyrcLayout(),
+        &gjnrcLayout(),
+        &hwgccrcLayout(),
+        &gcccxcyrcLayout(),
+        &gccshgzrcLayout(),
+        &gccxcwhrcLayout(),
+        &gcclyfwrcLayout(),
+        &lsrcLayout(),
     };
     return layouts;
 }
