@@ -10,8 +10,9 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QComboBox>
 #include <QLineEdit>
-#include <QListWidget>
+#include <QListView>
 #include <QPushButton>
 #include <QSplitter>
 #include <QVBoxLayout>
@@ -59,17 +60,21 @@ TFormSystem_jcxx::TFormSystem_jcxx(AppContext &ctx, QWidget *parent)
         toolLayout->addWidget(b);
     toolLayout->addStretch();
 
-    // A simple-style combo: an edit line above a list that is always open.
+    // A simple-style combo: its edit line above a list of the same entries that is always open.
     auto *typeBox = new QWidget(this);
     auto *typeLayout = new QVBoxLayout(typeBox);
     typeLayout->setContentsMargins(0, 0, 0, 0);
     typeLayout->setSpacing(0);
-    m_typeEdit = new QLineEdit(typeBox);
-    m_typeEdit->setObjectName(QStringLiteral("ComboBoxTypeEdit"));
-    m_typeList = new QListWidget(typeBox);
-    m_typeList->setObjectName(QStringLiteral("ComboBoxType"));
-    typeLayout->addWidget(m_typeEdit);
-    typeLayout->addWidget(m_typeList);
+    m_typeCombo = new QComboBox(typeBox);
+    m_typeCombo->setObjectName(QStringLiteral("ComboBoxType"));
+    m_typeCombo->setEditable(true);
+    m_typeCombo->setInsertPolicy(QComboBox::NoInsert);
+    m_typeList = new QListView(typeBox);
+    m_typeList->setObjectName(QStringLiteral("ComboBoxTypeList"));
+    m_typeList->setModel(m_typeCombo->model());
+    m_typeList->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    typeLayout->addWidget(m_typeCombo);
+    typeLayout->addWidget(m_typeList, 1);
 
     m_model = new DictionaryModel(*ctx.store, this);
     m_grid = new DictionaryGrid(this);
@@ -108,15 +113,19 @@ TFormSystem_jcxx::TFormSystem_jcxx(AppContext &ctx, QWidget *parent)
     connect(m_btnDel, &QPushButton::clicked, this, &TFormSystem_jcxx::BtnDelClick);
     connect(m_btnSave, &QPushButton::clicked, this, &TFormSystem_jcxx::BtnSaveClick);
     connect(m_btnClose, &QPushButton::clicked, this, &TFormSystem_jcxx::BtnCloseClick);
-    connect(m_typeList, &QListWidget::currentRowChanged, this, [this](int row) {
-        if (row >= 0)
-            ComboBoxTypeClick(row);
+    connect(m_typeCombo, &QComboBox::currentIndexChanged, this, [this](int index) {
+        if (index >= 0)
+            ComboBoxTypeClick(index);
     });
-    connect(m_typeEdit, &QLineEdit::textEdited, this, &TFormSystem_jcxx::onTypeTyped);
+    connect(m_typeList->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this](const QModelIndex &current) {
+                if (current.isValid() && current.row() != m_typeCombo->currentIndex())
+                    m_typeCombo->setCurrentIndex(current.row());
+            });
     connect(m_grid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             &TFormSystem_jcxx::onCurrentRowChanged);
 
-    for (QWidget *w : std::initializer_list<QWidget *>{m_typeEdit, m_typeList, m_grid})
+    for (QWidget *w : std::initializer_list<QWidget *>{m_typeCombo, m_typeCombo->lineEdit(), m_typeList, m_grid})
         w->installEventFilter(this);
 }
 
@@ -142,31 +151,32 @@ void TFormSystem_jcxx::FormShow()
                 types.append(name);
         }
     }
-    const QSignalBlocker block(m_typeList);
-    m_typeList->clear();
-    m_typeList->addItems(types);
-    m_typeList->setCurrentRow(-1);
+    const QSignalBlocker block(m_typeCombo);
+    m_typeCombo->clear();
+    m_typeCombo->addItems(types);
+    m_typeCombo->setCurrentIndex(-1);
+    m_typeCombo->setEditText(QString());
 }
 
 QStringList TFormSystem_jcxx::typeNames() const
 {
     QStringList names;
-    for (int i = 0; i < m_typeList->count(); ++i)
-        names.append(m_typeList->item(i)->text());
+    for (int i = 0; i < m_typeCombo->count(); ++i)
+        names.append(m_typeCombo->itemText(i));
     return names;
 }
 
 void TFormSystem_jcxx::ComboBoxTypeClick(int index)
 {
-    if (index < 0 || index >= m_typeList->count())
+    if (index < 0 || index >= m_typeCombo->count())
         return;
-    if (m_typeList->currentRow() != index) {
-        const QSignalBlocker block(m_typeList);
-        m_typeList->setCurrentRow(index);
+    if (m_typeCombo->currentIndex() != index) {
+        const QSignalBlocker block(m_typeCombo);
+        m_typeCombo->setCurrentIndex(index);
     }
-    const QString type = m_typeList->item(index)->text();
-    if (m_typeEdit->text() != type)
-        m_typeEdit->setText(type);
+    if (m_typeList->currentIndex().row() != index)
+        m_typeList->setCurrentIndex(m_typeCombo->model()->index(index, 0));
+    const QString type = m_typeCombo->itemText(index);
     // Switching types would otherwise drop the row still being edited.
     m_grid->commitOpenEditor();
     m_model->post(m_grid->currentIndex().row());
@@ -178,19 +188,6 @@ void TFormSystem_jcxx::ComboBoxTypeClick(int index)
     m_model->load(type);
     if (m_model->rowCount() > 0)
         m_grid->setCurrentIndex(m_model->index(0, DictionaryModel::ColumnNAME));
-}
-
-void TFormSystem_jcxx::onTypeTyped(const QString &text)
-{
-    if (text.isEmpty())
-        return;
-    for (int i = 0; i < m_typeList->count(); ++i) {
-        if (m_typeList->item(i)->text().startsWith(text, Qt::CaseInsensitive)) {
-            const QSignalBlocker block(m_typeList);
-            m_typeList->setCurrentRow(i);
-            return;
-        }
-    }
 }
 
 void TFormSystem_jcxx::onCurrentRowChanged(const QModelIndex &current, const QModelIndex &previous)
@@ -207,7 +204,7 @@ void TFormSystem_jcxx::onCurrentRowChanged(const QModelIndex &current, const QMo
 
 void TFormSystem_jcxx::BtnNewClick()
 {
-    if (m_typeList->currentRow() < 0 || m_model->type().isEmpty())
+    if (m_typeCombo->currentIndex() < 0 || m_model->type().isEmpty())
         return;
     m_grid->commitOpenEditor();
     if (!m_model->post(m_grid->currentIndex().row()))

@@ -3,8 +3,8 @@
 #include <QDialog>
 #include <QStringList>
 
-class QLineEdit;
-class QListWidget;
+class QComboBox;
+class QListView;
 class QModelIndex;
 class QPushButton;
 struct AppContext;
@@ -39,11 +39,10 @@ protected:
 
 private:
     void onCurrentRowChanged(const QModelIndex &current, const QModelIndex &previous);
-    void onTypeTyped(const QString &text);
 
     AppContext &m_ctx;
-    QLineEdit *m_typeEdit = nullptr;
-    QListWidget *m_typeList = nullptr;
+    QComboBox *m_typeCombo = nullptr;
+    QListView *m_typeList = nullptr;
     DictionaryGrid *m_grid = nullptr;
     DictionaryModel *m_model = nullptr;
     QPushButton *m_btnNew = nullptr;

@@ -5,7 +5,8 @@
 #include "tests/support/ScriptedPrompt.h"
 #include "tests/support/TestStore.h"
 
-#include <QListWidget>
+#include <QComboBox>
+#include <QListView>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
@@ -176,13 +177,25 @@ void TestDictionary::switchingTypesKeepsTheEditedRow()
 {
     TFormSystem_jcxx form(m_ctx);
     form.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&form));
-    auto *list = form.findChild<QListWidget *>(QStringLiteral("ComboBoxType"));
-    list->setCurrentRow(typeIndex(form, QStringLiteral("级别")));
+    QVERIFY(QTest::qWaitForWindowActive(&form));
+    auto *combo = form.findChild<QComboBox *>(QStringLiteral("ComboBoxType"));
+    auto *list = form.findChild<QListView *>(QStringLiteral("ComboBoxTypeList"));
+    QCOMPARE(combo->count(), 39);
+    QVERIFY(combo->currentText().isEmpty());
+
+    // Reached from the keyboard, the always-open list starts on its first entry and is walked with the arrows.
+    list->setFocus(Qt::TabFocusReason);
+    QCOMPARE(form.model()->type(), QStringLiteral("民族"));
+    QTest::keyClick(list, Qt::Key_Down);
+    QCOMPARE(combo->currentText(), QStringLiteral("婚姻状况"));
+    QCOMPARE(form.model()->type(), QStringLiteral("婚姻状况"));
     QVERIFY(form.model()->isEditable());
+
+    combo->setCurrentIndex(typeIndex(form, QStringLiteral("级别")));
+    QCOMPARE(list->currentIndex().row(), typeIndex(form, QStringLiteral("级别")));
     form.BtnNewClick();
     setName(form.model(), 0, QStringLiteral("正高"));
-    list->setCurrentRow(typeIndex(form, QStringLiteral("民族")));
+    list->setCurrentIndex(combo->model()->index(typeIndex(form, QStringLiteral("民族")), 0));
     QCOMPARE(form.model()->type(), QStringLiteral("民族"));
     QCOMPARE(entries(QStringLiteral("级别")), QStringLiteral("1:正高"));
 
