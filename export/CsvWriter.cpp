@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <iterator>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -138,12 +139,13 @@ public:
         return m_ok;
     }
 
-    void write(const QByteArray &bytes)
+    bool write(const QByteArray &bytes)
     {
         if (m_ok && m_file.write(bytes) != bytes.size()) {
             m_ok = false;
             m_error = m_file.errorString();
         }
+        return m_ok;
     }
 
     bool commit()
@@ -335,7 +337,11 @@ CsvResult ExportCsvFile(Store &store, const QString &title, const QString &heade
         kinds.append(statement.columnKind(i));
 
     PendingFile file(path);
-    const bool opened = file.open();
+    auto writeFailed = [&]() {
+        result.status = CsvResult::Status::WriteFailed;
+        result.error = QStringLiteral("无法写入文件%1:%2").arg(path, file.error());
+        return result;
+    };
     QByteArray buffer;
     buffer.reserve(kFlushAt + 64 * 1024);
     buffer.append(header.toUtf8());
@@ -343,6 +349,9 @@ CsvResult ExportCsvFile(Store &store, const QString &title, const QString &heade
 
     while (step == Statement::Step::Row) {
         ++result.rows;
+        // Created only now: a statement without rows leaves no file.
+        if (result.rows == 1 && !file.open())
+            return writeFailed();
         if (result.rows > 1)
             buffer.append("\r\n");
         for (int i = 0; i < columns; ++i) {
@@ -371,7 +380,8 @@ CsvResult ExportCsvFile(Store &store, const QString &title, const QString &heade
             }
         }
         if (buffer.size() >= kFlushAt) {
-            file.write(buffer);
+            if (!file.write(buffer))
+                return writeFailed();
             buffer.clear();
         }
         if (result.rows % kProgressEvery == 0) {
@@ -388,12 +398,8 @@ CsvResult ExportCsvFile(Store &store, const QString &title, const QString &heade
         result.error = statement.errorMessage();
         return result;
     }
-    file.write(buffer);
-    if (!opened || !file.commit()) {
-        result.status = CsvResult::Status::WriteFailed;
-        result.error = QStringLiteral("无法写入文件%1:%2").arg(path, file.error());
-        return result;
-    }
+    if (!file.write(buffer) || !file.commit())
+        return writeFailed();
     emitLog(callbacks, QStringLiteral("[%1]导出 %2 条记录!").arg(title).arg(result.rows));
     return result;
 }
@@ -404,7 +410,7 @@ QList<CsvFileOutcome> ExportCsvFiles(const QString &dbPath, const QString &key, 
                                      const std::function<void()> &idle)
 {
     const int count = int(jobs.size());
-    QList<CsvFileOutcome> outcomes(count);
+    std::vector<CsvFileOutcome> outcomes(static_cast<size_t>(count));
     std::vector<char> done(size_t(count), 0);
     std::mutex mutex;
     std::condition_variable changed;
@@ -438,7 +444,7 @@ QList<CsvFileOutcome> ExportCsvFiles(const QString &dbPath, const QString &key, 
             }
             {
                 const std::lock_guard<std::mutex> lock(mutex);
-                outcomes[index] = std::move(outcome);
+                outcomes[size_t(index)] = std::move(outcome);
                 done[size_t(index)] = 1;
             }
             changed.notify_all();
@@ -463,7 +469,7 @@ QList<CsvFileOutcome> ExportCsvFiles(const QString &dbPath, const QString &key, 
                 idle();
             continue;
         }
-        const CsvFileOutcome &outcome = outcomes.at(reported);
+        const CsvFileOutcome &outcome = outcomes[size_t(reported)];
         const bool goOn = (onFileDone ? onFileDone(reported, outcome) : true) && outcome.result.ok();
         ++reported;
         if (!goOn) {
@@ -476,9 +482,9 @@ QList<CsvFileOutcome> ExportCsvFiles(const QString &dbPath, const QString &key, 
 
     // Files after the one that stopped the run would not exist had they been written in turn.
     for (int i = reported; i < count; ++i) {
-        if (done[size_t(i)] && outcomes.at(i).result.ok() && outcomes.at(i).result.rows > 0)
+        if (done[size_t(i)] && outcomes[size_t(i)].result.ok() && outcomes[size_t(i)].result.rows > 0)
             QFile::remove(jobs.at(i).path);
     }
-    outcomes.resize(reported);
-    return outcomes;
+    return QList<CsvFileOutcome>(std::make_move_iterator(outcomes.begin()),
+                                 std::make_move_iterator(outcomes.begin() + reported));
 }
