@@ -1,0 +1,155 @@
+#include "entry/CategoryLayout.h"
+
+#include "entry/layouts/Layouts.h"
+
+// Category 7: 高层次创新创业人才. ZWJB, DWDJLX, DWLB and GKHY are in its write list without a
+// control, so they are always written empty.
+const CategoryLayout &gcccxcyrcLayout()
+{
+    static const CategoryLayout layout = [] {
+        const QString qsrq = QStringLiteral("起始日期");
+        const QString zzrq = QStringLiteral("终止日期");
+        const QStringList sexes = {QStringLiteral("男"), QStringLiteral("女")};
+
+        CategoryLayout l;
+        l.code = 7;
+        l.basicFields = {
+            textField(QStringLiteral("姓名"), QStringLiteral("Edit_XM"), QStringLiteral("XM"), 20)
+                .withFilter(KeyFilter::NoDigits),
+            textField(QStringLiteral("曾用名"), QStringLiteral("Edit_ZYM"), QStringLiteral("ZYM"), 20)
+                .withFilter(KeyFilter::NoDigits),
+            birthDateField(QStringLiteral("出生日期")),
+            choiceField(QStringLiteral("性别"), QStringLiteral("ComboBox_XB"), QStringLiteral("XB"), 1, sexes),
+            provinceCityField(QStringLiteral("出生地"), QStringLiteral("ComboBox_CSD"), QStringLiteral("CSD"), 10, 35),
+            dictionaryField(QStringLiteral("民族"), QStringLiteral("ComboBox_MZ"), QStringLiteral("MZ"), 20,
+                            QStringLiteral("民族")),
+            dictionaryField(QStringLiteral("婚姻状况"), QStringLiteral("ComboBox_HYZK"), QStringLiteral("HYZK"), 10,
+                            QStringLiteral("婚姻状况")),
+            dictionaryField(QStringLiteral("健康状况"), QStringLiteral("ComboBox_JKZK"), QStringLiteral("JKZK"), 10,
+                            QStringLiteral("健康状况")),
+            pickerWithTextField(QStringLiteral("政治面貌"), QStringLiteral("ComboBox_ZZMM"), 20,
+                                QStringLiteral("Edit_ZZMM"), 40, QStringLiteral("ZZMM"), QStringLiteral("政治面貌")),
+            dateField(QStringLiteral("参加党派日期"), QStringLiteral("DT_CJDPRQ"), QStringLiteral("Edit_TopCJDPRQ"),
+                      QStringLiteral("CJDPRQ"), QStringLiteral("参加党派日期格式不正确！")),
+            dictionaryField(QStringLiteral("最高学历"), QStringLiteral("ComboBox_XL"), QStringLiteral("XL"), 40,
+                            QStringLiteral("文化程度")),
+            textField(QStringLiteral("最后毕业学校"), QStringLiteral("Edit_BYXX"), QStringLiteral("BYXX"), 80),
+            dictionaryField(QStringLiteral("最高学位"), QStringLiteral("ComboBox_ZGXW"), QStringLiteral("ZGXW"), 20,
+                            QStringLiteral("最高学位")),
+            dateField(QStringLiteral("参加工作日期"), QStringLiteral("DT_CJGZRQ"), QStringLiteral("Edit_TopCJGZRQ"),
+                      QStringLiteral("CJGZRQ"), QStringLiteral("参加工作日期格式不正确！")),
+            textField(QStringLiteral("掌握语种"), QStringLiteral("Edit_ZWYZ"), QStringLiteral("ZWYZ"), 80),
+            textField(QStringLiteral("专    业"), QStringLiteral("Edit_ZY"), QStringLiteral("ZY"), 100),
+            dictionaryField(QStringLiteral("在岗状态"), QStringLiteral("ComboBox_ZGZT"), QStringLiteral("ZGZT"), 10,
+                            QStringLiteral("在岗状态")),
+            textField(QStringLiteral("职    务"), QStringLiteral("Edit_ZW"), QStringLiteral("ZW"), 40),
+            textField(QStringLiteral("技术职称"), QStringLiteral("Edit_JSZC"), QStringLiteral("JSZC"), 100),
+            textField(QStringLiteral("户籍所在地"), QStringLiteral("Edit_HJSZZ"), QStringLiteral("HJSZZ"), 40),
+            textField(QStringLiteral("所在单位名称"), QStringLiteral("Edit_GZDW"), QStringLiteral("GZDW"), 100),
+            dictionaryField(QStringLiteral("单位性质"), QStringLiteral("ComboBox_DWXZ"), QStringLiteral("DWXZ"), 20,
+                            QStringLiteral("单位性质")),
+            dictionaryField(QStringLiteral("单位所属行业"), QStringLiteral("ComboBox_DWSSHY"), QStringLiteral("DWSSHY"),
+                            40, QStringLiteral("单位所属行业")),
+            dateField(QStringLiteral("创办时间"), QStringLiteral("DT_CBSJ"), QStringLiteral("Edit_TopCBSJ"),
+                      QStringLiteral("CBSJ"), QStringLiteral("创办时间格式不正确！")),
+            textField(QStringLiteral("有无海外学习或工作经历"), QStringLiteral("Edit_YWHWXXGZJL"),
+                      QStringLiteral("YWHWXXGZJL"), 2),
+            textField(QStringLiteral("在哪个国家、学习几年"), QStringLiteral("Edit_NGJN"), QStringLiteral("NGJN"), 80),
+            textField(QStringLiteral("在哪个国家、学习几年"), QStringLiteral("Edit_XXJN"), QStringLiteral("XXJN"), 20)
+                .beside(),
+            textField(QStringLiteral("是否承担科技项目"), QStringLiteral("Edit_SFCDKJXM"), QStringLiteral("SFCDKJXM"),
+                      2),
+            textField(QStringLiteral("承担过几项科技项目"), QStringLiteral("Edit_KJXMSL"), QStringLiteral("KJXMSL"),
+                      10),
+            textField(QStringLiteral("家庭住址及邮政编码"), QStringLiteral("Edit_JTZZ"), QStringLiteral("JTZZ"), 100),
+            textField(QStringLiteral("家庭住址及邮政编码"), QStringLiteral("Edit_JTYZBM"), QStringLiteral("JTYZBM"), 6)
+                .beside(),
+            textField(QStringLiteral("单位住址及邮政编码"), QStringLiteral("Edit_QYZZ"), QStringLiteral("QYZZ"), 100),
+            textField(QStringLiteral("单位住址及邮政编码"), QStringLiteral("Edit_QYYZBM"), QStringLiteral("QYYZBM"), 6)
+                .beside(),
+            textField(QStringLiteral("办公电话"), QStringLiteral("Edit_BGDH"), QStringLiteral("BGDH"), 20),
+            textField(QStringLiteral("住宅电话"), QStringLiteral("Edit_ZZDH"), QStringLiteral("ZZDH"), 20),
+            textField(QStringLiteral("手机号码"), QStringLiteral("Edit_SJHM"), QStringLiteral("SJHM"), 15),
+            textField(QStringLiteral("E-mail地址"), QStringLiteral("Edit_EMAIL"), QStringLiteral("EMAIL"), 50),
+            dateField(QStringLiteral("引进日期"), QStringLiteral("DT_YJRQ"), QStringLiteral("Edit_TopYJRQ"),
+                      QStringLiteral("YJRQ"), QStringLiteral("引进日期格式不正确！")),
+            dateField(QStringLiteral("归国日期"), QStringLiteral("DT_GGRQ"), QStringLiteral("Edit_TopGGRQ"),
+                      QStringLiteral("LXGGRQ"), QStringLiteral("归国日期格式不正确！")),
+            textField(QStringLiteral("备注"), QStringLiteral("Edit_BZ"), QStringLiteral("BZ"), 150),
+        };
+        l.dateChecks = {QStringLiteral("CJDPRQ"), QStringLiteral("CJGZRQ"), QStringLiteral("CBSJ"),
+                        QStringLiteral("YJRQ"), QStringLiteral("LXGGRQ")};
+
+        l.pages = {
+            gridPage(QStringLiteral("t_xxjl"), QStringLiteral("DBGridEhB"),
+                     {gridColumn(QStringLiteral("QSRQ"), qsrq), gridColumn(QStringLiteral("ZZRQ"), zzrq),
+                      gridColumn(QStringLiteral("YX"), QStringLiteral("院校")),
+                      gridColumn(QStringLiteral("ZYLB"), QStringLiteral("所学专业")),
+                      gridColumn(QStringLiteral("XL"), QStringLiteral("学历")),
+                      gridColumn(QStringLiteral("XW"), QStringLiteral("学位")).hide(),
+                      gridColumn(QStringLiteral("BIYE"), QStringLiteral("毕(结、肄)业")).hide()}),
+            gridPage(QStringLiteral("t_pxjxqk"), QStringLiteral("DBGridEhC"),
+                     {gridColumn(QStringLiteral("QZRQ"), qsrq), gridColumn(QStringLiteral("ZZRQ"), zzrq),
+                      gridColumn(QStringLiteral("SZDWJBM"), QStringLiteral("所在单位及部门")),
+                      gridColumn(QStringLiteral("ZBDW"), QStringLiteral("主办单位")),
+                      gridColumn(QStringLiteral("PXBLB"), QStringLiteral("培训类别")),
+                      gridColumn(QStringLiteral("PXBMC"), QStringLiteral("培训班（进修）名称")).hide(),
+                      gridColumn(QStringLiteral("PXNR"), QStringLiteral("主要培训进修内容")).hide()}),
+            gridPage(QStringLiteral("t_gzjl"), QStringLiteral("DBGridEhD"),
+                     {gridColumn(QStringLiteral("QSRQ"), qsrq), gridColumn(QStringLiteral("ZZRQ"), zzrq),
+                      gridColumn(QStringLiteral("SZDWBM"), QStringLiteral("所在单位及部门")),
+                      gridColumn(QStringLiteral("ZW"), QStringLiteral("职务")),
+                      gridColumn(QStringLiteral("SZBM"), QStringLiteral("所在部门")).hide(),
+                      gridColumn(QStringLiteral("GZGW"), QStringLiteral("工作岗位")).hide(),
+                      gridColumn(QStringLiteral("ZZFG"), QStringLiteral("主要职责分工")).hide()}),
+            gridPage(QStringLiteral("t_shrzqk"), QStringLiteral("DBGridEhE"),
+                     {gridColumn(QStringLiteral("Name"), QStringLiteral("名称")),
+                      gridColumn(QStringLiteral("JB"), QStringLiteral("届别")),
+                      gridColumn(QStringLiteral("ZW"), QStringLiteral("职务")),
+                      gridColumn(QStringLiteral("BZ"), QStringLiteral("备注"))}),
+            gridPage(QStringLiteral("t_xszzshttqk"), QStringLiteral("DBGridEhF"),
+                     {gridColumn(QStringLiteral("QZRQ"), qsrq), gridColumn(QStringLiteral("ZZRQ"), zzrq),
+                      gridColumn(QStringLiteral("ZZName"), QStringLiteral("任职学术组织和社会团体名称")),
+                      gridColumn(QStringLiteral("ZW"), QStringLiteral("担任职务"))}),
+            gridPage(QStringLiteral("t_zyjsrzqk"), QStringLiteral("DBGridEhG"),
+                     {gridColumn(QStringLiteral("ZYJSZW"), QStringLiteral("专业技术职务")),
+                      gridColumn(QStringLiteral("QSRQ"), qsrq), gridColumn(QStringLiteral("ZZRQ"), zzrq),
+                      gridColumn(QStringLiteral("PRDW"), QStringLiteral("聘任单位"))}),
+            gridPage(QStringLiteral("t_xzrzqk"), QStringLiteral("DBGridEhH"),
+                     {gridColumn(QStringLiteral("ZWMC"), QStringLiteral("职务名称")),
+                      gridColumn(QStringLiteral("QSRQ"), qsrq), gridColumn(QStringLiteral("ZZRQ"), zzrq),
+                      gridColumn(QStringLiteral("RZDW"), QStringLiteral("任职单位"))}),
+            gridPage(QStringLiteral("t_cdkyxmqk"), QStringLiteral("DBGridEhI"),
+                     {gridColumn(QStringLiteral("XMMC"), QStringLiteral("项目名称")),
+                      gridColumn(QStringLiteral("QSRQ"), qsrq), gridColumn(QStringLiteral("ZZRQ"), zzrq),
+                      gridColumn(QStringLiteral("JB"), QStringLiteral("级别"))}),
+            gridPage(QStringLiteral("t_lzlw"), QStringLiteral("DBGridEhJ"),
+                     {gridColumn(QStringLiteral("RZMC"), QStringLiteral("论著（论文）名称")),
+                      gridColumn(QStringLiteral("SMXS"), QStringLiteral("署名顺序")),
+                      gridColumn(QStringLiteral("CBSHKWMC"), QStringLiteral("出版社或刊物名称")),
+                      gridColumn(QStringLiteral("CBSJ"), QStringLiteral("出版（发表）时间"))}),
+            gridPage(QStringLiteral("t_rychqk"), QStringLiteral("DBGridEhK"),
+                     {gridColumn(QStringLiteral("RYCH"), QStringLiteral("奖励名称")),
+                      gridColumn(QStringLiteral("HJRQ"), QStringLiteral("获奖日期")),
+                      gridColumn(QStringLiteral("SYDW"), QStringLiteral("授予单位")),
+                      gridColumn(QStringLiteral("JB"), QStringLiteral("级别")).hide(),
+                      gridColumn(QStringLiteral("MC"), QStringLiteral("名次")).hide()}),
+            gridPage(QStringLiteral("t_yyzzzscqqk"), QStringLiteral("DBGridEhL"),
+                     {gridColumn(QStringLiteral("MC"), QStringLiteral("名称")),
+                      gridColumn(QStringLiteral("ZLHRJZZCH"), QStringLiteral("专利或软件著作权号")),
+                      gridColumn(QStringLiteral("BRQY"), QStringLiteral("本人权益"))}),
+            gridPage(QStringLiteral("t_jtcyqk"), QStringLiteral("DBGridEhM"),
+                     {gridColumn(QStringLiteral("XM"), QStringLiteral("姓名")),
+                      gridColumn(QStringLiteral("GX"), QStringLiteral("与本人关系")),
+                      gridColumn(QStringLiteral("CSRQ"), QStringLiteral("出生日期")),
+                      gridColumn(QStringLiteral("GZDW"), QStringLiteral("工作单位")),
+                      gridColumn(QStringLiteral("GZZW"), QStringLiteral("职务")),
+                      gridColumn(QStringLiteral("ZZMM"), QStringLiteral("政治面貌")).hide()}),
+            memoPage(QStringLiteral("t_yjjs"), QStringLiteral("Memo_yjjs"), 2000),
+            memoPage(QStringLiteral("t_bsyjb"), QStringLiteral("Memo_bsyjb"), 400),
+            memoPage(QStringLiteral("t_kjzgdwshyj"), QStringLiteral("DBMemo_kydwshyj"), 400),
+        };
+        return l;
+    }();
+    return layout;
+}
