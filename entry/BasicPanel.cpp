@@ -135,6 +135,8 @@ QWidget *BasicPanel::makeControls(const FieldDef &def, Bound &bound)
         bound.first = field;
         return field;
     }
+    case FieldKind::Heading:
+        break;
     }
     return nullptr;
 }
@@ -167,6 +169,25 @@ void BasicPanel::build(const CategoryLayout &layout, const QString &categoryCode
     int slot = 0;
     QHBoxLayout *lastCell = nullptr;
     for (const FieldDef &def : layout.basicFields) {
+        if (def.kind == FieldKind::Heading) {
+            // A strip of its own: the headings stand over the controls of the rows below.
+            if (slot > 0)
+                ++row;
+            auto *headings = new QWidget(m_content);
+            auto *line = new QHBoxLayout(headings);
+            line->setContentsMargins(0, 0, 0, 0);
+            for (const QString &heading : def.items) {
+                auto *label = new QLabel(heading, headings);
+                label->setAlignment(Qt::AlignCenter);
+                label->setStyleSheet(QStringLiteral("QLabel { font-weight: bold; }"));
+                line->addWidget(label, 1);
+            }
+            grid->addWidget(headings, row, 0, 1, PhotoColumn);
+            ++row;
+            slot = 0;
+            lastCell = nullptr;
+            continue;
+        }
         Bound bound;
         bound.def = def;
         QWidget *controls = makeControls(def, bound);
@@ -289,6 +310,8 @@ void BasicPanel::load(const QVariantMap *record)
         case FieldKind::Date:
             static_cast<DateField *>(bound.first)->setValue(row.value(bound.def.column));
             break;
+        case FieldKind::Heading:
+            break;
         }
     }
     if (record)
@@ -322,6 +345,8 @@ QVariant BasicPanel::columnValue(const QString &column, bool *bound) const
             return static_cast<QDateEdit *>(b.first)->date();
         case FieldKind::Date:
             return static_cast<DateField *>(b.first)->value();
+        case FieldKind::Heading:
+            break;
         }
     }
     *bound = false;
@@ -362,6 +387,7 @@ bool BasicPanel::differsFrom(const QVariantMap &record) const
             break;
         }
         case FieldKind::Date:
+        case FieldKind::Heading:
             break;
         }
     }

@@ -240,7 +240,7 @@ void CategoryForm::ResetForm()
         }
         for (const GridColumn &column : m_layout.pages.value(i).columns)
             if (!column.pickDictionary.isEmpty())
-                page.model->setPickList(column.field, dictionaryNames(*m_ctx.store, column.pickDictionary));
+                FillPickList(*m_ctx.store, column.pickDictionary, page.model, column.field);
     }
     m_editMode = Mode::None;
     m_loadedIdCard.clear();

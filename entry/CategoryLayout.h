@@ -20,6 +20,7 @@ enum class FieldKind {
     ProvinceCity,   // two editable drop-downs objectName + "1" (province) and objectName + "2" (city)
     BirthDate,      // date picker, never NULL: the zero date when never set (DT_CSRQ)
     Date,           // date text box textName with a calendar, objectName the picker; empty is NULL
+    Heading,        // a strip of column headings (items) over the rows below it; no column
 };
 
 // Which typed characters a text box takes.
@@ -135,6 +136,14 @@ inline FieldDef birthDateField(const QString &label)
     return f;
 }
 
+inline FieldDef headingRow(const QStringList &headings)
+{
+    FieldDef f;
+    f.kind = FieldKind::Heading;
+    f.items = headings;
+    return f;
+}
+
 inline FieldDef dateField(const QString &label, const QString &pickerName, const QString &textName,
                           const QString &column, const QString &message)
 {
@@ -174,7 +183,8 @@ struct PageDef {
     QString table;
     QString widgetName;        // the grid (DBGridEhB) or the memo (Memo_yjjs); unused on a boxes page
     QList<GridColumn> columns; // grid pages: visible columns in order, then the hidden ones
-    QList<FieldDef> fields;    // single-row pages: Text, Choice, FixedList and Date boxes, top to bottom
+    QList<FieldDef> fields;    // single-row pages: Text, Choice, FixedList and Date boxes, top to bottom;
+                               // besidePrevious puts a box on the previous box's row
     int memoMaxLength = 0;     // memo pages: GBK bytes of CONTENT
 };
 

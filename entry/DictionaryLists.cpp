@@ -1,5 +1,6 @@
 #include "entry/DictionaryLists.h"
 
+#include "entry/SubRecordModel.h"
 #include "store/Store.h"
 
 #include <QComboBox>
@@ -23,4 +24,9 @@ void FillDictionaryChoices(Store &store, const QString &type, QComboBox *box)
     box->setCurrentIndex(-1);
     if (box->isEditable())
         box->setEditText(QString());
+}
+
+void FillPickList(Store &store, const QString &type, SubRecordModel *grid, const QString &column)
+{
+    grid->setPickList(column, dictionaryNames(store, type));
 }

@@ -9,6 +9,7 @@
 
 #include <QComboBox>
 #include <QFormLayout>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QVBoxLayout>
@@ -38,6 +39,7 @@ void RecordPage::build(const PageDef &page)
 
     auto *form = new QFormLayout(this);
     form->setLabelAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    QHBoxLayout *lastRow = nullptr;
     for (const FieldDef &def : page.fields) {
         const int column = m_model->columnIndex(def.column);
         const int declared = column >= 0 ? m_model->columns().at(column).maxLength : 0;
@@ -79,9 +81,15 @@ void RecordPage::build(const PageDef &page)
             break;
         }
         }
-        auto *label = new QLabel(def.label, this);
-        label->setBuddy(widget);
-        form->addRow(label, widget);
+        if (def.besidePrevious && lastRow) {
+            lastRow->addWidget(widget, 1);
+        } else {
+            auto *label = new QLabel(def.label, this);
+            label->setBuddy(widget);
+            lastRow = new QHBoxLayout;
+            lastRow->addWidget(widget, 1);
+            form->addRow(label, lastRow);
+        }
         m_bound.append({def, widget, column});
     }
 
@@ -172,9 +180,22 @@ void RecordPage::refillDictionaries()
 QString RecordPage::invalidEntry() const
 {
     for (const Bound &bound : m_bound) {
-        if (auto *date = qobject_cast<DateField *>(bound.widget))
-            if (!date->isValid())
-                return bound.def.dateMessage;
+        if (bound.column < 0)
+            continue;
+        const QString text = boxText(bound).trimmed();
+        if (text.isEmpty())
+            continue;
+        const QString caption = QString(bound.def.label).remove(QLatin1Char('\n'));
+        const ColumnKind kind = m_model->columns().at(bound.column).kind;
+        if ((kind == ColumnKind::Date || kind == ColumnKind::DateTime) && !parseDateText(text)) {
+            return bound.def.dateMessage.isEmpty()
+                ? QStringLiteral("“%1”格式不正确，日期请按“年-月-日”输入！").arg(caption)
+                : bound.def.dateMessage;
+        }
+        bool isInteger = false;
+        text.toInt(&isInteger);
+        if (kind == ColumnKind::Integer && !isInteger)
+            return QStringLiteral("“%1”只能填写整数！").arg(caption);
     }
     return {};
 }

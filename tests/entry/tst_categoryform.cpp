@@ -70,6 +70,7 @@ private slots:
     void identityExit();
     void identityExitOfStoredPerson();
     void closeDropsInput();
+    void boxesPageDateChecked();
     void keyboardOnly();
 
 private:
@@ -655,6 +656,30 @@ void TestCategoryForm::closeDropsInput()
     form->hide();
     form->show();
     QCOMPARE(edit("Edit_XM")->text(), QStringLiteral("李四"));
+}
+
+void TestCategoryForm::boxesPageDateChecked()
+{
+    CategoryForm *form = makeForm();
+    fillAndSave(kNumber, QStringLiteral("张三"));
+    form->pageControl()->setCurrentIndex(8);
+    typeText(edit("Edit_ZCZJ"), QStringLiteral("12a.5"));
+    QCOMPARE(edit("Edit_ZCZJ")->text(), QStringLiteral("12.5"));
+    QLineEdit *founded = form->findChild<QLineEdit *>(QStringLiteral("DBDateTimeEditEh1_Text"));
+    QVERIFY(founded);
+    typeText(founded, QStringLiteral("2001-02-30"));
+    m_prompt.clear();
+    form->BtnSaveClick();
+    QCOMPARE(m_prompt.texts(), QStringList{QStringLiteral("企业成立时间格式不正确！")});
+    QCOMPARE(scalar(QStringLiteral("select count(*) from t_qyjbqk")), QStringLiteral("0"));
+    QCOMPARE(form->pageControl()->currentIndex(), 8);
+
+    founded->setText(QStringLiteral("2001-02-28"));
+    emit form->findChild<DateField *>(QStringLiteral("DBDateTimeEditEh1"))->edited();
+    m_prompt.clear();
+    form->BtnSaveClick();
+    QCOMPARE(m_prompt.lastText(), QStringLiteral("信息保存成功！"));
+    QCOMPARE(scalar(QStringLiteral("select ZCZJ || '/' || QYCLRQ from t_qyjbqk")), QStringLiteral("12.5/2001-02-28"));
 }
 
 void TestCategoryForm::keyboardOnly()

@@ -1,0 +1,108 @@
+#include "entry/CategoryLayout.h"
+
+#include "app/shell/AppContext.h"
+#include "entry/CategoryForm.h"
+#include "store/Schema.h"
+#include "tests/support/ScriptedPrompt.h"
+#include "tests/support/TestStore.h"
+
+#include <QSet>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QtTest>
+
+// Every layout must fit its catalogue row and the schema, and every control it names must exist.
+class TestLayouts : public QObject {
+    Q_OBJECT
+private slots:
+    void layoutsFitCatalogueAndSchema_data();
+    void layoutsFitCatalogueAndSchema();
+};
+
+void TestLayouts::layoutsFitCatalogueAndSchema_data()
+{
+    QTest::addColumn<int>("code");
+    QVERIFY(!categoryLayouts().isEmpty());
+    for (const CategoryLayout *layout : categoryLayouts())
+        QTest::newRow(qPrintable(QString::number(layout->code))) << layout->code;
+}
+
+void TestLayouts::layoutsFitCatalogueAndSchema()
+{
+    QFETCH(int, code);
+    const CategoryLayout *layout = findLayout(code);
+    const CategoryDef *def = findCategory(code);
+    QVERIFY(layout && def && def->hasForm());
+    const TableDef *person = schemaTable(QStringLiteral("t_jbqk"));
+    QVERIFY(person);
+
+    QStringList names;
+    QSet<QString> dateColumns;
+    for (const FieldDef &field : layout->basicFields) {
+        if (field.kind == FieldKind::Heading)
+            continue;
+        QVERIFY2(person->column(field.column), qPrintable(field.column));
+        QVERIFY2(def->writeList.contains(field.column), qPrintable(field.column));
+        switch (field.kind) {
+        case FieldKind::ProvinceCity:
+            names << field.objectName + QLatin1Char('1') << field.objectName + QLatin1Char('2');
+            break;
+        case FieldKind::Date:
+            dateColumns.insert(field.column);
+            QVERIFY2(!field.dateMessage.isEmpty(), qPrintable(field.column));
+            names << field.objectName << field.textName;
+            break;
+        case FieldKind::PickerWithText:
+            names << field.objectName << field.textName;
+            break;
+        default:
+            names << field.objectName;
+            break;
+        }
+    }
+    QCOMPARE(QSet<QString>(layout->dateChecks.cbegin(), layout->dateChecks.cend()), dateColumns);
+    QCOMPARE(layout->pages.size(), def->tabs.size());
+    for (int i = 0; i < def->tabs.size(); ++i) {
+        const PageDef &page = layout->pages.at(i);
+        const CategoryTab &tab = def->tabs.at(i);
+        QCOMPARE(page.table, tab.table);
+        const TableDef *table = schemaTable(page.table);
+        QVERIFY2(table, qPrintable(page.table));
+        switch (tab.kind) {
+        case TabKind::Grid:
+            QVERIFY(!page.columns.isEmpty());
+            names << page.widgetName;
+            for (const GridColumn &column : page.columns)
+                QVERIFY2(table->column(column.field), qPrintable(page.table + QLatin1Char('.') + column.field));
+            break;
+        case TabKind::SingleRow:
+            QVERIFY(!page.fields.isEmpty());
+            for (const FieldDef &field : page.fields) {
+                QVERIFY2(table->column(field.column), qPrintable(page.table + QLatin1Char('.') + field.column));
+                names << field.objectName;
+            }
+            break;
+        case TabKind::Memo:
+            QVERIFY(page.memoMaxLength > 0);
+            names << page.widgetName;
+            break;
+        }
+    }
+    QCOMPARE(QSet<QString>(names.cbegin(), names.cend()).size(), names.size());
+
+    QTemporaryDir dir;
+    auto store = makeTestStore(dir.path());
+    QVERIFY(store);
+    ScriptedPrompt prompt;
+    AppContext ctx;
+    ctx.AppDir = dir.path();
+    ctx.store = store.get();
+    ctx.prompt = &prompt;
+    CategoryForm form(ctx, *def, *layout);
+    for (const QString &name : names)
+        QVERIFY2(form.findChild<QWidget *>(name), qPrintable(name));
+    QCOMPARE(form.pageControl()->count(), def->tabs.size() + 1);
+}
+
+QTEST_MAIN(TestLayouts)
+#include "tst_layouts.moc"
