@@ -56,6 +56,21 @@ constexpr int kUserAdminBox = 9; // "用户管理"
 const QStringList kRoles = {QStringLiteral("统战部"), QStringLiteral("农业部"), QStringLiteral("人事劳动保障部"),
                             QStringLiteral("国有资产监督管理委员会"), QStringLiteral("管理员")};
 
+// A new account starts without any permission.
+bool insertAccount(Store &store, const QVariantList &loginPasswdNameRole)
+{
+    QStringList columns = {QStringLiteral("LoginCode"), QStringLiteral("Passwd"), QStringLiteral("UserName"),
+                           QStringLiteral("ClassType")};
+    QStringList values(columns.size(), QStringLiteral("?"));
+    for (const PermissionBox &box : kBoxes) {
+        columns.append(QLatin1Char('"') + QString::fromUtf8(box.column) + QLatin1Char('"'));
+        values.append(QStringLiteral("0"));
+    }
+    return store.ExecSql(QStringLiteral("insert into yhxx (") + columns.join(QStringLiteral(", "))
+                             + QStringLiteral(") values (") + values.join(QStringLiteral(", ")) + QLatin1Char(')'),
+                         loginPasswdNameRole);
+}
+
 bool isEnter(const QKeyEvent *event)
 {
     return event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
@@ -318,39 +333,25 @@ void TFormSystem_yhxx::BtnSaveClick()
     if (classType.isEmpty())
         return refuse(QStringLiteral("请请选择角色！"), m_combClassType);
 
+    if (creating && store.SqlExists(QStringLiteral("select 1 from yhxx where LoginCode=?"), {loginCode})) {
+        prompt.message(QStringLiteral("帐户已经存在，请重新输入帐户！"));
+        m_editLoginCode->clear();
+        m_editLoginCode->setFocus();
+        return;
+    }
     // A password is stored only as its hash; a failed hash is a failed save, never an empty password.
-    QString hash;
-    if (!password.isEmpty())
-        hash = PasswordHash(password);
-    bool written = password.isEmpty() || !hash.isEmpty();
-    if (!creating) {
-        if (written && hash.isEmpty())
+    const QString hash = password.isEmpty() ? QString() : PasswordHash(password);
+    bool written = false;
+    if (password.isEmpty() || !hash.isEmpty()) {
+        if (creating)
+            written = insertAccount(store, {loginCode, hash, userName, classType});
+        else if (password.isEmpty())
             written = store.ExecSql(QStringLiteral("update yhxx set UserName=?, ClassType=? where LoginCode=?"),
                                     {userName, classType, loginCode});
-        else if (written)
+        else
             written = store.ExecSql(
                 QStringLiteral("update yhxx set UserName=?, ClassType=?, Passwd=? where LoginCode=?"),
                 {userName, classType, hash, loginCode});
-    } else {
-        if (store.SqlExists(QStringLiteral("select 1 from yhxx where LoginCode=?"), {loginCode})) {
-            prompt.message(QStringLiteral("帐户已经存在，请重新输入帐户！"));
-            m_editLoginCode->clear();
-            m_editLoginCode->setFocus();
-            return;
-        }
-        if (written) {
-            QStringList columns = {QStringLiteral("LoginCode"), QStringLiteral("Passwd"), QStringLiteral("UserName"),
-                                   QStringLiteral("ClassType")};
-            QStringList marks = {QStringLiteral("?"), QStringLiteral("?"), QStringLiteral("?"), QStringLiteral("?")};
-            for (const QString &column : permissionColumns()) {
-                columns.append(QLatin1Char('"') + column + QLatin1Char('"'));
-                marks.append(QStringLiteral("0"));
-            }
-            written = store.ExecSql(QStringLiteral("insert into yhxx (") + columns.join(QStringLiteral(", "))
-                                        + QStringLiteral(") values (") + marks.join(QStringLiteral(", "))
-                                        + QLatin1Char(')'),
-                                    {loginCode, hash, userName, classType});
-        }
     }
     m_model->post(currentRow());
     // Saying "saved" after a failed write would leave the operator with an account that is not there.

@@ -33,6 +33,7 @@ private slots:
     void deleteAsksFirst();
     void enterMovesThroughTheBoxesAndSaves();
     void findLineMovesToTheAccount();
+    void failedWriteIsNotReportedAsSaved();
 
 private:
     void addAccount(const QString &loginCode, const QString &password, bool userAdmin = false);
@@ -378,6 +379,18 @@ void TestAccounts::findLineMovesToTheAccount()
     QTest::keyClick(find, Qt::Key_Escape);
     QVERIFY(form.isVisible());
     QVERIFY(grid->hasFocus());
+}
+
+void TestAccounts::failedWriteIsNotReportedAsSaved()
+{
+    QVERIFY(m_store->ExecSql(QStringLiteral(
+        "create trigger refuse_update before update on yhxx begin select raise(abort, 'refused'); end")));
+    TFormSystem_yhxx form(m_ctx);
+    form.FormShow();
+    child<QLineEdit>(form, QStringLiteral("Edit_UserName"))->setText(QStringLiteral("新名字"));
+    form.BtnSaveClick();
+    QCOMPARE(m_prompt.texts(), QStringList{QStringLiteral("保存失败！")});
+    QCOMPARE(child<QLineEdit>(form, QStringLiteral("Edit_UserName"))->text(), QStringLiteral("管理员"));
 }
 
 QTEST_MAIN(TestAccounts)

@@ -22,6 +22,7 @@ private slots:
     void storesTheNewHash_data();
     void storesTheNewHash();
     void enterMovesOnAndEscapeCloses();
+    void failedUpdateKeepsTheDialogOpen();
 
 private:
     QLineEdit *box(TFormChangePw &form, const char *name)
@@ -159,6 +160,18 @@ void TestChangePw::enterMovesOnAndEscapeCloses()
     QTest::keyClick(box(form, "Edit_PasswdNew"), Qt::Key_Escape);
     QVERIFY(!form.isVisible());
     QCOMPARE(form.result(), int(QDialog::Rejected));
+    QVERIFY(VerifyPassword(QStringLiteral("old-pw"), stored(), m_ctx.deployment));
+}
+
+void TestChangePw::failedUpdateKeepsTheDialogOpen()
+{
+    QVERIFY(m_store->ExecSql(QStringLiteral(
+        "create trigger refuse_update before update on yhxx begin select raise(abort, 'refused'); end")));
+    TFormChangePw form(m_ctx);
+    type(form, QStringLiteral("old-pw"), QStringLiteral("new-pw"), QStringLiteral("new-pw"));
+    form.BtnOKClick();
+    QCOMPARE(m_prompt.texts(), QStringList{QStringLiteral("密码更改失败！")});
+    QCOMPARE(form.result(), 0);
     QVERIFY(VerifyPassword(QStringLiteral("old-pw"), stored(), m_ctx.deployment));
 }
 
