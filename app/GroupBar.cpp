@@ -4,6 +4,8 @@
 #include <QButtonGroup>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QStyleOptionButton>
+#include <QStylePainter>
 #include <QVBoxLayout>
 
 GroupBarItem::GroupBarItem(QAction *action, QWidget *parent)
@@ -16,6 +18,7 @@ GroupBarItem::GroupBarItem(QAction *action, QWidget *parent)
     setStyleSheet(QStringLiteral("QPushButton { text-align: left; padding: 4px 8px 4px 16px; border: none; }"
                                  "QPushButton:checked { background: palette(highlight); color: palette(highlighted-text); }"
                                  "QPushButton:focus { border: 1px dotted palette(text); }"));
+    setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     setObjectName(action->objectName().isEmpty() ? QString() : action->objectName() + QStringLiteral("Item"));
     syncFromAction();
     connect(action, &QAction::changed, this, &GroupBarItem::syncFromAction);
@@ -29,6 +32,16 @@ void GroupBarItem::keyPressEvent(QKeyEvent *event)
         return;
     }
     QPushButton::keyPressEvent(event);
+}
+
+void GroupBarItem::paintEvent(QPaintEvent *)
+{
+    QStyleOptionButton option;
+    initStyleOption(&option);
+    const QRect label = style()->subElementRect(QStyle::SE_PushButtonContents, &option, this);
+    option.text = fontMetrics().elidedText(text(), Qt::ElideRight, label.width());
+    QStylePainter painter(this);
+    painter.drawControl(QStyle::CE_PushButton, option);
 }
 
 void GroupBarItem::syncFromAction()

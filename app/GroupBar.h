@@ -10,7 +10,8 @@ class QLabel;
 class QVBoxLayout;
 
 // One item of the group bar: a flat, left-aligned button that mirrors its action
-// (caption, hint, enabled state) and triggers it by click, Space or Enter.
+// (caption, hint, enabled state) and triggers it by click, Space or Enter. A caption wider
+// than the bar is drawn cut short with an ellipsis.
 class GroupBarItem : public QPushButton {
     Q_OBJECT
 public:
@@ -19,6 +20,7 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
 
 private:
     void syncFromAction();

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QPushButton>
 
 namespace {
 
@@ -32,9 +33,9 @@ bool QtPrompt::hint(const QString &text, bool withCancel)
 {
     const auto buttons = withCancel ? (QMessageBox::Ok | QMessageBox::Cancel) : QMessageBox::Ok;
     QMessageBox box(QMessageBox::Information, QStringLiteral("提示"), text, buttons, dialogParent());
-    box.setButtonText(QMessageBox::Ok, QStringLiteral("确定"));
+    box.button(QMessageBox::Ok)->setText(QStringLiteral("确定"));
     if (withCancel)
-        box.setButtonText(QMessageBox::Cancel, QStringLiteral("取消"));
+        box.button(QMessageBox::Cancel)->setText(QStringLiteral("取消"));
     return box.exec() == QMessageBox::Ok;
 }
 
