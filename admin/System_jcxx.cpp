@@ -125,6 +125,10 @@ TFormSystem_jcxx::TFormSystem_jcxx(AppContext &ctx, QWidget *parent)
     connect(m_grid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             &TFormSystem_jcxx::onCurrentRowChanged);
 
+    const QList<QWidget *> chain = {m_typeCombo, m_typeList, m_grid, m_btnNew, m_btnDel, m_btnSave, m_btnClose};
+    for (int i = 1; i < chain.size(); ++i)
+        setTabOrder(chain.at(i - 1), chain.at(i));
+
     for (QWidget *w : std::initializer_list<QWidget *>{m_typeCombo, m_typeCombo->lineEdit(), m_typeList, m_grid})
         w->installEventFilter(this);
 }
@@ -156,6 +160,7 @@ void TFormSystem_jcxx::FormShow()
     m_typeCombo->addItems(types);
     m_typeCombo->setCurrentIndex(-1);
     m_typeCombo->setEditText(QString());
+    m_typeCombo->setFocus();
 }
 
 QStringList TFormSystem_jcxx::typeNames() const

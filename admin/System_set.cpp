@@ -150,6 +150,7 @@ void TFormSystem_set::FormShow()
         rows && !rows->rows.isEmpty())
         zipPasswd = UnscrambleText(rows->rows.first().value(0), m_ctx.deployment.ZipOffsetPair);
     m_editZipPasswd->setText(zipPasswd);
+    m_btnOpen->setFocus();
 }
 
 void TFormSystem_set::btnOpenClick()

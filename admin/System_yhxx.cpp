@@ -180,9 +180,13 @@ TFormSystem_yhxx::TFormSystem_yhxx(AppContext &ctx, QWidget *parent)
     layout->addWidget(m_grid, 1);
     layout->addWidget(new GridFindBar(m_grid, this));
 
-    setTabOrder(m_editLoginCode, m_editUserName);
-    setTabOrder(m_editUserName, m_editPasswd);
-    setTabOrder(m_editPasswd, m_combClassType);
+    // The boxes first, the tool bar last.
+    QList<QWidget *> chain = {m_editLoginCode, m_editUserName, m_editPasswd, m_combClassType};
+    for (QCheckBox *box : std::as_const(m_permissionBoxes))
+        chain.append(box);
+    chain << m_grid << m_btnNew << m_btnDel << m_btnSave << m_btnClose;
+    for (int i = 1; i < chain.size(); ++i)
+        setTabOrder(chain.at(i - 1), chain.at(i));
 
     connect(m_btnNew, &QPushButton::clicked, this, &TFormSystem_yhxx::BtnNewClick);
     connect(m_btnDel, &QPushButton::clicked, this, &TFormSystem_yhxx::BtnDelClick);
@@ -209,6 +213,7 @@ void TFormSystem_yhxx::FormShow()
 {
     m_shown = true;
     openList(QString());
+    (isNewMode() ? m_editLoginCode : m_editUserName)->setFocus();
 }
 
 void TFormSystem_yhxx::openList(const QString &currentLoginCode)
