@@ -226,6 +226,9 @@ void BasicPanel::build(const CategoryLayout &layout, const QString &categoryCode
     grid->addWidget(m_photo, 1, PhotoColumn, 6, 1, Qt::AlignTop);
     m_chain.append(m_photo->editZPWJ());
     m_chain.append(m_photo->btnPic());
+    // Strips of equal height, as many under the photo as beside it.
+    for (int r = 0; r <= qMax(row, 7); ++r)
+        grid->setRowMinimumHeight(r, 36);
     grid->setRowStretch(qMax(row, 7) + 1, 1);
     grid->setColumnStretch(1, 1);
     grid->setColumnStretch(3, 1);

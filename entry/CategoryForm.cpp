@@ -475,16 +475,19 @@ std::optional<SubRecordKeys> CategoryForm::newRecordKeys()
     return keys;
 }
 
-void CategoryForm::commitOpenEditors()
+bool CategoryForm::commitOpenEditors()
 {
+    bool committed = true;
     for (const Page &page : m_subPages)
-        if (page.grid)
-            page.grid->commitEdit();
+        if (page.grid && !page.grid->commitEdit())
+            committed = false;
+    return committed;
 }
 
 bool CategoryForm::saveClicked()
 {
-    commitOpenEditors();
+    if (!commitOpenEditors())
+        return false;
     QLineEdit *box = m_basic->idCardBox();
     if (box->text().trimmed().isEmpty()) {
         m_ctx.prompt->message(QStringLiteral("请先输入居民身份证号码！"));
@@ -513,7 +516,8 @@ void CategoryForm::BtnSaveClick()
 
 void CategoryForm::BtnNewClick()
 {
-    commitOpenEditors();
+    if (!commitOpenEditors())
+        return;
     QLineEdit *box = m_basic->idCardBox();
     if (!box->text().isEmpty()) {
         if (!ValidateForSave())

@@ -87,7 +87,8 @@ private:
     // ADOQuery<letter>NewRecord: the keys of a new row, or nothing before the first save.
     std::optional<SubRecordKeys> newRecordKeys();
     void focusIdCard(bool selectText);
-    void commitOpenEditors();
+    // false when a grid refused the text of its open cell editor.
+    bool commitOpenEditors();
     // BtnNew and BtnSel with a save question that can stop them: false when the save failed.
     bool saveClicked();
     QVariant writeValue(const QString &column) const;

@@ -37,7 +37,13 @@ void RecordPage::build(const PageDef &page)
         return;
     }
 
-    auto *form = new QFormLayout(this);
+    // The boxes keep a readable width on a wide window.
+    auto *outer = new QVBoxLayout(this);
+    auto *boxes = new QWidget(this);
+    boxes->setMaximumWidth(720);
+    outer->addWidget(boxes, 0, Qt::AlignLeft | Qt::AlignTop);
+    outer->addStretch(1);
+    auto *form = new QFormLayout(boxes);
     form->setLabelAlignment(Qt::AlignRight | Qt::AlignVCenter);
     QHBoxLayout *lastRow = nullptr;
     for (const FieldDef &def : page.fields) {
@@ -47,13 +53,13 @@ void RecordPage::build(const PageDef &page)
         switch (def.kind) {
         case FieldKind::Date: {
             const QString textName = def.textName.isEmpty() ? def.objectName + QStringLiteral("_Text") : def.textName;
-            auto *date = new DateField(def.objectName, textName, this);
+            auto *date = new DateField(def.objectName, textName, boxes);
             widget = date;
             break;
         }
         case FieldKind::Choice:
         case FieldKind::FixedList: {
-            auto *box = new QComboBox(this);
+            auto *box = new QComboBox(boxes);
             box->setObjectName(def.objectName);
             box->setEditable(def.kind == FieldKind::Choice);
             box->addItems(def.items);
@@ -69,7 +75,7 @@ void RecordPage::build(const PageDef &page)
             break;
         }
         default: {
-            auto *edit = new QLineEdit(this);
+            auto *edit = new QLineEdit(boxes);
             edit->setObjectName(def.objectName);
             if (def.maxLength > 0)
                 applyGbkLimit(edit, def.maxLength);
@@ -84,7 +90,7 @@ void RecordPage::build(const PageDef &page)
         if (def.besidePrevious && lastRow) {
             lastRow->addWidget(widget, 1);
         } else {
-            auto *label = new QLabel(def.label, this);
+            auto *label = new QLabel(def.label, boxes);
             label->setBuddy(widget);
             lastRow = new QHBoxLayout;
             lastRow->addWidget(widget, 1);

@@ -180,17 +180,19 @@ int SubRecordGrid::firstVisibleColumn() const
     return 0;
 }
 
-void SubRecordGrid::commitEdit()
+bool SubRecordGrid::commitEdit()
 {
     if (!m_view->isEditing())
-        return;
+        return true;
+    m_refused = false;
     if (QWidget *editor = m_view->indexWidget(m_view->currentIndex())) {
         emit m_delegate->commitData(editor);
         emit m_delegate->closeEditor(editor, QAbstractItemDelegate::NoHint);
-        return;
+    } else {
+        // The editor is not reachable by index: taking the focus away commits it.
+        m_view->setFocus();
     }
-    // The editor is not reachable by index: taking the focus away commits it.
-    m_view->setFocus();
+    return !m_refused;
 }
 
 bool SubRecordGrid::appendRow()
@@ -238,6 +240,7 @@ void SubRecordGrid::currentRowChanged(const QModelIndex &current, const QModelIn
 
 void SubRecordGrid::cellRefused(const QModelIndex &index, const QString &text, const QString &message)
 {
+    m_refused = true;
     m_ctx.prompt->message(message);
     const QPersistentModelIndex at(index);
     QTimer::singleShot(0, this, [this, at, text] {

@@ -60,8 +60,9 @@ public:
     SubRecordDelegate *delegate() const { return m_delegate; }
     int currentRow() const;
 
-    // Commits a cell editor that is still open, as leaving the cell would.
-    void commitEdit();
+    // Commits a cell editor that is still open, as leaving the cell would; false when its
+    // text was refused (the editor opens again with it).
+    bool commitEdit();
     // Posts the pending row and starts a new one below the last; false when refused.
     bool appendRow();
 
@@ -85,4 +86,5 @@ private:
     QLineEdit *m_findText;
     SubRecordView *m_view;
     bool m_reverting = false;
+    bool m_refused = false;
 };

@@ -298,7 +298,7 @@ void TestSubRecordModel::gridRefusesBadDate()
     auto *editor = qobject_cast<QLineEdit *>(grid.view()->indexWidget(cell));
     QVERIFY(editor);
     editor->setText(QStringLiteral("abc"));
-    grid.commitEdit();
+    QVERIFY(!grid.commitEdit());
     QCOMPARE(m_prompt.shown.size(), 1);
     QVERIFY(m_prompt.lastText().contains(QStringLiteral("abc")));
     // The editor comes back with the refused text; the row stays in edit.
