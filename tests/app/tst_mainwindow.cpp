@@ -1,4 +1,5 @@
 #include "app/DockPane.h"
+#include "app/GroupBar.h"
 #include "app/UMain.h"
 
 #include "app/shell/AppContext.h"
@@ -232,6 +233,23 @@ private slots:
         m_main->dockForm(QStringLiteral("a"), [&made](QWidget *p) { return makeForm(p, &made); });
         QVERIFY(!m_main->memoTishi()->isVisible());
         QCOMPARE(m_main->panelGround()->frontPage(), form);
+    }
+
+    void groupBarItemsWorkFromTheKeyboard()
+    {
+        start({});
+        auto *download = m_main->findChild<GroupBarItem *>(QStringLiteral("System_DownLoadItem"));
+        QVERIFY(download);
+        download->setFocus();
+        QTest::keyClick(download, Qt::Key_Return);
+        QWidget *front = m_main->panelGround()->frontPage();
+        QVERIFY(front && front != m_main->memoTishi());
+        QVERIFY(download->isChecked());
+
+        auto *quit = m_main->findChild<GroupBarItem *>(QStringLiteral("System_CloseItem"));
+        quit->setFocus();
+        QTest::keyClick(quit, Qt::Key_Space);
+        QVERIFY(!m_main->isVisible());
     }
 
     void closeIsRefusedWhileThePackageIsEncrypted()
