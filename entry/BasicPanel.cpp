@@ -132,6 +132,8 @@ QWidget *BasicPanel::makeControls(const FieldDef &def, Bound &bound)
     case FieldKind::Date: {
         auto *field = new DateField(def.objectName, def.textName, m_content);
         connect(field, &DateField::typed, this, &BasicPanel::dateTyped);
+        // A date chosen from the calendar is a change as much as a typed one.
+        connect(field, &DateField::edited, this, &BasicPanel::dateTyped);
         bound.first = field;
         return field;
     }

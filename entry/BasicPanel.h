@@ -44,7 +44,7 @@ public:
     QList<QWidget *> focusChain() const { return m_chain; }
 
 signals:
-    // A digit, "-" or backspace was typed into a date text box.
+    // A date text box was typed into (a digit, "-" or backspace) or filled from its calendar.
     void dateTyped();
 
 private:

@@ -12,6 +12,7 @@
 #include "tests/support/TestStore.h"
 
 #include <QApplication>
+#include <QCalendarWidget>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QFile>
@@ -452,6 +453,12 @@ void TestCategoryForm::newAsksOnlyWhenChanged()
     form->BtnNewClick();
     QCOMPARE(m_prompt.texts(), QStringList{question});
     QCOMPARE(scalar(QStringLiteral("select count(*) from t_logs")), QStringLiteral("1"));
+
+    // So does a date chosen from a calendar.
+    form->showChosenPerson(kNumber, ryid);
+    emit form->findChild<DateField *>(QStringLiteral("DT_CJGZRQ"))->calendar()->activated(QDate(2001, 7, 1));
+    QCOMPARE(edit("Edit_TopCJGZRQ")->text(), QStringLiteral("2001-07-01"));
+    QVERIFY(form->IsModified());
 
     // A changed box asks too, and OK saves before the reset.
     form->showChosenPerson(kNumber, ryid);
