@@ -2,6 +2,8 @@
 
 #include "store/Store.h"
 
+#include <utility>
+
 namespace {
 
 QString quotedColumn(const QString &name)
