@@ -15,9 +15,10 @@ GroupBarItem::GroupBarItem(QAction *action, QWidget *parent)
     setFlat(true);
     setCheckable(true);
     setAutoDefault(false);
-    setStyleSheet(QStringLiteral("QPushButton { text-align: left; padding: 4px 8px 4px 16px; border: none; }"
-                                 "QPushButton:checked { background: palette(highlight); color: palette(highlighted-text); }"
-                                 "QPushButton:focus { border: 1px dotted palette(text); }"));
+    setStyleSheet(
+        QStringLiteral("QPushButton { text-align: left; padding: 4px 8px 4px 16px; border: none; }"
+                       "QPushButton:checked { background: palette(highlight); color: palette(highlighted-text); }"
+                       "QPushButton:focus { border: 1px dotted palette(text); }"));
     setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     setObjectName(action->objectName().isEmpty() ? QString() : action->objectName() + QStringLiteral("Item"));
     syncFromAction();

@@ -44,8 +44,8 @@ void EnsureDefaultExportFolder(AppContext &ctx)
 void LoadSettings(AppContext &ctx)
 {
     ctx.ExportDir = ctx.store->SqlScalar(QStringLiteral("select ConfigValue from config where ConfigName='导出目录'"));
-    ctx.CompressorProgram = ctx.store->SqlScalar(
-        QStringLiteral("select ConfigValue from config where ConfigName='压缩程序'"));
+    ctx.CompressorProgram =
+        ctx.store->SqlScalar(QStringLiteral("select ConfigValue from config where ConfigName='压缩程序'"));
     if (ctx.ExportDir.isEmpty() || !QFileInfo(ctx.ExportDir).isDir())
         ctx.ExportDir = ctx.AppDir;
     if (ctx.CompressorProgram.isEmpty())

@@ -7,8 +7,8 @@
 #include "store/Passwords.h"
 #include "store/Store.h"
 
-#include <QGroupBox>
 #include <QGridLayout>
+#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -35,8 +35,8 @@ public:
 } // namespace
 
 TFormLogin::TFormLogin(AppContext &ctx, QWidget *parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
-                          | Qt::WindowCloseButtonHint)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                          Qt::WindowCloseButtonHint)
     , m_ctx(ctx)
 {
     setObjectName(QStringLiteral("FormLogin"));
@@ -121,9 +121,10 @@ void TFormLogin::FormCreate()
         values << (b.column == QStringLiteral("_用户管理") ? 1 : 0);
     }
     values.prepend(hash);
-    store.ExecSql(QStringLiteral("insert into yhxx (LoginCode, Passwd, UserName, ClassType, ") + columns.join(QStringLiteral(", "))
-                      + QStringLiteral(") values ('admin', ?, '管理员', '管理员', ") + marks.join(QStringLiteral(", "))
-                      + QStringLiteral(")"),
+    store.ExecSql(QStringLiteral("insert into yhxx (LoginCode, Passwd, UserName, ClassType, ") +
+                      columns.join(QStringLiteral(", ")) +
+                      QStringLiteral(") values ('admin', ?, '管理员', '管理员', ") + marks.join(QStringLiteral(", ")) +
+                      QStringLiteral(")"),
                   values);
 }
 
@@ -145,8 +146,8 @@ void TFormLogin::BtnOKClick()
     // A store that cannot answer is a wrong login, like a missing account.
     const auto rows = m_ctx.store->query(
         QStringLiteral("select LoginCode, Passwd, UserName, ClassType from yhxx where LoginCode=?"), {loginCode});
-    if (!rows || rows->rows.isEmpty()
-        || !VerifyPassword(password, rows->rows.first().at(1).toString(), m_ctx.deployment.AccountOffsetPair)) {
+    if (!rows || rows->rows.isEmpty() ||
+        !VerifyPassword(password, rows->rows.first().at(1).toString(), m_ctx.deployment.AccountOffsetPair)) {
         m_editLoginCode->clear();
         m_editPasswd->clear();
         return refuse(QStringLiteral("登录帐户、密码不对，请重新输入！"), m_editLoginCode);

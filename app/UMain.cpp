@@ -102,7 +102,8 @@ TFormMain::TFormMain(AppContext &ctx, QWidget *parent)
     m_exportProgress->hide();
     statusBar()->addPermanentWidget(m_exportProgress);
 
-    m_exportJob = new ExportJob(m_ctx, [this] { return BuildCategoryScope(m_ctx); }, this);
+    m_exportJob = new ExportJob(
+        m_ctx, [this] { return BuildCategoryScope(m_ctx); }, this);
     connect(m_exportJob, &ExportJob::progress, this, &TFormMain::onExportProgress);
     connect(m_exportJob, &ExportJob::finished, m_exportProgress, &QWidget::hide);
     m_timerJiamiTagSource = [this] { return m_exportJob->TimerJiamiTag(); };
@@ -176,20 +177,22 @@ void TFormMain::buildActions()
         });
     }
 
-    connect(addAction(QStringLiteral("ExportInfo_ZL"), QStringLiteral("增量导出"), QStringLiteral("更新部分数据导出"), false),
+    connect(addAction(QStringLiteral("ExportInfo_ZL"), QStringLiteral("增量导出"), QStringLiteral("更新部分数据导出"),
+                      false),
             &QAction::triggered, this, [this] { runExport(QStringLiteral("0")); });
-    connect(addAction(QStringLiteral("ExportInfo_QL"), QStringLiteral("全量导出"), QStringLiteral("导出全部数据"), false),
-            &QAction::triggered, this, [this] { runExport(QStringLiteral("1")); });
+    connect(
+        addAction(QStringLiteral("ExportInfo_QL"), QStringLiteral("全量导出"), QStringLiteral("导出全部数据"), false),
+        &QAction::triggered, this, [this] { runExport(QStringLiteral("1")); });
 
     connect(addAction(QStringLiteral("System_WorkFlowPic"), QStringLiteral("工作流程图"), {}, true),
             &QAction::triggered, this, [this] {
                 dockForm(QStringLiteral("WorkFlowPic"),
                          [this](QWidget *parent) { return new TFormManageInfo_WorkFlowPic(m_ctx, parent); });
             });
-    connect(addAction(QStringLiteral("System_Worker"), QStringLiteral("工作分工"), {}, true),
-            &QAction::triggered, this, [this] { System_WorkerExecute(m_ctx); });
-    connect(addAction(QStringLiteral("System_WorkFlow"), QStringLiteral("工作流程"), {}, true),
-            &QAction::triggered, this, [this] { System_WorkFlowExecute(m_ctx); });
+    connect(addAction(QStringLiteral("System_Worker"), QStringLiteral("工作分工"), {}, true), &QAction::triggered, this,
+            [this] { System_WorkerExecute(m_ctx); });
+    connect(addAction(QStringLiteral("System_WorkFlow"), QStringLiteral("工作流程"), {}, true), &QAction::triggered,
+            this, [this] { System_WorkFlowExecute(m_ctx); });
     connect(addAction(QStringLiteral("System_DownLoad"), QStringLiteral("十四个专业库资料下载"), {}, true),
             &QAction::triggered, this, [this] {
                 dockForm(QStringLiteral("download"),
@@ -233,7 +236,8 @@ void TFormMain::buildGroupBar()
     for (int i = 0; i < CategoryCatalogue().size(); ++i)
         m_groupBar->addAction(manage, m_actions.at(i));
 
-    group("RzGroupExport", QStringLiteral("信息导出"), {QStringLiteral("ExportInfo_ZL"), QStringLiteral("ExportInfo_QL")});
+    group("RzGroupExport", QStringLiteral("信息导出"),
+          {QStringLiteral("ExportInfo_ZL"), QStringLiteral("ExportInfo_QL")});
     group("RzGroupInfoDownLoad", QStringLiteral("信息下载区"),
           {QStringLiteral("System_WorkFlowPic"), QStringLiteral("System_Worker"), QStringLiteral("System_WorkFlow"),
            QStringLiteral("System_DownLoad")});

@@ -26,8 +26,8 @@ int paneLineCount(const QPlainTextEdit *pane)
 
 void LogToPane(const QString &appDir, const QString &text, QPlainTextEdit *pane)
 {
-    const QString fileName = appDir + QStringLiteral("/Log/Sys")
-        + QDate::currentDate().toString(QStringLiteral("yyyyMMdd")) + QStringLiteral(".Txt");
+    const QString fileName = appDir + QStringLiteral("/Log/Sys") +
+                             QDate::currentDate().toString(QStringLiteral("yyyyMMdd")) + QStringLiteral(".Txt");
     QFile file(fileName);
     // The folder is made at start-up; when it is gone the call is silent and nothing is logged.
     if (!file.open(QIODevice::WriteOnly | QIODevice::Append))

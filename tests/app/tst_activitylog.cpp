@@ -7,8 +7,8 @@
 #include <QRegularExpression>
 #include <QStringDecoder>
 #include <QTemporaryDir>
-#include <QTextBlock>
 #include <QTest>
+#include <QTextBlock>
 
 class TestActivityLog : public QObject {
     Q_OBJECT
@@ -16,8 +16,8 @@ class TestActivityLog : public QObject {
 private:
     QString logFile(const QString &appDir) const
     {
-        return appDir + QStringLiteral("/Log/Sys") + QDate::currentDate().toString(QStringLiteral("yyyyMMdd"))
-            + QStringLiteral(".Txt");
+        return appDir + QStringLiteral("/Log/Sys") + QDate::currentDate().toString(QStringLiteral("yyyyMMdd")) +
+               QStringLiteral(".Txt");
     }
 
 private slots:
@@ -35,9 +35,9 @@ private slots:
         // GBK, not UTF-8: "导" is B5 BC in GBK.
         QVERIFY(bytes.contains(QByteArray("\xB5\xBC\xB3\xF6\xCD\xEA\xB1\xCF!\r\n")));
         const QString text = QStringDecoder("GBK").decode(bytes);
-        static const QRegularExpression line(QStringLiteral(
-            "^\\d{4}-\\d{2}-\\d{2} \\d{2}:\\d{2}:\\d{2} 导出完毕!\\r\\n"
-            "\\d{4}-\\d{2}-\\d{2} \\d{2}:\\d{2}:\\d{2} 信息已存为：/tmp/x.he\\r\\n$"));
+        static const QRegularExpression line(
+            QStringLiteral("^\\d{4}-\\d{2}-\\d{2} \\d{2}:\\d{2}:\\d{2} 导出完毕!\\r\\n"
+                           "\\d{4}-\\d{2}-\\d{2} \\d{2}:\\d{2}:\\d{2} 信息已存为：/tmp/x.he\\r\\n$"));
         QVERIFY2(line.match(text).hasMatch(), qPrintable(text));
     }
 

@@ -53,8 +53,9 @@ private:
 
     void addAccount(const QString &code, const QVariant &passwd)
     {
-        QVERIFY(m_store->ExecSql(QStringLiteral("insert into yhxx (LoginCode, Passwd, UserName, ClassType) values (?, ?, ?, ?)"),
-                                 {code, passwd, QStringLiteral("张三"), QStringLiteral("统战部")}));
+        QVERIFY(m_store->ExecSql(
+            QStringLiteral("insert into yhxx (LoginCode, Passwd, UserName, ClassType) values (?, ?, ?, ?)"),
+            {code, passwd, QStringLiteral("张三"), QStringLiteral("统战部")}));
     }
 
 private slots:
@@ -84,7 +85,8 @@ private slots:
     void builtInAdminIsCreatedAndGrantsOnlyAccountManagement()
     {
         auto dialog = openDialog();
-        QCOMPARE(m_store->SqlScalar(QStringLiteral("select count(*) from yhxx where LoginCode='admin'")), QStringLiteral("1"));
+        QCOMPARE(m_store->SqlScalar(QStringLiteral("select count(*) from yhxx where LoginCode='admin'")),
+                 QStringLiteral("1"));
         QVERIFY(isPasswordHash(m_store->SqlScalar(QStringLiteral("select Passwd from yhxx"))));
         // A second start leaves the existing row alone.
         TFormLogin again(m_ctx);

@@ -34,7 +34,8 @@ private:
     {
         {
             auto store = makeTestStore(m_dir->path(), QStringLiteral("Test_Key_1234"));
-            QVERIFY(store->ExecSql(QStringLiteral("insert into yhxx (LoginCode, UserName, ClassType) values ('Clerk', '张三', '统战部')")));
+            QVERIFY(store->ExecSql(QStringLiteral(
+                "insert into yhxx (LoginCode, UserName, ClassType) values ('Clerk', '张三', '统战部')")));
             for (const QString &column : granted)
                 QVERIFY(store->ExecSql(QStringLiteral("update yhxx set %1=1").arg(column)));
         }
@@ -114,7 +115,8 @@ private slots:
             QVERIFY(group->y() > previousY);
             previousY = group->y();
         }
-        const auto categoryItems = m_main->findChild<QWidget *>(QStringLiteral("RzGroupManage"))->findChildren<QPushButton *>();
+        const auto categoryItems =
+            m_main->findChild<QWidget *>(QStringLiteral("RzGroupManage"))->findChildren<QPushButton *>();
         for (int i = 0; i < categoryItems.size(); ++i) {
             QCOMPARE(categoryItems.at(i)->text(), CategoryCatalogue().at(i).menuCaption);
             QCOMPARE(categoryItems.at(i)->toolTip(), CategoryCatalogue().at(i).menuHint);
@@ -129,13 +131,14 @@ private slots:
     void startStateWithoutPermissionsAndTheAccountShown()
     {
         start({});
-        QCOMPARE(enabledActions(),
-                 (QStringList{QStringLiteral("System_Close"), QStringLiteral("System_DownLoad"),
-                              QStringLiteral("System_WorkFlow"), QStringLiteral("System_WorkFlowPic"),
-                              QStringLiteral("System_Worker")}));
-        QCOMPARE(m_main->findChild<QLabel *>(QStringLiteral("RzGroupInfoItem1"))->text(), QStringLiteral("用户名:Clerk"));
+        QCOMPARE(enabledActions(), (QStringList{QStringLiteral("System_Close"), QStringLiteral("System_DownLoad"),
+                                                QStringLiteral("System_WorkFlow"), QStringLiteral("System_WorkFlowPic"),
+                                                QStringLiteral("System_Worker")}));
+        QCOMPARE(m_main->findChild<QLabel *>(QStringLiteral("RzGroupInfoItem1"))->text(),
+                 QStringLiteral("用户名:Clerk"));
         QCOMPARE(m_main->findChild<QLabel *>(QStringLiteral("RzGroupInfoItem2"))->text(), QStringLiteral("姓名:张三"));
-        QCOMPARE(m_main->findChild<QLabel *>(QStringLiteral("RzGroupInfoItem3"))->text(), QStringLiteral("角色:统战部"));
+        QCOMPARE(m_main->findChild<QLabel *>(QStringLiteral("RzGroupInfoItem3"))->text(),
+                 QStringLiteral("角色:统战部"));
         QVERIFY(m_main->memoTishi()->isVisible());
         QVERIFY(m_main->memoTishi()->isReadOnly());
         QCOMPARE(m_ctx.MemoTishi, m_main->memoTishi());

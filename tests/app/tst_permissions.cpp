@@ -21,7 +21,8 @@ private:
         QVERIFY(m_store->ExecSql(QStringLiteral("delete from yhxx")));
         QVERIFY(m_store->ExecSql(QStringLiteral("insert into yhxx (LoginCode, UserName) values ('Clerk', '甲')")));
         for (const PermissionBinding &b : PermissionBindings())
-            QVERIFY(m_store->ExecSql(QStringLiteral("update yhxx set %1=?").arg(b.column), {granted.contains(b.column) ? 1 : 0}));
+            QVERIFY(m_store->ExecSql(QStringLiteral("update yhxx set %1=?").arg(b.column),
+                                     {granted.contains(b.column) ? 1 : 0}));
     }
 
     static QStringList categoryColumns(const QList<int> &codes)

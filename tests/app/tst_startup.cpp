@@ -26,9 +26,9 @@ void writeFile(const QString &path, const QByteArray &bytes)
 
 QByteArray iniText(const QString &databasePassword)
 {
-    return "[deployment]\nDatabasePassword=" + databasePassword.toLatin1()
-        + "\nAdminInitialPassword=abc123def45\nAccountOffsetPair=3,7\nZipOffsetPair=5,2\n"
-          "PackageKey=0123456789abcdef_.wxyz\n";
+    return "[deployment]\nDatabasePassword=" + databasePassword.toLatin1() +
+           "\nAdminInitialPassword=abc123def45\nAccountOffsetPair=3,7\nZipOffsetPair=5,2\n"
+           "PackageKey=0123456789abcdef_.wxyz\n";
 }
 
 QByteArray digest(const QString &path)
@@ -106,7 +106,8 @@ private slots:
         const QString db = appPath(QStringLiteral("LocalRes.dll"));
         const QString ini = appPath(QStringLiteral("deployment.ini"));
         if (situation != QLatin1String("noDb") && situation != QLatin1String("notDb"))
-            makeTestStore(m_dir->path(), situation == QLatin1String("wrongKey") ? QStringLiteral("Other_Key_999") : Key);
+            makeTestStore(m_dir->path(),
+                          situation == QLatin1String("wrongKey") ? QStringLiteral("Other_Key_999") : Key);
         if (situation == QLatin1String("notDb"))
             writeFile(db, QByteArray("this is no database at all\n").repeated(64));
         if (situation == QLatin1String("badIni"))
@@ -154,8 +155,9 @@ private slots:
         QTemporaryDir elsewhere;
         {
             auto store = install();
-            QVERIFY(store->ExecSql(QStringLiteral("insert into config (ConfigName, ConfigValue) values ('导出目录', ?)"),
-                                   {elsewhere.path()}));
+            QVERIFY(
+                store->ExecSql(QStringLiteral("insert into config (ConfigName, ConfigValue) values ('导出目录', ?)"),
+                               {elsewhere.path()}));
         }
         auto w = makeMain();
         QCOMPARE(w->FormCreate(), TFormMain::StartResult::Ready);
@@ -168,16 +170,16 @@ private slots:
 
     void settingsLoadedWithTheirFallbacks_data()
     {
-        QTest::addColumn<QString>("stored");  // "" for no row; "@other" for an existing folder without "/"
+        QTest::addColumn<QString>("stored"); // "" for no row; "@other" for an existing folder without "/"
         QTest::addColumn<QString>("compressor");
         QTest::addColumn<QString>("exportDir"); // "@app/" or "@other/"
         QTest::addColumn<QString>("program");
-        QTest::newRow("missing folder") << QStringLiteral("/nonexistent/xxcj/out") << QString() << QStringLiteral("@app/")
-                                        << QStringLiteral("7za");
+        QTest::newRow("missing folder") << QStringLiteral("/nonexistent/xxcj/out") << QString()
+                                        << QStringLiteral("@app/") << QStringLiteral("7za");
         QTest::newRow("empty value") << QStringLiteral("") << QStringLiteral("/usr/bin/7za") << QStringLiteral("@app/")
                                      << QStringLiteral("/usr/bin/7za");
-        QTest::newRow("existing folder gets its separator") << QStringLiteral("@other") << QStringLiteral("7z")
-                                                            << QStringLiteral("@other/") << QStringLiteral("7z");
+        QTest::newRow("existing folder gets its separator")
+            << QStringLiteral("@other") << QStringLiteral("7z") << QStringLiteral("@other/") << QStringLiteral("7z");
     }
 
     void settingsLoadedWithTheirFallbacks()
@@ -192,10 +194,12 @@ private slots:
         QVERIFY(QDir(m_dir->path()).mkdir(QStringLiteral("数据导出文件夹")));
         {
             auto store = install();
-            QVERIFY(store->ExecSql(QStringLiteral("insert into config (ConfigName, ConfigValue) values ('导出目录', ?)"), {stored}));
+            QVERIFY(store->ExecSql(
+                QStringLiteral("insert into config (ConfigName, ConfigValue) values ('导出目录', ?)"), {stored}));
             if (!compressor.isNull())
-                QVERIFY(store->ExecSql(QStringLiteral("insert into config (ConfigName, ConfigValue) values ('压缩程序', ?)"),
-                                       {compressor}));
+                QVERIFY(store->ExecSql(
+                    QStringLiteral("insert into config (ConfigName, ConfigValue) values ('压缩程序', ?)"),
+                    {compressor}));
         }
         auto w = makeMain();
         QCOMPARE(w->FormCreate(), TFormMain::StartResult::Ready);
