@@ -225,14 +225,16 @@ private slots:
         QCOMPARE(m_main->panelGround()->frontPage(), m_main->memoTishi());
     }
 
-    void messagePaneComesInFrontOfDockedForms()
+    void exportActionBringsTheMessagePaneInFront()
     {
-        start({});
+        start({QStringLiteral("_增量导出")});
         int made = 0;
         QWidget *form = m_main->dockForm(QStringLiteral("a"), [&made](QWidget *p) { return makeForm(p, &made); });
-        m_main->showMessagePane();
+        m_main->action(QStringLiteral("ExportInfo_ZL"))->trigger();
         QCOMPARE(m_main->panelGround()->frontPage(), m_main->memoTishi());
         QVERIFY(!form->isEnabled());
+        QVERIFY(m_main->memoTishi()->toPlainText().endsWith(QStringLiteral("没有更新数据导出!")));
+
         m_main->dockForm(QStringLiteral("a"), [&made](QWidget *p) { return makeForm(p, &made); });
         QVERIFY(!m_main->memoTishi()->isVisible());
         QCOMPARE(m_main->panelGround()->frontPage(), form);
