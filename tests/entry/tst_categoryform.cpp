@@ -24,6 +24,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <list>
+
 namespace {
 
 // An 18-character identity number with the right check character.
@@ -84,7 +86,7 @@ private:
     std::unique_ptr<Store> m_store;
     ScriptedPrompt m_prompt;
     AppContext m_ctx;
-    QList<CategoryDef> m_defs; // categories made up for the tests; must outlive their forms
+    std::list<CategoryDef> m_defs; // categories made up for the tests; must outlive their forms
     std::unique_ptr<CategoryForm> m_form;
     std::unique_ptr<CategoryForm> m_other;
 };
@@ -335,8 +337,8 @@ void TestCategoryForm::sameNumberPerCategory()
 
     CategoryDef other = *findCategory(1);
     other.code = 5;
-    m_defs.append(other);
-    CategoryForm *second = makeForm(&m_defs.last());
+    m_defs.push_back(other);
+    CategoryForm *second = makeForm(&m_defs.back());
     second->findChild<QLineEdit *>(QStringLiteral("Edit_IDCARD"))->setText(kNumber);
     second->findChild<QLineEdit *>(QStringLiteral("Edit_XM"))->setText(QStringLiteral("李四"));
     m_prompt.clear();
@@ -405,10 +407,13 @@ void TestCategoryForm::logsThenChangeRecord()
     CategoryForm *form = makeForm();
     fillAndSave(kNumber, QStringLiteral("张三"));
     const qlonglong ryid = form->PersonId().toLongLong();
+    // An unchanged number is not checked again: a stray second row does not block the save.
+    QVERIFY(m_store->ExecSql(QStringLiteral("insert into t_jbqk (RYID, IDCARD, XM, RCLX) values (99, ?, '重复', 1)"),
+                             {kNumber}));
     edit("Edit_XM")->setText(QStringLiteral("张三丰"));
     m_prompt.clear();
     form->BtnSaveClick();
-    QCOMPARE(m_prompt.lastText(), QStringLiteral("信息保存成功！"));
+    QCOMPARE(m_prompt.texts(), QStringList{QStringLiteral("信息保存成功！")});
 
     const auto logs = m_store->query(
         QStringLiteral("select RYID, IDCARD, RCLX, LOGINNAME, UserName, PART, \"DO\" from t_logs order by rowid"));
@@ -419,7 +424,7 @@ void TestCategoryForm::logsThenChangeRecord()
     QCOMPARE(logs->rows.at(1).last().toString(), QStringLiteral("修改"));
     QCOMPARE(scalar(QStringLiteral("select count(*) || ':' || TableName || ':' || KeyV from chgrecord")),
              QStringLiteral("1:RYXX:%1").arg(ryid));
-    QCOMPARE(scalar(QStringLiteral("select XM from t_jbqk")), QStringLiteral("张三丰"));
+    QCOMPARE(scalar(QStringLiteral("select XM from t_jbqk where RYID = ?"), {ryid}), QStringLiteral("张三丰"));
 }
 
 void TestCategoryForm::newAsksOnlyWhenChanged()
