@@ -256,7 +256,8 @@ void TFormMain::buildGroupBar()
 void TFormMain::showEvent(QShowEvent *event)
 {
     QMainWindow::showEvent(event);
-    if (!m_shownOnce) {
+    // A window whose database never opened has no settings or account to show.
+    if (!m_shownOnce && m_store) {
         m_shownOnce = true;
         FormShow();
     }
