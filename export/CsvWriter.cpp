@@ -14,8 +14,8 @@
 #include <condition_variable>
 #include <cstdio>
 #include <cstring>
-#include <memory>
 #include <iterator>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -96,8 +96,8 @@ bool appendIntegerValue(QByteArray &line, const QVariant &value)
 bool appendRealValue(QByteArray &line, const QVariant &value)
 {
     bool ok = false;
-    const double d = value.typeId() == QMetaType::Double ? (ok = true, value.toDouble())
-                                                         : value.toString().trimmed().toDouble(&ok);
+    const double d =
+        value.typeId() == QMetaType::Double ? (ok = true, value.toDouble()) : value.toString().trimmed().toDouble(&ok);
     if (!ok)
         return false;
     line.append(QByteArray::number(d, 'g', 15));
@@ -124,11 +124,12 @@ QString conversionError(ColumnKind kind, const QString &shown)
 // start because it holds personal data. Renamed into place only when complete.
 class PendingFile {
 public:
-    explicit PendingFile(const QString &path) : m_path(path)
+    explicit PendingFile(const QString &path)
+        : m_path(path)
     {
         const QFileInfo info(path);
-        m_file.setFileTemplate(info.absolutePath() + QStringLiteral("/.") + info.fileName()
-                               + QStringLiteral(".XXXXXX"));
+        m_file.setFileTemplate(info.absolutePath() + QStringLiteral("/.") + info.fileName() +
+                               QStringLiteral(".XXXXXX"));
     }
 
     bool open()
@@ -160,8 +161,7 @@ public:
         }
         const QString temporary = m_file.fileName();
         m_file.close();
-        if (m_ok && std::rename(QFile::encodeName(temporary).constData(),
-                                QFile::encodeName(m_path).constData()) != 0) {
+        if (m_ok && std::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(m_path).constData()) != 0) {
             m_ok = false;
             m_error = QString::fromLocal8Bit(std::strerror(errno));
         }
@@ -217,8 +217,7 @@ bool appendCsvDate(QByteArray &line, QByteArrayView stored)
     qsizetype n = stored.size();
     while (n > 0 && static_cast<unsigned char>(p[n - 1]) <= 32)
         --n;
-    if (n < 10 || !allDigits(p, 4) || p[4] != '-' || !allDigits(p + 5, 2) || p[7] != '-'
-        || !allDigits(p + 8, 2))
+    if (n < 10 || !allDigits(p, 4) || p[4] != '-' || !allDigits(p + 5, 2) || p[7] != '-' || !allDigits(p + 8, 2))
         return false;
     const int year = digits(p, 4);
     const int month = digits(p + 5, 2);
@@ -231,8 +230,7 @@ bool appendCsvDate(QByteArray &line, QByteArrayView stored)
     bool fraction = false;
     if (n > 10) {
         // "HH:MM" or "HH:MM:SS", optionally with a fraction of a second.
-        if ((p[10] != ' ' && p[10] != 'T') || n < 16 || !allDigits(p + 11, 2) || p[13] != ':'
-            || !allDigits(p + 14, 2))
+        if ((p[10] != ' ' && p[10] != 'T') || n < 16 || !allDigits(p + 11, 2) || p[13] != ':' || !allDigits(p + 14, 2))
             return false;
         hour = digits(p + 11, 2);
         minute = digits(p + 14, 2);
@@ -375,8 +373,7 @@ CsvResult ExportCsvFile(Store &store, const QString &title, const QString &heade
                 emitLog(callbacks, QStringLiteral("第 %1 行记录[第 %2 字段名:%3]转换出错:%4")
                                        .arg(result.rows)
                                        .arg(i + 1)
-                                       .arg(statement.columnName(i),
-                                            conversionError(kind, statement.text(i))));
+                                       .arg(statement.columnName(i), conversionError(kind, statement.text(i))));
             }
         }
         if (buffer.size() >= kFlushAt) {
@@ -404,8 +401,7 @@ CsvResult ExportCsvFile(Store &store, const QString &title, const QString &heade
     return result;
 }
 
-QList<CsvFileOutcome> ExportCsvFiles(const QString &dbPath, const QString &key, const QList<CsvJob> &jobs,
-                                     int threads,
+QList<CsvFileOutcome> ExportCsvFiles(const QString &dbPath, const QString &key, const QList<CsvJob> &jobs, int threads,
                                      const std::function<bool(int, const CsvFileOutcome &)> &onFileDone,
                                      const std::function<void()> &idle)
 {
@@ -461,8 +457,7 @@ QList<CsvFileOutcome> ExportCsvFiles(const QString &dbPath, const QString &key, 
         bool ready = false;
         {
             std::unique_lock<std::mutex> lock(mutex);
-            ready = changed.wait_for(lock, std::chrono::milliseconds(50),
-                                     [&] { return done[size_t(reported)] != 0; });
+            ready = changed.wait_for(lock, std::chrono::milliseconds(50), [&] { return done[size_t(reported)] != 0; });
         }
         if (!ready) {
             if (idle)

@@ -45,8 +45,8 @@ struct CsvResult {
 // file and renames it into place, so the file is complete or absent. No row: no file, no
 // message, an existing file is left alone. Safe to call from several threads at once when
 // each has its own Store (ReadOnly connections).
-CsvResult ExportCsvFile(Store &store, const QString &title, const QString &header,
-                        const QString &sql, const QString &path, const CsvCallbacks &callbacks = {});
+CsvResult ExportCsvFile(Store &store, const QString &title, const QString &header, const QString &sql,
+                        const QString &path, const CsvCallbacks &callbacks = {});
 
 // One file of a parallel run, with the pane lines it produced, to be replayed in order.
 struct CsvFileOutcome {
@@ -66,7 +66,6 @@ struct CsvJob {
 // all jobs before it are done (replay its logLines there); return false from it to stop
 // after that job. idle is called on the calling thread while waiting (every ~50 ms).
 // Jobs after the first failed one are not reported. Returns the outcomes in job order.
-QList<CsvFileOutcome> ExportCsvFiles(const QString &dbPath, const QString &key,
-                                     const QList<CsvJob> &jobs, int threads,
+QList<CsvFileOutcome> ExportCsvFiles(const QString &dbPath, const QString &key, const QList<CsvJob> &jobs, int threads,
                                      const std::function<bool(int index, const CsvFileOutcome &)> &onFileDone,
                                      const std::function<void()> &idle = {});

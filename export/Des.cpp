@@ -116,8 +116,8 @@ bool encryptFile(const QByteArray &key, const QString &archivePath, const QStrin
         const qsizetype padded = (got + kBlock - 1) / kBlock * kBlock;
         std::memset(plain[current].data() + got, 0, size_t(padded - got));
         const bool more = got == kChunk;
-        std::thread encryptor(encryptParallel, std::cref(schedule), plain[current].constData(),
-                              cipher[current].data(), padded);
+        std::thread encryptor(encryptParallel, std::cref(schedule), plain[current].constData(), cipher[current].data(),
+                              padded);
         bool io = waiting == 0 || writeChunk(out, cipher[1 - current].constData(), waiting);
         qsizetype next = 0;
         if (io && more) {
@@ -161,8 +161,8 @@ bool WriteTextFile(const QString &path, const QByteArray &bytes)
     return writeFileAtomically(path, bytes, true);
 }
 
-bool EncryptPackage(Prompt &prompt, const QByteArray &key, const QString &archivePath,
-                    const QString &packagePath, const QString &packageFolder)
+bool EncryptPackage(Prompt &prompt, const QByteArray &key, const QString &archivePath, const QString &packagePath,
+                    const QString &packageFolder)
 {
     const bool ok = encryptFile(key, archivePath, packagePath);
     if (!ok)

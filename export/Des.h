@@ -18,5 +18,5 @@ bool WriteTextFile(const QString &path, const QByteArray &bytes);
 // chunks so memory stays flat; the package appears complete or not at all. On failure shows
 // "数据加密过程出现错误，请重新操作！" in the "提示" box. In every case removes packageFolder
 // and the archive afterwards.
-bool EncryptPackage(Prompt &prompt, const QByteArray &key, const QString &archivePath,
-                    const QString &packagePath, const QString &packageFolder);
+bool EncryptPackage(Prompt &prompt, const QByteArray &key, const QString &archivePath, const QString &packagePath,
+                    const QString &packageFolder);

@@ -6,11 +6,11 @@
 // One CSV file of an export package: the importer on the other side recognises it by its
 // name and its columns by the header names, so every text here is fixed.
 struct ExportFile {
-    int number = 0;     // 1..30, also the order of writing
-    QString fileName;   // "XX<number>.csv"
-    QString title;      // the content's name in the pane messages
-    QString header;     // first line of the file, without line end
-    QString statement;  // the select, in the store's dialect, before the person filter
+    int number = 0;    // 1..30, also the order of writing
+    QString fileName;  // "XX<number>.csv"
+    QString title;     // the content's name in the pane messages
+    QString header;    // first line of the file, without line end
+    QString statement; // the select, in the store's dialect, before the person filter
 };
 
 // The thirty files in the order they are written.

@@ -100,8 +100,8 @@ QByteArray ResizePhoto(const QString &path, QString *error)
         return {};
     }
     const QSize size = ResizePhotoSize(image.size());
-    const QImage scaled = image.convertToFormat(QImage::Format_RGB32)
-                              .scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    const QImage scaled =
+        image.convertToFormat(QImage::Format_RGB32).scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     image = QImage();
     QByteArray bytes;
     QBuffer buffer(&bytes);
@@ -120,8 +120,8 @@ PhotoExportResult ExportPhotos(Store &store, const QString &personFilter, const 
                                const std::function<void(const QString &)> &log, int threads)
 {
     PhotoExportResult result;
-    Statement statement = store.prepare(QStringLiteral("select IDCARD, RCLX, ZPWJ from t_jbqk ") + personFilter
-                                        + QStringLiteral(" and length(ZPWJ)>1 "));
+    Statement statement = store.prepare(QStringLiteral("select IDCARD, RCLX, ZPWJ from t_jbqk ") + personFilter +
+                                        QStringLiteral(" and length(ZPWJ)>1 "));
     if (!statement.isValid()) {
         result.ok = false;
         result.error = store.lastError();

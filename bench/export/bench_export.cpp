@@ -6,8 +6,8 @@
 // Stages: the thirty CSV files (against the sqlcipher shell), the photos (against ImageMagick's
 // mogrify, when installed), compression (7za) and encryption (against openssl enc).
 
-#include "bench/export/BenchData.h"
 #include "app/shell/Prompt.h"
+#include "bench/export/BenchData.h"
 #include "export/CsvWriter.h"
 #include "export/Des.h"
 #include "export/FileSet.h"
@@ -103,8 +103,8 @@ qint64 folderBytes(const QString &folder)
 void row(const char *stage, double ours, double tool, const char *toolName, const QString &extra = {})
 {
     if (tool > 0)
-        std::printf("%-12s ours %8.2f s   %-16s %8.2f s   ratio %.2f   %s\n", stage, ours, toolName, tool,
-                    ours / tool, qPrintable(extra));
+        std::printf("%-12s ours %8.2f s   %-16s %8.2f s   ratio %.2f   %s\n", stage, ours, toolName, tool, ours / tool,
+                    qPrintable(extra));
     else
         std::printf("%-12s ours %8.2f s   %-16s %8s     %s\n", stage, ours, toolName, "n/a", qPrintable(extra));
 }
@@ -120,8 +120,8 @@ int main(int argc, char **argv)
         return 2;
     }
     const QString folder = QDir(args.at(1)).absolutePath();
-    const int threads = args.size() > 2 ? std::max(1, args.at(2).toInt())
-                                        : int(std::max(1u, std::thread::hardware_concurrency()));
+    const int threads =
+        args.size() > 2 ? std::max(1, args.at(2).toInt()) : int(std::max(1u, std::thread::hardware_concurrency()));
     const QString dbPath = bench::databasePath(folder);
     const QString key = bench::databaseKey();
     QString error;
@@ -140,7 +140,8 @@ int main(int argc, char **argv)
     QStringList scope;
     for (int c = 1; c <= bench::kCategories; ++c)
         scope << QString::number(c);
-    const QString filter = PersonFilter(ExportFilter(false, QLatin1Char('(') + scope.join(QLatin1Char(',')) + QLatin1Char(')')));
+    const QString filter =
+        PersonFilter(ExportFilter(false, QLatin1Char('(') + scope.join(QLatin1Char(',')) + QLatin1Char(')')));
     std::printf("threads %d, persons %s\n", threads,
                 qPrintable(store->SqlScalar(QStringLiteral("select count(*) from t_jbqk"))));
 
@@ -155,7 +156,8 @@ int main(int argc, char **argv)
     // CSV, ours.
     QList<CsvJob> jobs;
     for (const ExportFile &file : ExportFileSet())
-        jobs.append({file.title, file.header, exportStatement(file, filter), package + QStringLiteral("/DATA/") + file.fileName});
+        jobs.append({file.title, file.header, exportStatement(file, filter),
+                     package + QStringLiteral("/DATA/") + file.fileName});
     qint64 rows = 0;
     bool csvOk = true;
     QElapsedTimer timer;
@@ -180,9 +182,10 @@ int main(int argc, char **argv)
     const QString mogrify = QStandardPaths::findExecutable(QStringLiteral("mogrify"));
     double toolPhotos = -1;
     if (!mogrify.isEmpty()) {
-        toolPhotos = runTool(mogrify, {QStringLiteral("-path"), work + QStringLiteral("/mogrify"),
-                                       QStringLiteral("-resize"), QStringLiteral("240x320"), QStringLiteral("-quality"),
-                                       QStringLiteral("100"), bench::photoFolder(folder) + QStringLiteral("/[0-9]*.jpg")});
+        toolPhotos =
+            runTool(mogrify, {QStringLiteral("-path"), work + QStringLiteral("/mogrify"), QStringLiteral("-resize"),
+                              QStringLiteral("240x320"), QStringLiteral("-quality"), QStringLiteral("100"),
+                              bench::photoFolder(folder) + QStringLiteral("/[0-9]*.jpg")});
     }
     timer.restart();
     const PhotoExportResult photos = ExportPhotos(*store, filter, package, {}, threads);
@@ -197,8 +200,9 @@ int main(int argc, char **argv)
 
     // Compression: the compressor itself, as the job starts it.
     const QString archive = package + QStringLiteral(".zip");
-    const double zip = runTool(QStringLiteral("7za"), {QStringLiteral("a"), QStringLiteral("-tzip"), archive,
-                                                       QStringLiteral("DATA"), QStringLiteral("PIC"), QStringLiteral("OTHER")},
+    const double zip = runTool(QStringLiteral("7za"),
+                               {QStringLiteral("a"), QStringLiteral("-tzip"), archive, QStringLiteral("DATA"),
+                                QStringLiteral("PIC"), QStringLiteral("OTHER")},
                                package);
     const qint64 archiveSize = QFileInfo(archive).size();
     row("compression", zip, -1, "(7za itself)", QStringLiteral("archive %1 MB").arg(archiveSize / 1e6, 0, 'f', 1));
@@ -228,7 +232,8 @@ int main(int argc, char **argv)
         }
     }
     row("encryption", oursDes, toolDes, "openssl enc",
-        QStringLiteral("%1 MB/s, %2").arg(archiveSize / 1e6 / oursDes, 0, 'f', 0)
+        QStringLiteral("%1 MB/s, %2")
+            .arg(archiveSize / 1e6 / oursDes, 0, 'f', 0)
             .arg(same ? QStringLiteral("same ciphertext") : QStringLiteral("CIPHERTEXT DIFFERS")));
     std::printf("peak resident memory %.1f MB\n", peakMegabytes());
     return csvOk && photos.ok && encrypted && same ? 0 : 1;

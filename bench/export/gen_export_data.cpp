@@ -25,7 +25,10 @@ namespace {
 // Deterministic and fast; the data only has to look like an office's.
 class Random {
 public:
-    explicit Random(quint64 seed) : m_state(seed | 1) {}
+    explicit Random(quint64 seed)
+        : m_state(seed | 1)
+    {
+    }
     quint64 next()
     {
         m_state ^= m_state << 13;
@@ -87,7 +90,8 @@ QVariant valueFor(const ColumnDef &column, Random &random)
 class Inserter {
 public:
     Inserter(Store &store, const QString &table, const QStringList &columns)
-        : m_store(store), m_columns(int(columns.size()))
+        : m_store(store)
+        , m_columns(int(columns.size()))
     {
         m_perStatement = std::max(1, 999 / m_columns);
         QStringList quoted;
@@ -250,8 +254,13 @@ int main(int argc, char **argv)
             }
         }
         for (int r = 0; ok && r < 2; ++r) {
-            QVariantList log{id, idCard, category, QStringLiteral("user%1").arg(category), words(random, 3),
-                             words(random, 6), words(random, 10)};
+            QVariantList log{id,
+                             idCard,
+                             category,
+                             QStringLiteral("user%1").arg(category),
+                             words(random, 3),
+                             words(random, 6),
+                             words(random, 10)};
             log << valueFor(logs->columns.at(7), random);
             ok = logRows.add(log);
             ++subRecordCount;

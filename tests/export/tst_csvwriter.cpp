@@ -95,9 +95,12 @@ void TestCsvWriter::formatting_data()
     QTest::newRow("null integer") << integer << QVariant() << QByteArray() << true;
     QTest::newRow("date") << date << s("1980-01-01") << QByteArray("\"1980-01-01\"") << true;
     QTest::newRow("midnight") << dateTime << s("1980-01-01 00:00:00") << QByteArray("\"1980-01-01\"") << true;
-    QTest::newRow("time of day") << dateTime << s("2026-03-05 14:30:07") << QByteArray("\"2026-03-05 14:30:07\"") << true;
-    QTest::newRow("T and minutes") << dateTime << s("2026-03-05T08:05") << QByteArray("\"2026-03-05 08:05:00\"") << true;
-    QTest::newRow("fraction") << dateTime << s("2026-03-05 00:00:00.250") << QByteArray("\"2026-03-05 00:00:00\"") << true;
+    QTest::newRow("time of day") << dateTime << s("2026-03-05 14:30:07") << QByteArray("\"2026-03-05 14:30:07\"")
+                                 << true;
+    QTest::newRow("T and minutes") << dateTime << s("2026-03-05T08:05") << QByteArray("\"2026-03-05 08:05:00\"")
+                                   << true;
+    QTest::newRow("fraction") << dateTime << s("2026-03-05 00:00:00.250") << QByteArray("\"2026-03-05 00:00:00\"")
+                              << true;
     QTest::newRow("QDate") << date << QVariant(QDate(1999, 12, 31)) << QByteArray("\"1999-12-31\"") << true;
     QTest::newRow("no month 13") << date << s("1980-13-01") << QByteArray() << false;
     QTest::newRow("no 30 February") << date << s("2023-02-30") << QByteArray() << false;
@@ -175,8 +178,8 @@ void TestCsvWriter::noRowNoFile()
     QFile old(path);
     QVERIFY(old.open(QIODevice::WriteOnly) && old.write("old") == 3);
     old.close();
-    result = ExportCsvFile(*m_store, QStringLiteral("t"), QStringLiteral("a"), QStringLiteral("select a from t"),
-                           path, callbacks);
+    result = ExportCsvFile(*m_store, QStringLiteral("t"), QStringLiteral("a"), QStringLiteral("select a from t"), path,
+                           callbacks);
     QCOMPARE(result.rows, qint64(0));
     QCOMPARE(readFile(path), QByteArray("old"));
     QVERIFY(log.isEmpty());
@@ -188,7 +191,8 @@ void TestCsvWriter::progressLines_data()
     QTest::addColumn<QStringList>("progress");
     QTest::newRow("999") << 999 << QStringList();
     QTest::newRow("1000") << 1000 << QStringList{QStringLiteral("导出 1000 行记录")};
-    QTest::newRow("2001") << 2001 << QStringList{QStringLiteral("导出 1000 行记录"), QStringLiteral("导出 2000 行记录")};
+    QTest::newRow("2001") << 2001
+                          << QStringList{QStringLiteral("导出 1000 行记录"), QStringLiteral("导出 2000 行记录")};
 }
 
 void TestCsvWriter::progressLines()
@@ -215,9 +219,9 @@ void TestCsvWriter::conversionErrorKeepsRow()
     QVERIFY(m_store->ExecSql(QStringLiteral("insert into t (a, c, d) values ('x', 'someday', 5)")));
     QStringList log;
     const QString path = m_out + QStringLiteral("/XX4.csv");
-    const CsvResult result = ExportCsvFile(*m_store, QStringLiteral("错"), QStringLiteral("a,c,d"),
-                                           QStringLiteral("select a, c, d from t"), path,
-                                           {[&](const QString &line) { log << line; }, {}});
+    const CsvResult result =
+        ExportCsvFile(*m_store, QStringLiteral("错"), QStringLiteral("a,c,d"), QStringLiteral("select a, c, d from t"),
+                      path, {[&](const QString &line) { log << line; }, {}});
     QVERIFY(result.ok());
     QCOMPARE(readFile(path), QByteArray("a,c,d\r\n\"x\",,5"));
     QCOMPARE(log.size(), 2);
@@ -232,9 +236,9 @@ void TestCsvWriter::failures()
     QStringList log;
     const CsvCallbacks callbacks{[&](const QString &line) { log << line; }, {}};
 
-    CsvResult result = ExportCsvFile(*m_store, QStringLiteral("t"), QStringLiteral("a"),
-                                     QStringLiteral("select nothere from t"), m_out + QStringLiteral("/XX5.csv"),
-                                     callbacks);
+    CsvResult result =
+        ExportCsvFile(*m_store, QStringLiteral("t"), QStringLiteral("a"), QStringLiteral("select nothere from t"),
+                      m_out + QStringLiteral("/XX5.csv"), callbacks);
     QCOMPARE(result.status, CsvResult::Status::QueryFailed);
     QVERIFY(result.error.contains(QStringLiteral("nothere")));
 
@@ -255,15 +259,14 @@ void TestCsvWriter::parallelKeepsOrder()
     QStringList serial;
     for (int i = 1; i <= 12; ++i) {
         const QString sql = QStringLiteral("select a, d from t where d % %1 = 0 order by d").arg(i);
-        jobs.append({QStringLiteral("F%1").arg(i), QStringLiteral("a,d"), sql,
-                     m_out + QStringLiteral("/XX%1.csv").arg(i)});
+        jobs.append(
+            {QStringLiteral("F%1").arg(i), QStringLiteral("a,d"), sql, m_out + QStringLiteral("/XX%1.csv").arg(i)});
         serial << QStringLiteral("[F%1]").arg(i);
     }
     QStringList replayed;
     QList<int> order;
     const QList<CsvFileOutcome> outcomes = ExportCsvFiles(
-        m_store->path(), QStringLiteral("Test_Key_1234"), jobs, 4,
-        [&](int index, const CsvFileOutcome &outcome) {
+        m_store->path(), QStringLiteral("Test_Key_1234"), jobs, 4, [&](int index, const CsvFileOutcome &outcome) {
             order << index;
             for (const QString &line : outcome.logLines) {
                 if (line.startsWith(QLatin1Char('[')))
@@ -286,7 +289,8 @@ void TestCsvWriter::parallelStopsAtFailure()
     QList<CsvJob> jobs;
     for (int i = 1; i <= 8; ++i) {
         const QString sql = i == 3 ? QStringLiteral("select a from missing_table") : QStringLiteral("select a from t");
-        jobs.append({QStringLiteral("F%1").arg(i), QStringLiteral("a"), sql, m_out + QStringLiteral("/XX%1.csv").arg(i)});
+        jobs.append(
+            {QStringLiteral("F%1").arg(i), QStringLiteral("a"), sql, m_out + QStringLiteral("/XX%1.csv").arg(i)});
     }
     QList<int> order;
     const QList<CsvFileOutcome> outcomes = ExportCsvFiles(m_store->path(), QStringLiteral("Test_Key_1234"), jobs, 8,
@@ -301,7 +305,8 @@ void TestCsvWriter::parallelStopsAtFailure()
     QCOMPARE(folderEntries(), (QStringList{QStringLiteral("XX1.csv"), QStringLiteral("XX2.csv")}));
 
     // A wrong key fails every file instead of writing nothing silently.
-    const QList<CsvFileOutcome> refused = ExportCsvFiles(m_store->path(), QStringLiteral("wrong"), jobs.mid(0, 2), 2, {});
+    const QList<CsvFileOutcome> refused =
+        ExportCsvFiles(m_store->path(), QStringLiteral("wrong"), jobs.mid(0, 2), 2, {});
     QCOMPARE(refused.size(), 1);
     QCOMPARE(refused.at(0).result.status, CsvResult::Status::QueryFailed);
 }

@@ -86,7 +86,8 @@ void TestDes::knownAnswers_data()
     QTest::newRow("variable key") << QByteArray::fromHex("8001010101010101") << QByteArray::fromHex("0000000000000000")
                                   << QByteArray::fromHex("95A8D72813DAA94D");
     // Parity bits play no role: 0x00 and 0x01 in every byte give the same key.
-    QTest::newRow("parity ignored") << QByteArray::fromHex("0000000000000000") << QByteArray::fromHex("8000000000000000")
+    QTest::newRow("parity ignored") << QByteArray::fromHex("0000000000000000")
+                                    << QByteArray::fromHex("8000000000000000")
                                     << QByteArray::fromHex("95F8A5E5DD31D900");
 }
 
@@ -189,8 +190,8 @@ void TestDes::encryptPackage()
     const QByteArray bytes = randomBytes(std::max<qsizetype>(archiveSize, 0));
     if (archiveSize >= 0)
         QVERIFY(writeBytes(archive, bytes));
-    const QString package = packageWritable ? pending + QStringLiteral(".he")
-                                            : dir.filePath(QStringLiteral("gone/20260305143007.he"));
+    const QString package =
+        packageWritable ? pending + QStringLiteral(".he") : dir.filePath(QStringLiteral("gone/20260305143007.he"));
     const QByteArray key("abcdefgh_ijklmn.opq_rs");
 
     ScriptedPrompt prompt;
@@ -203,7 +204,8 @@ void TestDes::encryptPackage()
         const QByteArray cipher = readBytes(package);
         QCOMPARE(cipher.size(), (bytes.size() + 7) / 8 * 8);
         QCOMPARE(cipher, DesEncryptText(key.left(8), bytes));
-        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("20260305143007.he")});
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
+                 QStringList{QStringLiteral("20260305143007.he")});
     } else {
         QCOMPARE(prompt.shown.size(), 1);
         QCOMPARE(prompt.shown.at(0).kind, QStringLiteral("hint"));

@@ -180,26 +180,27 @@ void TestPhotoExport::exportRows()
     };
     const Row rows[] = {
         {1, "N1", 3, jpg, 1},
-        {2, "N2", 1, jpg, 1},                                   // same identity number in two
-        {3, "N2", 3, jpg, 1},                                   // categories: two pictures
+        {2, "N2", 1, jpg, 1},                                       // same identity number in two
+        {3, "N2", 3, jpg, 1},                                       // categories: two pictures
         {4, "GONE", 3, photos + QStringLiteral("/deleted.jpg"), 1}, // silently skipped
-        {5, "NOCAT", QVariant(), jpg, 1},                       // no category: skipped
-        {6, "../../escape", 3, jpg, 1},                         // would leave PIC: skipped, logged
-        {7, "UP", 3, upper, 1},                                 // extension kept as it is
-        {8, "BARE", 3, bare, 1},                                // no extension at all
-        {9, "SHORT", 3, QStringLiteral("x"), 1},                // not a photo path
-        {10, "UNTICKED", 3, jpg, 0},                            // not selected
-        {11, "OUTSIDE", 7, jpg, 1},                             // outside the scope
+        {5, "NOCAT", QVariant(), jpg, 1},                           // no category: skipped
+        {6, "../../escape", 3, jpg, 1},                             // would leave PIC: skipped, logged
+        {7, "UP", 3, upper, 1},                                     // extension kept as it is
+        {8, "BARE", 3, bare, 1},                                    // no extension at all
+        {9, "SHORT", 3, QStringLiteral("x"), 1},                    // not a photo path
+        {10, "UNTICKED", 3, jpg, 0},                                // not selected
+        {11, "OUTSIDE", 7, jpg, 1},                                 // outside the scope
     };
     for (const Row &row : rows) {
-        QVERIFY(store->ExecSql(QStringLiteral("insert into t_jbqk (RYID, IDCARD, RCLX, ZPWJ, ZT) values (?, ?, ?, ?, ?)"),
-                               {row.ryid, QString::fromLatin1(row.idCard), row.rclx, row.photo, row.zt}));
+        QVERIFY(
+            store->ExecSql(QStringLiteral("insert into t_jbqk (RYID, IDCARD, RCLX, ZPWJ, ZT) values (?, ?, ?, ?, ?)"),
+                           {row.ryid, QString::fromLatin1(row.idCard), row.rclx, row.photo, row.zt}));
     }
 
     QStringList log;
-    const PhotoExportResult result =
-        ExportPhotos(*store, PersonFilter(ExportFilter(false, QStringLiteral("(1,3)"))), package,
-                     [&](const QString &line) { log << line; }, threads);
+    const PhotoExportResult result = ExportPhotos(
+        *store, PersonFilter(ExportFilter(false, QStringLiteral("(1,3)"))), package,
+        [&](const QString &line) { log << line; }, threads);
     QVERIFY2(result.ok, qPrintable(result.error));
     QCOMPARE(result.written, 5);
     const QString pic = package + QStringLiteral("/PIC");
@@ -239,8 +240,9 @@ void TestPhotoExport::unreadableStopsExport()
     QVERIFY(QDir().mkpath(package + QStringLiteral("/PIC")));
     const QStringList order{good, bad, good, good};
     for (int i = 0; i < order.size(); ++i) {
-        QVERIFY(store->ExecSql(QStringLiteral("insert into t_jbqk (RYID, IDCARD, RCLX, ZPWJ, ZT) values (?, ?, 1, ?, 1)"),
-                               {i + 1, QStringLiteral("P%1").arg(i + 1), order.at(i)}));
+        QVERIFY(
+            store->ExecSql(QStringLiteral("insert into t_jbqk (RYID, IDCARD, RCLX, ZPWJ, ZT) values (?, ?, 1, ?, 1)"),
+                           {i + 1, QStringLiteral("P%1").arg(i + 1), order.at(i)}));
     }
     const PhotoExportResult result =
         ExportPhotos(*store, PersonFilter(ExportFilter(false, QStringLiteral("(1)"))), package, {}, threads);
