@@ -48,7 +48,8 @@ const CategoryLayout &gjzyjsrcLayout()
             dictionaryField(QStringLiteral("从事专业"), QStringLiteral("ComboBox_CSZY"), QStringLiteral("CSZY"), 40,
                             QStringLiteral("从事专业")),
             textField(QStringLiteral("专业技术职务"), QStringLiteral("Edit_ZYJSZW"), QStringLiteral("ZYJSZW"), 100),
-            textField(QStringLiteral("工作单位及\n部门（全称）"), QStringLiteral("Edit_GZDW"), QStringLiteral("GZDW"), 100),
+            textField(QStringLiteral("工作单位及\n部门（全称）"), QStringLiteral("Edit_GZDW"), QStringLiteral("GZDW"),
+                      100),
             provinceCityField(QStringLiteral("单位所在政区"), QStringLiteral("ComboBox_DWSZZQ"),
                               QStringLiteral("DWSZZQ"), 10, 20),
             textField(QStringLiteral("现任行政职务"), QStringLiteral("Edit_XRXZZW"), QStringLiteral("XRXZZW"), 100),
@@ -68,12 +69,15 @@ const CategoryLayout &gjzyjsrcLayout()
             dictionaryField(QStringLiteral("港澳台侨情况说明"), QStringLiteral("ComboBox_GHTQQK"),
                             QStringLiteral("GHTQQK"), 40, QStringLiteral("港澳台侨情况说明")),
             // The two academician rows: election date, then division and post beside it.
+            headingRow({QStringLiteral("院士名称"), QStringLiteral("当选日期"), QStringLiteral("所在学部及担任职务")}),
             dateField(QStringLiteral("中科院院士"), QStringLiteral("DT_DXRQ1"), QStringLiteral("Edit_TopZKYYS1"),
                       QStringLiteral("DXRQ1"), QStringLiteral("中科院院士当选日期格式不正确！")),
-            textField(QStringLiteral("中科院院士"), QStringLiteral("Edit_DRZW1"), QStringLiteral("DRZW1"), 100).beside(),
+            textField(QStringLiteral("中科院院士"), QStringLiteral("Edit_DRZW1"), QStringLiteral("DRZW1"), 100)
+                .beside(),
             dateField(QStringLiteral("工程院院士"), QStringLiteral("DT_DXRQ2"), QStringLiteral("Edit_TopZKYYS2"),
                       QStringLiteral("DXRQ2"), QStringLiteral("工程院院士当选日期格式不正确！")),
-            textField(QStringLiteral("工程院院士"), QStringLiteral("Edit_DRZW2"), QStringLiteral("DRZW2"), 100).beside(),
+            textField(QStringLiteral("工程院院士"), QStringLiteral("Edit_DRZW2"), QStringLiteral("DRZW2"), 100)
+                .beside(),
             textField(QStringLiteral("专长及业余爱好"), QStringLiteral("Edit_ZCYYAH"), QStringLiteral("ZCYYAH"), 200),
             textField(QStringLiteral("家庭住址及邮政编码"), QStringLiteral("Edit_JTZZ"), QStringLiteral("JTZZ"), 100),
             textField(QStringLiteral("家庭住址及邮政编码"), QStringLiteral("Edit_JTYZBM"), QStringLiteral("JTYZBM"), 6)
@@ -104,13 +108,14 @@ const CategoryLayout &gjzyjsrcLayout()
                         QStringLiteral("CJGZRQ")};
 
         l.pages = {
-            gridPage(QStringLiteral("t_xxjl"), QStringLiteral("DBGridEhB"),
-                     {gridColumn(QStringLiteral("QSRQ"), qsrq), gridColumn(QStringLiteral("ZZRQ"), zzrq),
-                      gridColumn(QStringLiteral("YX"), QStringLiteral("院校")),
-                      gridColumn(QStringLiteral("ZYLB"), QStringLiteral("专业类别")).pickFrom(QStringLiteral("专业类别")),
-                      gridColumn(QStringLiteral("XL"), QStringLiteral("学历")).pickFrom(QStringLiteral("文化程度")),
-                      gridColumn(QStringLiteral("XW"), QStringLiteral("学位")).pickFrom(QStringLiteral("最高学位")),
-                      gridColumn(QStringLiteral("BIYE"), QStringLiteral("毕（结、肄）业")).pick(biye)}),
+            gridPage(
+                QStringLiteral("t_xxjl"), QStringLiteral("DBGridEhB"),
+                {gridColumn(QStringLiteral("QSRQ"), qsrq), gridColumn(QStringLiteral("ZZRQ"), zzrq),
+                 gridColumn(QStringLiteral("YX"), QStringLiteral("院校")),
+                 gridColumn(QStringLiteral("ZYLB"), QStringLiteral("专业类别")).pickFrom(QStringLiteral("专业类别")),
+                 gridColumn(QStringLiteral("XL"), QStringLiteral("学历")).pickFrom(QStringLiteral("文化程度")),
+                 gridColumn(QStringLiteral("XW"), QStringLiteral("学位")).pickFrom(QStringLiteral("最高学位")),
+                 gridColumn(QStringLiteral("BIYE"), QStringLiteral("毕（结、肄）业")).pick(biye)}),
             gridPage(QStringLiteral("t_pxjxqk"), QStringLiteral("DBGridEhC"),
                      {gridColumn(QStringLiteral("QZRQ"), qsrq), gridColumn(QStringLiteral("ZZRQ"), zzrq),
                       gridColumn(QStringLiteral("PXBMC"), QStringLiteral("培训班（进修）名称")),
@@ -155,9 +160,10 @@ const CategoryLayout &gjzyjsrcLayout()
                      {gridColumn(QStringLiteral("ZWMC"), QStringLiteral("职务名称")),
                       gridColumn(QStringLiteral("QSRQ"), qsrq), gridColumn(QStringLiteral("ZZRQ"), zzrq),
                       gridColumn(QStringLiteral("RZDW"), QStringLiteral("任职单位"))}),
-            gridPage(QStringLiteral("t_zjqk"), QStringLiteral("DBGridEhK"),
-                     {gridColumn(QStringLiteral("RXNF"), QStringLiteral("入选年份")),
-                      gridColumn(QStringLiteral("ZJLB"), QStringLiteral("专家类别")).pickFrom(QStringLiteral("专家类别"))}),
+            gridPage(
+                QStringLiteral("t_zjqk"), QStringLiteral("DBGridEhK"),
+                {gridColumn(QStringLiteral("RXNF"), QStringLiteral("入选年份")),
+                 gridColumn(QStringLiteral("ZJLB"), QStringLiteral("专家类别")).pickFrom(QStringLiteral("专家类别"))}),
             gridPage(QStringLiteral("t_lzlw"), QStringLiteral("DBGridEhL"),
                      {gridColumn(QStringLiteral("RZMC"), QStringLiteral("论著（论文）名称")),
                       gridColumn(QStringLiteral("SMXS"), QStringLiteral("署名顺序")),
