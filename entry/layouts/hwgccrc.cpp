@@ -68,6 +68,7 @@ const CategoryLayout &hwgccrcLayout()
             textField(QStringLiteral("户籍所在地"), QStringLiteral("Edit_HJSZZ"), QStringLiteral("HJSZZ"), 40),
             dictionaryField(QStringLiteral("港澳台侨情况说明"), QStringLiteral("ComboBox_GHTQQK"),
                             QStringLiteral("GHTQQK"), 40, QStringLiteral("港澳台侨情况说明")),
+            headingRow({QStringLiteral("院士名称"), QStringLiteral("当选日期"), QStringLiteral("所在学部及担任职务")}),
             dateField(academician1, QStringLiteral("DT_DXRQ1"), QStringLiteral("Edit_TopZKYYS1"),
                       QStringLiteral("DXRQ1"), QStringLiteral("中科院院士当选日期格式不正确！")),
             textField(academician1, QStringLiteral("Edit_DRZW1"), QStringLiteral("DRZW1"), 100).beside(),

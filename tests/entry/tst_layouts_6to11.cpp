@@ -14,6 +14,8 @@
 #include <QDateEdit>
 #include <QDir>
 #include <QFile>
+#include <QHash>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTabWidget>
@@ -57,7 +59,63 @@ struct Case {
     QList<std::pair<QString, QString>> dateChecks; // column, message
     QList<Page> pages;
     std::optional<QStringList> unbound; // write-list columns without a control, when the layout lists them
+    // Captions that differ from the common ones, by the control they stand beside.
+    QHash<QString, QString> labels;
+    QStringList headings;
 };
+
+using Labels = std::initializer_list<std::pair<const char *, const char *>>;
+
+QHash<QString, QString> labelMap(Labels labels)
+{
+    QHash<QString, QString> out;
+    for (const auto &[name, label] : labels)
+        out.insert(QString::fromUtf8(name), QString::fromUtf8(label));
+    return out;
+}
+
+// Captions shared by the categories that have the control; a control in neither map stands
+// beside the previous one without a caption of its own.
+const QHash<QString, QString> &commonLabels()
+{
+    static const QHash<QString, QString> labels = labelMap({
+        {"Edit_XM", "姓名"},
+        {"Edit_ZYM", "曾用名"},
+        {"DT_CSRQ", "出生日期"},
+        {"ComboBox_XB", "性别"},
+        {"ComboBox_JG1", "籍贯"},
+        {"ComboBox_CSD1", "出生地"},
+        {"ComboBox_MZ", "民族"},
+        {"ComboBox_HYZK", "婚姻状况"},
+        {"ComboBox_JKZK", "健康状况"},
+        {"ComboBox_ZZMM", "政治面貌"},
+        {"DT_CJDPRQ", "参加党派日期"},
+        {"ComboBox_ZZMMZS", "政治面貌注释"},
+        {"ComboBox_WHCD", "文化程度"},
+        {"ComboBox_ZGXW", "最高学位"},
+        {"DT_CJGZRQ", "参加工作日期"},
+        {"Edit_ZWYZ", "掌握语种"},
+        {"ComboBox_ZGZT", "在岗状态"},
+        {"Edit_GZDW", "工作单位\n（全称）"},
+        {"ComboBox_DWSZZQ1", "单位所在政区"},
+        {"ComboBox_DWLSGX", "单位隶属关系"},
+        {"ComboBox_DWSSHY", "单位所属行业"},
+        {"ComboBox_DWXZ", "单位性质"},
+        {"Edit_HJSZZ", "户籍所在地"},
+        {"ComboBox_GHTQQK", "港澳台侨情况说明"},
+        {"Edit_JTZZ", "家庭住址及邮政编码"},
+        {"Edit_QYZZ", "单位住址及邮政编码"},
+        {"Edit_BGDH", "办公电话"},
+        {"Edit_ZZDH", "住宅电话"},
+        {"Edit_SJHM", "手机号码"},
+        {"Edit_EMAIL", "E-mail地址"},
+        {"DT_YJRQ", "柔性引进日期"},
+        {"Edit_YJYGZDW", "柔性引进原工作单位"},
+        {"ComboBox_XL", "最高学历"},
+        {"Edit_BYXX", "最后毕业学校"},
+    });
+    return labels;
+}
 
 QString u8(const char *text)
 {
@@ -201,6 +259,21 @@ Case category6()
         memo("Memo_bsyjb", 400),
     };
     c.unbound = QStringList();
+    c.labels = labelMap({{"ComboBox_SXZY", "所学专业"},
+                         {"ComboBox_CSZY", "从事专业"},
+                         {"Edit_ZYZGZC", "职业资格、职称"},
+                         {"Edit_XRXZZW", "现任行政职务"},
+                         {"Edit_ZWJB", "职务级别"},
+                         {"Edit_DWLSBM", "单位隶属部门"},
+                         {"ComboBox_DWDJLX", "单位登记类型"},
+                         {"ComboBox_DWLB", "单位类别"},
+                         {"ComboBox_GKHY", "归口行业"},
+                         {"DT_DXRQ1", "中科院院士"},
+                         {"DT_DXRQ2", "工程院院士"},
+                         {"Edit_ZCYYAH", "专长及业余爱好"},
+                         {"DT_LXGGRQ", "海外留学、归国人员归国年份"},
+                         {"DT_JLQRQ", "取得中国\"永久居留权\"日期及国籍"}});
+    c.headings = u8s({"院士名称", "当选日期", "所在学部及担任职务"});
     return c;
 }
 
@@ -248,6 +321,18 @@ Case category7()
         memo("DBMemo_kydwshyj", 400),
     };
     c.unbound = u8s({"ZWJB", "DWDJLX", "DWLB", "GKHY"});
+    c.labels = labelMap({{"Edit_ZY", "专    业"},
+                         {"Edit_ZW", "职    务"},
+                         {"Edit_JSZC", "技术职称"},
+                         {"Edit_GZDW", "所在单位名称"},
+                         {"DT_CBSJ", "创办时间"},
+                         {"Edit_YWHWXXGZJL", "有无海外学习或工作经历"},
+                         {"Edit_NGJN", "在哪个国家、学习几年"},
+                         {"Edit_SFCDKJXM", "是否承担科技项目"},
+                         {"Edit_KJXMSL", "承担过几项科技项目"},
+                         {"DT_YJRQ", "引进日期"},
+                         {"DT_GGRQ", "归国日期"},
+                         {"Edit_BZ", "备注"}});
     return c;
 }
 
@@ -301,6 +386,13 @@ Case category8(bool occupationChoices)
         memo("Memo_yjjs", 1000),
         memo("Memo_bsyjb", 400),
     };
+    c.labels = labelMap({{"Edit_DWSSBM", "单位隶属部门"},
+                         {"ComboBox_CSGZ", "从事职业\n（工种）"},
+                         {"ComboBox_JNDJ", "技能等级"},
+                         {"DT_DJRQ", "取得最高技能等级时间"},
+                         {"ComboBox_JNZW", "技能职务"},
+                         {"DT_PYRQ", "聘用时间"},
+                         {"Edit_JNZC", "技能专长"}});
     return c;
 }
 
@@ -352,6 +444,26 @@ Case category11()
         memo("Memo_bsyjb", 400),
     };
     c.unbound = QStringList();
+    c.labels = labelMap({{"ComboBox_XW", "最高学位"},
+                         {"Edit_ZY", "专业"},
+                         {"Edit_ZWYZ", "掌握语种及程度"},
+                         {"RzEdit_ZCLY", "专长领域"},
+                         {"RzEdit_LSZGZH", "律师资格证号"},
+                         {"RzEdit_QDZGFS", "取得资格方式"},
+                         {"DT_QDZGSJ", "取得资格时间"},
+                         {"RzEdit_LSZYZH", "律师执业证号"},
+                         {"Edit_ZYZLB", "执业证类别"},
+                         {"Edit_GZDW", "工作单位"},
+                         {"Edit_ZW", "职务"},
+                         {"Edit_QYZZ", "所在单位地址"},
+                         {"Edit_QYYZBM", "邮政编码"},
+                         {"Edit_JTZZ", "家庭住址"},
+                         {"Edit_JTYZBM", "邮政编码"},
+                         {"Edit_HWLXGGRYSZGJ", "海外留学、归国人员所在国家"},
+                         {"DT_LXGGRQ", "归国年份"},
+                         {"ComboBox_ZGWHGATQDZYXLD", "在国外或港、澳、台取得专业学历的"},
+                         {"ComboBox_JYWGLSSHDBCZYJLD", "具有在外国律师所或驻华代表处执业经历的"},
+                         {"ComboBox_QDGWLSZGD", "取得国外律师资格的"}});
     return c;
 }
 
@@ -593,6 +705,26 @@ void TestLayouts6to11::categories()
         }
     }
     QCOMPARE(dates, int(expected.dateChecks.size()));
+
+    // Captions: each control's own, or none where it stands beside the previous one.
+    QHash<QWidget *, QString> captions;
+    QStringList texts;
+    for (QLabel *label : form->findChildren<QLabel *>()) {
+        texts << label->text();
+        if (label->buddy())
+            captions.insert(label->buddy(), label->text());
+    }
+    QStringList captioned = {QStringLiteral("DT_CSRQ")};
+    for (const Control &c : expected.controls)
+        captioned << (c.kind == Kind::Pair ? c.name + QLatin1Char('1') : c.kind == Kind::Date ? c.second : c.name);
+    for (const QString &name : captioned) {
+        QWidget *widget = child<QWidget>(name);
+        const QString label = expected.labels.value(name, commonLabels().value(name));
+        QVERIFY2(widget, qPrintable(name));
+        QCOMPARE(captions.value(widget), label);
+    }
+    for (const QString &heading : expected.headings)
+        QVERIFY2(texts.contains(heading), qPrintable(heading));
 
     // The pages: visible titles in order, hidden columns, pick lists, memo limits.
     for (int page = 1; page <= expected.pages.size(); ++page) {
