@@ -14,7 +14,9 @@ QString quotedColumn(const QString &name)
 } // namespace
 
 AccountListModel::AccountListModel(Store &store, QStringList permissionColumns, QObject *parent)
-    : QAbstractTableModel(parent), m_store(store), m_permissionColumns(std::move(permissionColumns))
+    : QAbstractTableModel(parent)
+    , m_store(store)
+    , m_permissionColumns(std::move(permissionColumns))
 {
 }
 
@@ -34,10 +36,14 @@ QVariant AccountListModel::data(const QModelIndex &index, int role) const
         return {};
     const Account &a = m_accounts.at(index.row());
     switch (index.column()) {
-    case ColumnLoginCode: return a.loginCode;
-    case ColumnUserName: return a.userName;
-    case ColumnClassType: return a.classType;
-    default: return {};
+    case ColumnLoginCode:
+        return a.loginCode;
+    case ColumnUserName:
+        return a.userName;
+    case ColumnClassType:
+        return a.classType;
+    default:
+        return {};
     }
 }
 
@@ -46,10 +52,14 @@ QVariant AccountListModel::headerData(int section, Qt::Orientation orientation, 
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
         return QAbstractTableModel::headerData(section, orientation, role);
     switch (section) {
-    case ColumnLoginCode: return QStringLiteral("帐户");
-    case ColumnUserName: return QStringLiteral("姓名");
-    case ColumnClassType: return QStringLiteral("角色");
-    default: return {};
+    case ColumnLoginCode:
+        return QStringLiteral("帐户");
+    case ColumnUserName:
+        return QStringLiteral("姓名");
+    case ColumnClassType:
+        return QStringLiteral("角色");
+    default:
+        return {};
     }
 }
 
@@ -59,8 +69,8 @@ bool AccountListModel::reload()
                            QStringLiteral("ClassType")};
     for (const QString &c : m_permissionColumns)
         columns.append(quotedColumn(c));
-    const auto rows = m_store.query(QStringLiteral("select ") + columns.join(QStringLiteral(", "))
-                                    + QStringLiteral(" from yhxx order by rowid"));
+    const auto rows = m_store.query(QStringLiteral("select ") + columns.join(QStringLiteral(", ")) +
+                                    QStringLiteral(" from yhxx order by rowid"));
     beginResetModel();
     m_accounts.clear();
     if (rows) {
@@ -129,8 +139,8 @@ bool AccountListModel::post(int row)
         values.append(a.permissions.at(i) ? 1 : 0);
     }
     values.append(a.rowId);
-    if (!m_store.ExecSql(QStringLiteral("update yhxx set ") + assignments.join(QStringLiteral(", "))
-                             + QStringLiteral(" where rowid=?"),
+    if (!m_store.ExecSql(QStringLiteral("update yhxx set ") + assignments.join(QStringLiteral(", ")) +
+                             QStringLiteral(" where rowid=?"),
                          values))
         return false;
     a.pending = false;

@@ -11,7 +11,11 @@ namespace {
 
 class GbkByteValidator : public QValidator {
 public:
-    GbkByteValidator(int maxBytes, QObject *parent) : QValidator(parent), m_maxBytes(maxBytes) {}
+    GbkByteValidator(int maxBytes, QObject *parent)
+        : QValidator(parent)
+        , m_maxBytes(maxBytes)
+    {
+    }
     State validate(QString &input, int &) const override
     {
         return toGbk(input).size() <= m_maxBytes ? Acceptable : Invalid;

@@ -16,9 +16,9 @@
 #include <QVBoxLayout>
 
 TFormChangePw::TFormChangePw(AppContext &ctx, QWidget *parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
-                          | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
-      m_ctx(ctx)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                          Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint)
+    , m_ctx(ctx)
 {
     setObjectName(QStringLiteral("FormChangePw"));
     setWindowTitle(QStringLiteral("更改密码"));
@@ -71,10 +71,10 @@ void TFormChangePw::BtnOKClick()
     const QString newText = m_editNew->text();
     const QString newText2 = m_editNew2->text();
 
-    const auto rows = store.query(QStringLiteral("select Passwd from yhxx where LoginCode=?"),
-                                  {m_ctx.Session.LoginCode});
-    const bool known = rows && !rows->rows.isEmpty()
-        && VerifyPassword(oldText, rows->rows.first().value(0).toString(), m_ctx.deployment);
+    const auto rows =
+        store.query(QStringLiteral("select Passwd from yhxx where LoginCode=?"), {m_ctx.Session.LoginCode});
+    const bool known = rows && !rows->rows.isEmpty() &&
+                       VerifyPassword(oldText, rows->rows.first().value(0).toString(), m_ctx.deployment);
     if (!known) {
         prompt.message(QStringLiteral("旧密码不对，请重新输入！"));
         m_editOld->clear();
@@ -95,9 +95,9 @@ void TFormChangePw::BtnOKClick()
     }
     // The dialog stays open when the new password did not reach the table, so it is not lost.
     const QString hash = PasswordHash(newText);
-    if (hash.isEmpty()
-        || !store.ExecSql(QStringLiteral("update yhxx set Passwd=? where LoginCode=?"), {hash, m_ctx.Session.LoginCode})
-        || store.changes() == 0) {
+    if (hash.isEmpty() ||
+        !store.ExecSql(QStringLiteral("update yhxx set Passwd=? where LoginCode=?"), {hash, m_ctx.Session.LoginCode}) ||
+        store.changes() == 0) {
         prompt.message(QStringLiteral("密码更改失败！"));
         return;
     }

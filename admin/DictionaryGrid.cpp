@@ -14,8 +14,7 @@ void DictionaryGrid::commitOpenEditor()
     }
 }
 
-QWidget *DictionaryDelegate::createEditor(QWidget *parent, const QStyleOptionViewItem &,
-                                          const QModelIndex &index) const
+QWidget *DictionaryDelegate::createEditor(QWidget *parent, const QStyleOptionViewItem &, const QModelIndex &index) const
 {
     auto *edit = new QLineEdit(parent);
     edit->setFrame(false);

@@ -3,7 +3,8 @@
 #include "store/Store.h"
 
 DictionaryModel::DictionaryModel(Store &store, QObject *parent)
-    : QAbstractTableModel(parent), m_store(store)
+    : QAbstractTableModel(parent)
+    , m_store(store)
 {
 }
 
@@ -25,10 +26,14 @@ QVariant DictionaryModel::data(const QModelIndex &index, int role) const
         return {};
     const Row &row = m_rows.at(index.row());
     switch (index.column()) {
-    case ColumnID: return row.id;
-    case ColumnNAME: return row.name;
-    case ColumnType: return row.type;
-    default: return {};
+    case ColumnID:
+        return row.id;
+    case ColumnNAME:
+        return row.name;
+    case ColumnType:
+        return row.type;
+    default:
+        return {};
     }
 }
 
@@ -37,10 +42,14 @@ QVariant DictionaryModel::headerData(int section, Qt::Orientation orientation, i
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
         return QAbstractTableModel::headerData(section, orientation, role);
     switch (section) {
-    case ColumnID: return QStringLiteral("编号");
-    case ColumnNAME: return QStringLiteral("名称");
-    case ColumnType: return QStringLiteral("Type");
-    default: return {};
+    case ColumnID:
+        return QStringLiteral("编号");
+    case ColumnNAME:
+        return QStringLiteral("名称");
+    case ColumnType:
+        return QStringLiteral("Type");
+    default:
+        return {};
     }
 }
 
@@ -90,8 +99,8 @@ void DictionaryModel::clear()
 
 bool DictionaryModel::load(const QString &type)
 {
-    const auto rows = m_store.query(
-        QStringLiteral("select rowid, ID, NAME, Type from jcxx where Type=? order by rowid"), {type});
+    const auto rows =
+        m_store.query(QStringLiteral("select rowid, ID, NAME, Type from jcxx where Type=? order by rowid"), {type});
     beginResetModel();
     m_rows.clear();
     m_type = type;
@@ -111,8 +120,7 @@ bool DictionaryModel::load(const QString &type)
 
 qint64 DictionaryModel::nextId() const
 {
-    const QString largest =
-        m_store.SqlScalar(QStringLiteral("select max(ID) from jcxx where Type=?"), {m_type});
+    const QString largest = m_store.SqlScalar(QStringLiteral("select max(ID) from jcxx where Type=?"), {m_type});
     return largest.isEmpty() ? 1 : largest.toLongLong() + 1;
 }
 

@@ -8,7 +8,9 @@
 #include <QTableView>
 
 GridFindBar::GridFindBar(QTableView *grid, QWidget *parent)
-    : QWidget(parent), m_grid(grid), m_edit(new QLineEdit(this))
+    : QWidget(parent)
+    , m_grid(grid)
+    , m_edit(new QLineEdit(this))
 {
     setObjectName(grid->objectName() + QStringLiteral("Find"));
     auto *layout = new QHBoxLayout(this);

@@ -43,9 +43,12 @@ constexpr std::array<RowText, kRowCount> kRows = {{
 QString kindSuffix(ReferenceKind kind)
 {
     switch (kind) {
-    case ReferenceKind::Table: return QStringLiteral("信息表");
-    case ReferenceKind::Instructions: return QStringLiteral("填表说明");
-    case ReferenceKind::Conditions: return QStringLiteral("入库条件");
+    case ReferenceKind::Table:
+        return QStringLiteral("信息表");
+    case ReferenceKind::Instructions:
+        return QStringLiteral("填表说明");
+    case ReferenceKind::Conditions:
+        return QStringLiteral("入库条件");
     }
     return {};
 }
@@ -53,9 +56,12 @@ QString kindSuffix(ReferenceKind kind)
 QString kindExtension(ReferenceKind kind)
 {
     switch (kind) {
-    case ReferenceKind::Table: return QStringLiteral("table");
-    case ReferenceKind::Instructions: return QStringLiteral("info2");
-    case ReferenceKind::Conditions: return QStringLiteral("info");
+    case ReferenceKind::Table:
+        return QStringLiteral("table");
+    case ReferenceKind::Instructions:
+        return QStringLiteral("info2");
+    case ReferenceKind::Conditions:
+        return QStringLiteral("info");
     }
     return {};
 }
@@ -85,8 +91,7 @@ QString referenceDocumentTitle(int row, ReferenceKind kind)
 {
     if (row < 1 || row > kRowsWithDocuments)
         return {};
-    return QString::number(row) + QLatin1Char('.') + QString::fromUtf8(kRows[row - 1].baseName)
-        + kindSuffix(kind);
+    return QString::number(row) + QLatin1Char('.') + QString::fromUtf8(kRows[row - 1].baseName) + kindSuffix(kind);
 }
 
 QString referenceSourceFile(const QString &title, ReferenceKind kind)
@@ -98,7 +103,8 @@ QString referenceSourceFile(const QString &title, ReferenceKind kind)
 }
 
 TFormManageInfo_download::TFormManageInfo_download(AppContext &ctx, QWidget *parent)
-    : QWidget(parent), m_ctx(ctx)
+    : QWidget(parent)
+    , m_ctx(ctx)
 {
     setObjectName(QStringLiteral("FormManageInfo_download"));
     setWindowTitle(QStringLiteral("十四个专业库资料下载"));

@@ -40,8 +40,7 @@ bool copyFileAtomically(const QString &source, const QString &target)
 
 } // namespace
 
-ReferenceSaveResult SaveReferenceDocument(AppContext &ctx, const QString &sourceFileName,
-                                          const QString &title)
+ReferenceSaveResult SaveReferenceDocument(AppContext &ctx, const QString &sourceFileName, const QString &title)
 {
     const QString source = ctx.AppDir + QStringLiteral("/docs/") + sourceFileName;
     if (!isPlainFileName(sourceFileName) || !QFileInfo(source).isFile()) {
@@ -52,8 +51,7 @@ ReferenceSaveResult SaveReferenceDocument(AppContext &ctx, const QString &source
     const QString target = ctx.prompt->saveFile(title, QStringLiteral("Word文档|*.doc"), proposed);
     if (target.isEmpty())
         return ReferenceSaveResult::Cancelled;
-    return copyFileAtomically(source, target) ? ReferenceSaveResult::Saved
-                                              : ReferenceSaveResult::CopyFailed;
+    return copyFileAtomically(source, target) ? ReferenceSaveResult::Saved : ReferenceSaveResult::CopyFailed;
 }
 
 void System_WorkerExecute(AppContext &ctx)

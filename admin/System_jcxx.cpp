@@ -1,47 +1,72 @@
 #include "admin/System_jcxx.h"
 
 #include "admin/AdminUi.h"
-#include "admin/GridFindBar.h"
 #include "admin/DictionaryGrid.h"
 #include "admin/DictionaryModel.h"
+#include "admin/GridFindBar.h"
 #include "app/shell/AppContext.h"
 #include "store/Store.h"
 
+#include <QComboBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
-#include <QComboBox>
 #include <QLineEdit>
 #include <QListView>
 #include <QPushButton>
 #include <QSplitter>
 #include <QVBoxLayout>
 
-
 const QStringList &TFormSystem_jcxx::builtInTypes()
 {
     static const QStringList types = {
-        QStringLiteral("民族"), QStringLiteral("婚姻状况"), QStringLiteral("健康状况"),
-        QStringLiteral("政治面貌"), QStringLiteral("政治面貌注释"), QStringLiteral("文化程度"),
-        QStringLiteral("最高学位"), QStringLiteral("从事专业类别"), QStringLiteral("执业资格"),
-        QStringLiteral("到企业前身份"), QStringLiteral("港澳台侨情况说明"), QStringLiteral("专业类别"),
-        QStringLiteral("培训班类别"), QStringLiteral("企业登记注册类型"), QStringLiteral("企业所属行业"),
-        QStringLiteral("人才类别"), QStringLiteral("地区类型"), QStringLiteral("经济区域类型"),
-        QStringLiteral("人才培养渠道"), QStringLiteral("农民技术职称"), QStringLiteral("经营方向_种植业"),
-        QStringLiteral("经营方向_养殖业"), QStringLiteral("经营方向_工业"), QStringLiteral("经营方向_建筑业"),
-        QStringLiteral("经营方向_运输业"), QStringLiteral("经营方向_商饮服务业"), QStringLiteral("专业领域"),
-        QStringLiteral("在岗状态"), QStringLiteral("从事专业"), QStringLiteral("单位隶属关系"),
-        QStringLiteral("单位登记类型"), QStringLiteral("单位所属行业"), QStringLiteral("单位类别"),
-        QStringLiteral("归口行业"), QStringLiteral("专家类别"), QStringLiteral("奖励或荣誉名称"),
-        QStringLiteral("级别"), QStringLiteral("单位性质"), QStringLiteral("技能职务"),
+        QStringLiteral("民族"),
+        QStringLiteral("婚姻状况"),
+        QStringLiteral("健康状况"),
+        QStringLiteral("政治面貌"),
+        QStringLiteral("政治面貌注释"),
+        QStringLiteral("文化程度"),
+        QStringLiteral("最高学位"),
+        QStringLiteral("从事专业类别"),
+        QStringLiteral("执业资格"),
+        QStringLiteral("到企业前身份"),
+        QStringLiteral("港澳台侨情况说明"),
+        QStringLiteral("专业类别"),
+        QStringLiteral("培训班类别"),
+        QStringLiteral("企业登记注册类型"),
+        QStringLiteral("企业所属行业"),
+        QStringLiteral("人才类别"),
+        QStringLiteral("地区类型"),
+        QStringLiteral("经济区域类型"),
+        QStringLiteral("人才培养渠道"),
+        QStringLiteral("农民技术职称"),
+        QStringLiteral("经营方向_种植业"),
+        QStringLiteral("经营方向_养殖业"),
+        QStringLiteral("经营方向_工业"),
+        QStringLiteral("经营方向_建筑业"),
+        QStringLiteral("经营方向_运输业"),
+        QStringLiteral("经营方向_商饮服务业"),
+        QStringLiteral("专业领域"),
+        QStringLiteral("在岗状态"),
+        QStringLiteral("从事专业"),
+        QStringLiteral("单位隶属关系"),
+        QStringLiteral("单位登记类型"),
+        QStringLiteral("单位所属行业"),
+        QStringLiteral("单位类别"),
+        QStringLiteral("归口行业"),
+        QStringLiteral("专家类别"),
+        QStringLiteral("奖励或荣誉名称"),
+        QStringLiteral("级别"),
+        QStringLiteral("单位性质"),
+        QStringLiteral("技能职务"),
     };
     return types;
 }
 
 TFormSystem_jcxx::TFormSystem_jcxx(AppContext &ctx, QWidget *parent)
-    : QDialog(parent, Qt::Dialog | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint
-                          | Qt::WindowCloseButtonHint | Qt::WindowTitleHint),
-      m_ctx(ctx)
+    : QDialog(parent, Qt::Dialog | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint |
+                          Qt::WindowTitleHint)
+    , m_ctx(ctx)
 {
     setObjectName(QStringLiteral("FormSystem_jcxx"));
     setWindowTitle(QStringLiteral("数据字典"));
@@ -147,8 +172,8 @@ void TFormSystem_jcxx::FormShow()
     m_shown = true;
     m_model->clear();
     QStringList types = builtInTypes();
-    if (const auto extra = m_ctx.store->query(
-            QStringLiteral("select ConfigValue from config where ConfigName='数据字典'"))) {
+    if (const auto extra =
+            m_ctx.store->query(QStringLiteral("select ConfigValue from config where ConfigName='数据字典'"))) {
         for (const QVariantList &row : extra->rows) {
             const QString name = row.value(0).toString().trimmed();
             if (!name.isEmpty() && !types.contains(name, Qt::CaseInsensitive))
@@ -187,8 +212,8 @@ void TFormSystem_jcxx::ComboBoxTypeClick(int index)
     m_model->post(m_grid->currentIndex().row());
     if (!m_model->isEditable()) {
         m_model->setEditable(true);
-        m_grid->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
-                                | QAbstractItemView::AnyKeyPressed);
+        m_grid->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
+                                QAbstractItemView::AnyKeyPressed);
     }
     m_model->load(type);
     if (m_model->rowCount() > 0)

@@ -52,9 +52,9 @@ QWidget *banner(QWidget *parent)
 } // namespace
 
 TFormSystem_set::TFormSystem_set(AppContext &ctx, QWidget *parent)
-    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint
-                          | Qt::MSWindowsFixedSizeDialogHint),
-      m_ctx(ctx)
+    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
+                          Qt::MSWindowsFixedSizeDialogHint)
+    , m_ctx(ctx)
 {
     setObjectName(QStringLiteral("FormSystem_set"));
     setWindowTitle(QStringLiteral("参数设置"));
@@ -145,8 +145,7 @@ void TFormSystem_set::FormShow()
     m_comboZipPath->setEditText(
         store.SqlScalar(QStringLiteral("select ConfigValue from config where ConfigName='压缩程序'")));
     QString zipPasswd;
-    if (const auto rows = store.query(
-            QStringLiteral("select ConfigValue from config where ConfigName='ZIP加密密码'"));
+    if (const auto rows = store.query(QStringLiteral("select ConfigValue from config where ConfigName='ZIP加密密码'"));
         rows && !rows->rows.isEmpty())
         zipPasswd = UnscrambleText(rows->rows.first().value(0), m_ctx.deployment.ZipOffsetPair);
     m_editZipPasswd->setText(zipPasswd);

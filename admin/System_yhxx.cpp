@@ -69,8 +69,8 @@ bool insertAccount(Store &store, const QVariantList &loginPasswdNameRole)
         columns.append(QLatin1Char('"') + QString::fromUtf8(box.column) + QLatin1Char('"'));
         values.append(QStringLiteral("0"));
     }
-    return store.ExecSql(QStringLiteral("insert into yhxx (") + columns.join(QStringLiteral(", "))
-                             + QStringLiteral(") values (") + values.join(QStringLiteral(", ")) + QLatin1Char(')'),
+    return store.ExecSql(QStringLiteral("insert into yhxx (") + columns.join(QStringLiteral(", ")) +
+                             QStringLiteral(") values (") + values.join(QStringLiteral(", ")) + QLatin1Char(')'),
                          loginPasswdNameRole);
 }
 
@@ -93,7 +93,8 @@ const QStringList &TFormSystem_yhxx::permissionColumns()
 }
 
 TFormSystem_yhxx::TFormSystem_yhxx(AppContext &ctx, QWidget *parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), m_ctx(ctx)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
+    , m_ctx(ctx)
 {
     setObjectName(QStringLiteral("FormSystem_yhxx"));
     setWindowTitle(QStringLiteral("用户管理"));
@@ -198,8 +199,8 @@ TFormSystem_yhxx::TFormSystem_yhxx(AppContext &ctx, QWidget *parent)
     connect(m_grid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             &TFormSystem_yhxx::onCurrentRowChanged);
 
-    for (QWidget *w : std::initializer_list<QWidget *>{m_editLoginCode, m_editUserName, m_editPasswd,
-                                                        m_combClassType, m_combClassType->lineEdit(), m_grid})
+    for (QWidget *w : std::initializer_list<QWidget *>{m_editLoginCode, m_editUserName, m_editPasswd, m_combClassType,
+                                                       m_combClassType->lineEdit(), m_grid})
         w->installEventFilter(this);
 }
 
@@ -357,9 +358,9 @@ void TFormSystem_yhxx::BtnSaveClick()
             written = store.ExecSql(QStringLiteral("update yhxx set UserName=?, ClassType=? where LoginCode=?"),
                                     {userName, classType, loginCode});
         else
-            written = store.ExecSql(
-                QStringLiteral("update yhxx set UserName=?, ClassType=?, Passwd=? where LoginCode=?"),
-                {userName, classType, hash, loginCode});
+            written =
+                store.ExecSql(QStringLiteral("update yhxx set UserName=?, ClassType=?, Passwd=? where LoginCode=?"),
+                              {userName, classType, hash, loginCode});
     }
     m_model->post(currentRow());
     // Saying "saved" after a failed write would leave the operator with an account that is not there.

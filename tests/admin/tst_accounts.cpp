@@ -41,7 +41,7 @@ private:
     QStringList grantedOf(const QString &loginCode);
     void typeAccount(TFormSystem_yhxx &form, const QString &login, const QString &name, const QString &passwd,
                      const QString &role);
-    template <typename T> T *child(QObject &form, const QString &name)
+    template<typename T> T *child(QObject &form, const QString &name)
     {
         T *w = form.findChild<T *>(name);
         if (!w)
@@ -77,10 +77,10 @@ void TestAccounts::cleanup()
 
 void TestAccounts::addAccount(const QString &loginCode, const QString &password, bool userAdmin)
 {
-    QVERIFY(m_store->ExecSql(QStringLiteral("insert into yhxx (LoginCode, Passwd, UserName, ClassType, _用户管理) "
-                                            "values (?, ?, ?, ?, ?)"),
-                             {loginCode, PasswordHash(password), QStringLiteral("管理员"),
-                              QStringLiteral("管理员"), userAdmin ? 1 : 0}));
+    QVERIFY(m_store->ExecSql(
+        QStringLiteral("insert into yhxx (LoginCode, Passwd, UserName, ClassType, _用户管理) "
+                       "values (?, ?, ?, ?, ?)"),
+        {loginCode, PasswordHash(password), QStringLiteral("管理员"), QStringLiteral("管理员"), userAdmin ? 1 : 0}));
 }
 
 QString TestAccounts::passwdOf(const QString &loginCode)
@@ -92,14 +92,14 @@ QStringList TestAccounts::grantedOf(const QString &loginCode)
 {
     QStringList granted;
     for (const QString &column : TFormSystem_yhxx::permissionColumns())
-        if (m_store->SqlScalar(QStringLiteral("select \"%1\" from yhxx where LoginCode=?").arg(column), {loginCode})
-            == QLatin1String("1"))
+        if (m_store->SqlScalar(QStringLiteral("select \"%1\" from yhxx where LoginCode=?").arg(column), {loginCode}) ==
+            QLatin1String("1"))
             granted << column;
     return granted;
 }
 
-void TestAccounts::typeAccount(TFormSystem_yhxx &form, const QString &login, const QString &name,
-                               const QString &passwd, const QString &role)
+void TestAccounts::typeAccount(TFormSystem_yhxx &form, const QString &login, const QString &name, const QString &passwd,
+                               const QString &role)
 {
     child<QLineEdit>(form, QStringLiteral("Edit_LoginCode"))->setText(login);
     child<QLineEdit>(form, QStringLiteral("Edit_UserName"))->setText(name);
@@ -126,7 +126,8 @@ void TestAccounts::newAccountStartsWithoutPermissions()
     form.BtnNewClick();
     QVERIFY(!child<QLineEdit>(form, QStringLiteral("Edit_LoginCode"))->isReadOnly());
     QVERIFY(!group->isEnabled());
-    typeAccount(form, QStringLiteral("clerk"), QStringLiteral("张三"), QStringLiteral("pw123"), QStringLiteral("农业部"));
+    typeAccount(form, QStringLiteral("clerk"), QStringLiteral("张三"), QStringLiteral("pw123"),
+                QStringLiteral("农业部"));
     form.BtnSaveClick();
     QCOMPARE(m_prompt.texts(), QStringList{QStringLiteral("保存成功！")});
     QVERIFY(grantedOf(QStringLiteral("clerk")).isEmpty());
@@ -180,8 +181,9 @@ void TestAccounts::existingAccountKeepsOrReplacesPassword()
     child<QComboBox>(form, QStringLiteral("Comb_ClassType"))->setEditText(QStringLiteral("统战部"));
     form.BtnSaveClick();
     QCOMPARE(m_prompt.lastText(), QStringLiteral("保存成功！"));
-    QCOMPARE(m_store->SqlScalar(QStringLiteral("select UserName || '/' || ClassType from yhxx where LoginCode='clerk'")),
-             QStringLiteral("李四/统战部"));
+    QCOMPARE(
+        m_store->SqlScalar(QStringLiteral("select UserName || '/' || ClassType from yhxx where LoginCode='clerk'")),
+        QStringLiteral("李四/统战部"));
     QVERIFY(VerifyPassword(QStringLiteral("old-pass"), passwdOf(QStringLiteral("clerk")), m_ctx.deployment));
 
     child<QLineEdit>(form, QStringLiteral("Edit_Passwd"))->setText(QStringLiteral("new-pass"));
@@ -241,10 +243,11 @@ void TestAccounts::saveChecksInOrder_data()
                              << QStringLiteral("请输入帐户！") << QStringLiteral("Edit_LoginCode");
     QTest::newRow("no name") << true << QStringLiteral("u1") << QString() << QString() << QString()
                              << QStringLiteral("请输入姓名！") << QStringLiteral("Edit_UserName");
-    QTest::newRow("new without password") << true << QStringLiteral("u1") << QStringLiteral("n") << QString()
-                                          << QString() << QStringLiteral("请输入密码！") << QStringLiteral("Edit_Passwd");
-    QTest::newRow("no role") << true << QStringLiteral("u1") << QStringLiteral("n") << QStringLiteral("p")
-                             << QString() << QStringLiteral("请请选择角色！") << QStringLiteral("Comb_ClassType");
+    QTest::newRow("new without password")
+        << true << QStringLiteral("u1") << QStringLiteral("n") << QString() << QString()
+        << QStringLiteral("请输入密码！") << QStringLiteral("Edit_Passwd");
+    QTest::newRow("no role") << true << QStringLiteral("u1") << QStringLiteral("n") << QStringLiteral("p") << QString()
+                             << QStringLiteral("请请选择角色！") << QStringLiteral("Comb_ClassType");
     QTest::newRow("existing, no role") << false << QStringLiteral("admin") << QStringLiteral("n") << QString()
                                        << QString() << QStringLiteral("请请选择角色！")
                                        << QStringLiteral("Comb_ClassType");

@@ -35,10 +35,7 @@ private:
         box(form, "Edit_PasswdNew")->setText(newText);
         box(form, "Edit_PasswdNew2")->setText(newText2);
     }
-    QString stored()
-    {
-        return m_store->SqlScalar(QStringLiteral("select Passwd from yhxx where LoginCode='clerk'"));
-    }
+    QString stored() { return m_store->SqlScalar(QStringLiteral("select Passwd from yhxx where LoginCode='clerk'")); }
 
     std::unique_ptr<QTemporaryDir> m_dir;
     std::unique_ptr<Store> m_store;
@@ -79,7 +76,8 @@ void TestChangePw::refusalsInOrder_data()
 
     QTest::newRow("wrong old, before anything about the new ones")
         << QStringLiteral("wrong") << QStringLiteral("a") << QStringLiteral("b")
-        << QStringLiteral("旧密码不对，请重新输入！") << QStringList{QString(), QStringLiteral("a"), QStringLiteral("b")};
+        << QStringLiteral("旧密码不对，请重新输入！")
+        << QStringList{QString(), QStringLiteral("a"), QStringLiteral("b")};
     QTest::newRow("empty old") << QString() << QStringLiteral("a") << QStringLiteral("a")
                                << QStringLiteral("旧密码不对，请重新输入！")
                                << QStringList{QString(), QStringLiteral("a"), QStringLiteral("a")};

@@ -31,7 +31,8 @@ private:
     int typeIndex(TFormSystem_jcxx &form, const QString &type) { return int(form.typeNames().indexOf(type)); }
     void addEntry(int id, const QString &name, const QString &type)
     {
-        QVERIFY(m_store->ExecSql(QStringLiteral("insert into jcxx (ID, NAME, Type) values (?, ?, ?)"), {id, name, type}));
+        QVERIFY(
+            m_store->ExecSql(QStringLiteral("insert into jcxx (ID, NAME, Type) values (?, ?, ?)"), {id, name, type}));
     }
     QString entries(const QString &type)
     {

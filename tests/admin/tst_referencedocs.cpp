@@ -104,13 +104,13 @@ void TestReferenceDocs::rowButtonNamesItsDocument_data()
     QTest::addColumn<QString>("proposedName");
 
     QTest::newRow("row 1, 信息表") << QStringLiteral("DownLoad_1") << QStringLiteral("1.table")
-                                << QStringLiteral("1.非公有制经济组织高层次经营管理人才信息表.doc");
-    QTest::newRow("row 2 without （优秀）") << QStringLiteral("DownLoad_2") << QStringLiteral("2.table")
-                                      << QStringLiteral("2.农村实用人才信息表.doc");
+                                   << QStringLiteral("1.非公有制经济组织高层次经营管理人才信息表.doc");
+    QTest::newRow("row 2 without （优秀）")
+        << QStringLiteral("DownLoad_2") << QStringLiteral("2.table") << QStringLiteral("2.农村实用人才信息表.doc");
     QTest::newRow("row 9, 入库条件") << QStringLiteral("ActionDOC_9") << QStringLiteral("9.info")
-                                 << QStringLiteral("9.高层次宣传文化人才入库条件.doc");
+                                     << QStringLiteral("9.高层次宣传文化人才入库条件.doc");
     QTest::newRow("row 10, 填表说明") << QStringLiteral("ActionDOC2_10") << QStringLiteral("10.info2")
-                                  << QStringLiteral("10.高层次旅游人才填表说明.doc");
+                                      << QStringLiteral("10.高层次旅游人才填表说明.doc");
 }
 
 void TestReferenceDocs::rowButtonNamesItsDocument()
@@ -147,7 +147,8 @@ void TestReferenceDocs::copiesByteForByteAndReplaces()
     System_WorkerExecute(m_ctx);
     QCOMPARE(m_prompt.proposed.first().section(QLatin1Char('/'), -1), QStringLiteral("工作分工.doc"));
     QCOMPARE(read(target), bytes);
-    QCOMPARE(QDir(m_dir->path() + QStringLiteral("/saved")).entryList(QDir::Files), QStringList{QStringLiteral("工作分工.doc")});
+    QCOMPARE(QDir(m_dir->path() + QStringLiteral("/saved")).entryList(QDir::Files),
+             QStringList{QStringLiteral("工作分工.doc")});
 
     // Cancelling the dialog writes nothing.
     deliver(QStringLiteral("WorkFlow.info"), "flow");

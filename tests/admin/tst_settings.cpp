@@ -119,9 +119,9 @@ void TestSettings::saveStepsInOrder_data()
     QTest::newRow("empty compressor keeps the folder saved")
         << QStringLiteral("/out") << QStringLiteral("   ") << QStringLiteral("请指定压缩程序！")
         << QStringLiteral("/out") << QString() << false;
-    QTest::newRow("complete, blanks trimmed") << QStringLiteral("/out") << QStringLiteral("  /opt/7z/7za  ")
-                                              << QString() << QStringLiteral("/out")
-                                              << QStringLiteral("/opt/7z/7za") << true;
+    QTest::newRow("complete, blanks trimmed")
+        << QStringLiteral("/out") << QStringLiteral("  /opt/7z/7za  ") << QString() << QStringLiteral("/out")
+        << QStringLiteral("/opt/7z/7za") << true;
 }
 
 void TestSettings::saveStepsInOrder()

@@ -34,8 +34,8 @@ QFont serif(int pixels, bool bold = false)
 }
 
 // A rounded step box: a bold caption and smaller detail lines below it.
-void stepBox(QPainter &p, const QRect &r, const QColor &fill, const QString &caption,
-             const QStringList &details, int number = 0)
+void stepBox(QPainter &p, const QRect &r, const QColor &fill, const QString &caption, const QStringList &details,
+             int number = 0)
 {
     p.setPen(QPen(kLine, 2));
     p.setBrush(fill);
@@ -120,24 +120,20 @@ QImage drawChart()
     const QRect package(530, 430, 360, 92);
     const QRect handover(530, 572, 360, 92);
 
-    stepBox(p, login, blue, QStringLiteral("用户登录"),
-            {QStringLiteral("输入帐户和密码，按帐户权限开放功能")}, 1);
+    stepBox(p, login, blue, QStringLiteral("用户登录"), {QStringLiteral("输入帐户和密码，按帐户权限开放功能")}, 1);
     stepBox(p, entry, blue, QStringLiteral("分类录入人才信息"),
             {QStringLiteral("按人才类别打开信息管理窗口"), QStringLiteral("填写基本信息及学习、工作等子信息"),
-             QStringLiteral("保存后记入变更记录")}, 2);
-    stepBox(p, photo, green, QStringLiteral("上传照片"),
-            {QStringLiteral("选择照片文件，自动缩放为 320×400")}, 3);
-    stepBox(p, check, green, QStringLiteral("核对信息"),
-            {QStringLiteral("查询人员，核对身份证号码、日期等")}, 4);
+             QStringLiteral("保存后记入变更记录")},
+            2);
+    stepBox(p, photo, green, QStringLiteral("上传照片"), {QStringLiteral("选择照片文件，自动缩放为 320×400")}, 3);
+    stepBox(p, check, green, QStringLiteral("核对信息"), {QStringLiteral("查询人员，核对身份证号码、日期等")}, 4);
     stepBox(p, exportBox, amber, QStringLiteral("信息导出"),
-            {QStringLiteral("增量导出：上次导出后变更的人员"), QStringLiteral("全量导出：可处理类别的全部人员")},
-            5);
-    stepBox(p, select, amber, QStringLiteral("选择导出人员"),
-            {QStringLiteral("勾选本次需要报送的人员")}, 6);
-    stepBox(p, package, rose, QStringLiteral("生成加密数据包"),
-            {QStringLiteral("数据文件及照片压缩后加密为 .he 文件")}, 7);
-    stepBox(p, handover, rose, QStringLiteral("报送上级主管部门"),
-            {QStringLiteral("将加密数据包交上级主管部门导入")}, 8);
+            {QStringLiteral("增量导出：上次导出后变更的人员"), QStringLiteral("全量导出：可处理类别的全部人员")}, 5);
+    stepBox(p, select, amber, QStringLiteral("选择导出人员"), {QStringLiteral("勾选本次需要报送的人员")}, 6);
+    stepBox(p, package, rose, QStringLiteral("生成加密数据包"), {QStringLiteral("数据文件及照片压缩后加密为 .he 文件")},
+            7);
+    stepBox(p, handover, rose, QStringLiteral("报送上级主管部门"), {QStringLiteral("将加密数据包交上级主管部门导入")},
+            8);
 
     const auto below = [](const QRect &r) { return QPointF(r.center().x(), r.bottom() + 2); };
     const auto above = [](const QRect &r) { return QPointF(r.center().x(), r.top() - 4); };
