@@ -9,9 +9,7 @@
 struct AppContext;
 class DateField;
 class PhotoBox;
-class QComboBox;
 class QDateEdit;
-class QGridLayout;
 class QLineEdit;
 
 // Page A "A.基本情况": the identity-number box, the layout's controls and the photo box, each

@@ -359,13 +359,10 @@ void TestCategoryForm::changedNumberReachesEverySubRecord()
         SubRecordModel *model = form->subRecords(page);
         form->pageControl()->setCurrentIndex(page);
         if (RecordPage *record = form->recordPage(page)) {
-            auto *box = qobject_cast<QLineEdit *>(record->firstBox());
-            auto *memo = qobject_cast<QPlainTextEdit *>(record->firstBox());
-            if (memo)
+            if (auto *memo = qobject_cast<QPlainTextEdit *>(record->firstBox()))
                 typeText(memo, QStringLiteral("内容"));
             else
                 typeText(form->findChild<QLineEdit *>(QStringLiteral("Edit_ZZJGDM")), QStringLiteral("X1"));
-            Q_UNUSED(box);
         } else {
             QVERIFY(form->grid(page)->appendRow());
             int text = SubRecordModel::KeyColumnCount;
