@@ -870,6 +870,24 @@ void TestLayouts6to11::categories()
     }
     QCOMPARE(form->subRecords(1)->rowCount(), 1);
     QVERIFY(!form->IsModified());
+
+    // Saved again unchanged, every column keeps its value; then any box counts as a change.
+    const QVariantMap before = storedPerson();
+    save();
+    QCOMPARE(m_prompt.texts(), QStringList{QStringLiteral("信息保存成功！")});
+    QCOMPARE(storedPerson(), before);
+    const Control &last = expected.controls.last();
+    if (last.kind == Kind::Text) {
+        QTest::keyClick(child<QLineEdit>(last.name), Qt::Key_Backspace);
+        QVERIFY(form->IsModified());
+    }
+
+    // Deleting the person clears every table of its tabs.
+    form->pageControl()->setCurrentIndex(0);
+    child<QToolButton>(QStringLiteral("BtnDel"))->click();
+    QCOMPARE(m_store->SqlScalar(QStringLiteral("select count(*) from t_jbqk")), QStringLiteral("0"));
+    for (const CategoryTab &tab : def.tabs)
+        QCOMPARE(m_store->SqlScalar(QStringLiteral("select count(*) from \"%1\"").arg(tab.table)), QStringLiteral("0"));
 }
 
 void TestLayouts6to11::dateCheckOrder_data()
@@ -903,8 +921,13 @@ void TestLayouts6to11::dateCheckOrder()
     }
     save();
     QCOMPARE(m_prompt.texts(), QStringList{QStringLiteral("信息保存成功！")});
+    const QVariantMap person = storedPerson();
     for (const auto &[column, message] : expected.dateChecks)
-        QVERIFY(storedPerson().value(column).isNull());
+        QVERIFY(person.value(column).isNull());
+    // A list left without a choice stores empty text.
+    for (const Control &c : expected.controls)
+        if (c.kind == Kind::FixedList)
+            QVERIFY(!person.value(c.column).isNull() && person.value(c.column).toString().isEmpty());
 }
 
 QTEST_MAIN(TestLayouts6to11)
