@@ -176,7 +176,8 @@ QString createTableSql(const TableDef &table)
     return QStringLiteral("CREATE TABLE %1 (%2)").arg(quoted(table.name), columns.join(QLatin1String(", ")));
 }
 
-// The forms load by RYID and delete by IDCARD and RCLX; the export reads chgrecord by KeyV.
+// The forms load by RYID and delete by IDCARD and RCLX; the export reads chgrecord by KeyV,
+// and every export statement selects the ticked persons by ZT.
 QStringList indexSql(const TableDef &table)
 {
     QStringList statements;
@@ -189,6 +190,8 @@ QStringList indexSql(const TableDef &table)
         index(QStringLiteral("ryid"), QStringLiteral("\"RYID\""));
     if (table.hasSerialId || table.name == QLatin1String("t_jbqk") || table.name == QLatin1String("t_logs"))
         index(QStringLiteral("idcard_rclx"), QStringLiteral("\"IDCARD\", \"RCLX\""));
+    if (table.name == QLatin1String("t_jbqk"))
+        index(QStringLiteral("zt_ryid"), QStringLiteral("\"ZT\", \"RYID\""));
     if (table.name == QLatin1String("chgrecord"))
         index(QStringLiteral("keyv"), QStringLiteral("\"KeyV\""));
     return statements;

@@ -265,7 +265,7 @@ void TestSchema::indexes()
     const QStringList personIndexes{QStringLiteral("IDCARD+RCLX"), QStringLiteral("RYID")};
     for (const QString &table : subRecordTableNames())
         QCOMPARE(indexedColumns(table), personIndexes);
-    QCOMPARE(indexedColumns(QStringLiteral("t_jbqk")), personIndexes);
+    QCOMPARE(indexedColumns(QStringLiteral("t_jbqk")), personIndexes + QStringList{QStringLiteral("ZT+RYID")});
     QCOMPARE(indexedColumns(QStringLiteral("t_logs")), QStringList{QStringLiteral("IDCARD+RCLX")});
     QCOMPARE(indexedColumns(QStringLiteral("chgrecord")), QStringList{QStringLiteral("KeyV")});
 }
