@@ -40,6 +40,7 @@ void RecordPage::build(const PageDef &page)
     // The boxes keep a readable width on a wide window.
     auto *outer = new QVBoxLayout(this);
     auto *boxes = new QWidget(this);
+    boxes->setMinimumWidth(600);
     boxes->setMaximumWidth(720);
     outer->addWidget(boxes, 0, Qt::AlignLeft | Qt::AlignTop);
     outer->addStretch(1);
