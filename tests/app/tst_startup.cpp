@@ -1,4 +1,5 @@
 #include "app/StartUp.h"
+#include "app/ULogin.h"
 #include "app/UMain.h"
 
 #include "app/shell/AppContext.h"
@@ -6,11 +7,14 @@
 #include "tests/support/ScriptedPrompt.h"
 #include "tests/support/TestStore.h"
 
+#include <QApplication>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 namespace {
 
@@ -211,6 +215,49 @@ private slots:
         QCOMPARE(configValue(*m_ctx.store, QStringLiteral("导出目录")), stored);
         QCOMPARE(m_ctx.store->SqlScalar(QStringLiteral("select count(*) from config where ConfigName='压缩程序'")),
                  compressor.isNull() ? QStringLiteral("0") : QStringLiteral("1"));
+    }
+
+    void startUpRunsTheLoginDialogModally_data()
+    {
+        QTest::addColumn<bool>("logIn");
+        QTest::newRow("initial password") << true;
+        QTest::newRow("escape") << false;
+    }
+
+    void startUpRunsTheLoginDialogModally()
+    {
+        QFETCH(bool, logIn);
+        install();
+        TFormMain w(m_ctx);
+        QTimer::singleShot(0, this, [logIn] {
+            auto *login = qobject_cast<TFormLogin *>(QApplication::activeModalWidget());
+            QVERIFY(login);
+            auto *code = login->findChild<QLineEdit *>(QStringLiteral("Edit_LoginCode"));
+            auto *passwd = login->findChild<QLineEdit *>(QStringLiteral("Edit_Passwd"));
+            if (!logIn) {
+                QTest::keyClick(code, Qt::Key_Escape);
+                return;
+            }
+            QTest::keyClicks(code, QStringLiteral("ADMIN"));
+            QTest::keyClick(code, Qt::Key_Return);
+            QTest::keyClicks(passwd, QStringLiteral("abc123def45"));
+            QTest::keyClick(passwd, Qt::Key_Return);
+        });
+        // Never hang on a dialog the steps above could not reach.
+        QTimer guard;
+        guard.setSingleShot(true);
+        connect(&guard, &QTimer::timeout, this, [] {
+            for (QWidget *top : QApplication::topLevelWidgets())
+                if (auto *dialog = qobject_cast<QDialog *>(top))
+                    dialog->reject();
+        });
+        guard.start(20000);
+
+        QCOMPARE(w.FormCreate(), logIn ? TFormMain::StartResult::Ready : TFormMain::StartResult::LoginCancelled);
+        QCOMPARE(m_ctx.Session.LoginCode, logIn ? QStringLiteral("admin") : QString());
+        QCOMPARE(m_ctx.store->SqlScalar(QStringLiteral("select UserName from yhxx where LoginCode='admin'")),
+                 QStringLiteral("管理员"));
+        QVERIFY(m_prompt.texts().isEmpty());
     }
 
     void cancelledLoginEndsStartUp()
