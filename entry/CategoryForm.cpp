@@ -535,6 +535,9 @@ void CategoryForm::BtnNewClick()
     m_personId.clear();
     LoadPerson(QString());
     OpenSubRecords(QStringLiteral("-9999"));
+    // A blank person starts at its number, so the next one can be typed straight away.
+    if (isVisible())
+        focusIdCard(false);
 }
 
 void CategoryForm::BtnDelClick()

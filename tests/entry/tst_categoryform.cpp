@@ -732,6 +732,13 @@ void TestCategoryForm::keyboardOnly()
     QCOMPARE(form->pageControl()->currentIndex(), 0);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_S, Qt::ControlModifier);
     QTRY_COMPARE(scalar(QStringLiteral("select QSRQ from t_xxjl")), QStringLiteral("2001-09-01"));
+
+    // Ctrl+N: nothing changed since the save, so a blank person at once, the number box focused.
+    m_prompt.clear();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_N, Qt::ControlModifier);
+    QTRY_COMPARE(form->EditMode(), CategoryForm::Mode::New);
+    QVERIFY(m_prompt.shown.isEmpty());
+    QCOMPARE(QApplication::focusWidget(), edit("Edit_IDCARD"));
 }
 
 QTEST_MAIN(TestCategoryForm)
