@@ -1,5 +1,6 @@
 #include "app/StartUp.h"
 
+#include "app/shell/ActivityLog.h"
 #include "app/shell/AppContext.h"
 #include "app/shell/Prompt.h"
 #include "store/DeploymentSettings.h"
@@ -10,15 +11,21 @@
 
 std::unique_ptr<Store> OpenStore(AppContext &ctx)
 {
-    const auto settings = DeploymentSettings::load(ctx.AppDir + QStringLiteral("/deployment.ini"));
+    QString error;
+    const auto settings = DeploymentSettings::load(ctx.AppDir + QStringLiteral("/deployment.ini"), &error);
     std::unique_ptr<Store> store;
     // Store::open refuses a missing file, a wrong key and a file that is no database alike.
     if (settings) {
         ctx.deployment = *settings;
-        store = Store::open(ctx.AppDir + QStringLiteral("/LocalRes.dll"), settings->DatabasePassword);
+        store = Store::open(ctx.AppDir + QStringLiteral("/LocalRes.dll"), settings->DatabasePassword,
+                            Store::Mode::ReadWrite, &error);
     }
-    if (!store && ctx.prompt)
-        ctx.prompt->message(QStringLiteral("本地Access数据库连接失败!"));
+    if (!store) {
+        // The operator sees one message; the day's log keeps the reason for whoever installs the program.
+        LogToPane(ctx.AppDir, QStringLiteral("本地Access数据库连接失败: ") + error, nullptr);
+        if (ctx.prompt)
+            ctx.prompt->message(QStringLiteral("本地Access数据库连接失败!"));
+    }
     return store;
 }
 

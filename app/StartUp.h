@@ -8,7 +8,8 @@ class Store;
 struct AppContext;
 
 // Reads AppDir/deployment.ini into ctx.deployment and opens AppDir/LocalRes.dll with its key.
-// Any failure shows "本地Access数据库连接失败!" and gives nullptr; no file is ever created.
+// Any failure shows "本地Access数据库连接失败!", logs its reason and gives nullptr; the database
+// file is never created.
 std::unique_ptr<Store> OpenStore(AppContext &ctx);
 
 // AppDir/数据导出文件夹/, with the trailing separator.

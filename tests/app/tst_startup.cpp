@@ -129,6 +129,7 @@ private slots:
         QCOMPARE(QFileInfo::exists(db), situation != QLatin1String("noDb"));
         QCOMPARE(digest(db), before);
         QVERIFY(!QFileInfo::exists(defaultExportFolder(m_ctx.AppDir)));
+        QVERIFY(!QDir(appPath(QStringLiteral("Log"))).entryList(QDir::Files).isEmpty());
         QStringList entries = QDir(m_dir->path()).entryList(QDir::Files);
         entries.removeAll(QStringLiteral("deployment.ini"));
         entries.removeAll(QStringLiteral("LocalRes.dll"));
