@@ -112,10 +112,15 @@ void RecordPage::build(const PageDef &page)
             if (!bound.def.cascadeTarget.isEmpty()) {
                 connect(box, &QComboBox::activated, this, [this, i](int) {
                     const Bound &source = m_bound.at(i);
-                    auto *target = findChild<QComboBox *>(source.def.cascadeTarget);
-                    if (target)
-                        FillDictionaryChoices(*m_ctx.store,
-                                              source.def.cascadePrefix + boxText(source), target);
+                    for (const Bound &target : std::as_const(m_bound)) {
+                        auto *targetBox = qobject_cast<QComboBox *>(target.widget);
+                        if (!targetBox || target.def.objectName != source.def.cascadeTarget)
+                            continue;
+                        FillDictionaryChoices(*m_ctx.store, source.def.cascadePrefix + boxText(source), targetBox);
+                        // The emptied box must not leave the old second level in the row.
+                        if (m_model->rowCount() > 0 && target.column >= 0)
+                            m_model->enterText(0, target.column, QString());
+                    }
                 });
             }
         } else if (auto *edit = qobject_cast<QLineEdit *>(bound.widget)) {

@@ -736,8 +736,16 @@ void TestLayouts2to5::businessPageOfCategory2()
     QCOMPARE(first->currentText(), QStringLiteral("种植业"));
     QCOMPARE(second->count(), 1);
     QCOMPARE(second->itemText(0), QStringLiteral("经营方向_种植业甲"));
+    QTest::keyClick(second, Qt::Key_Down);
+    QCOMPARE(second->currentText(), QStringLiteral("经营方向_种植业甲"));
+    saved();
+    QCOMPARE(m_store->SqlScalar(QStringLiteral("select JYFX2 from t_scjyqk")), QStringLiteral("经营方向_种植业甲"));
+
+    // A new first level empties the second level in the row as well as on screen.
     QTest::keyClick(first, Qt::Key_Down);
     QCOMPARE(second->itemText(0), QStringLiteral("经营方向_养殖业甲"));
+    QCOMPARE(second->currentText(), QString());
+    QVERIFY(m_form->IsModified());
     while (first->currentIndex() < first->count() - 1)
         QTest::keyClick(first, Qt::Key_Down);
     QCOMPARE(first->currentText(), QStringLiteral("其他"));
@@ -748,10 +756,10 @@ void TestLayouts2to5::businessPageOfCategory2()
     QCOMPARE(assets->text(), QStringLiteral("12.5"));
     QTest::keyClicks(qobject_cast<QLineEdit *>(widget("Edit_SCJYRS")), QStringLiteral("12"));
     saved();
-    const auto rows = m_store->query(QStringLiteral("select RYID, RCLX, JYFX1, GDZCZE, SCJYRS from t_scjyqk"));
+    const auto rows = m_store->query(QStringLiteral("select RYID, RCLX, JYFX1, JYFX2, GDZCZE, SCJYRS from t_scjyqk"));
     QVERIFY(rows && rows->rows.size() == 1);
     QCOMPARE(rows->rows.first(), (QVariantList{m_form->PersonId().toLongLong(), qlonglong(2), QStringLiteral("其他"),
-                                               QStringLiteral("12.5"), qlonglong(12)}));
+                                               QString(), QStringLiteral("12.5"), qlonglong(12)}));
 }
 
 QTEST_MAIN(TestLayouts2to5)
