@@ -163,6 +163,8 @@ void BasicPanel::build(const CategoryLayout &layout, const QString &categoryCode
     m_idCard->setObjectName(QStringLiteral("Edit_IDCARD"));
     applyGbkLimit(m_idCard, layout.idCardMaxLength);
     idCaption->setBuddy(m_idCard);
+    // A longer caption wraps at the width of the first one rather than squeezing every box.
+    const int captionWidth = idCaption->sizeHint().width();
     grid->addWidget(idLabel, 0, 0);
     grid->addWidget(m_idCard, 0, 1, 1, 3);
     m_chain.append(m_idCard);
@@ -170,33 +172,46 @@ void BasicPanel::build(const CategoryLayout &layout, const QString &categoryCode
     int row = 1;
     int slot = 0;
     QHBoxLayout *lastCell = nullptr;
+    // Strips still to come under the last heading, its column count, and the next grid column
+    // of the headed strip being filled (0 outside one).
+    int headedLeft = 0;
+    int headingColumns = 0;
+    int headedColumn = 0;
+    auto headedSpan = [&](int column) { return column == headingColumns - 1 ? PhotoColumn - column : 1; };
     for (const FieldDef &def : layout.basicFields) {
         if (def.kind == FieldKind::Heading) {
-            // A strip of its own: the headings stand over the controls of the rows below.
+            // A strip of its own, in the grid's columns so each heading stands over its boxes.
             if (slot > 0)
                 ++row;
-            auto *headings = new QWidget(m_content);
-            auto *line = new QHBoxLayout(headings);
-            line->setContentsMargins(0, 0, 0, 0);
-            for (const QString &heading : def.items) {
-                auto *label = new QLabel(heading, headings);
+            headingColumns = int(qMin<qsizetype>(def.items.size(), PhotoColumn));
+            for (int i = 0; i < headingColumns; ++i) {
+                auto *label = new QLabel(def.items.at(i), m_content);
                 label->setAlignment(Qt::AlignCenter);
                 label->setStyleSheet(QStringLiteral("QLabel { font-weight: bold; }"));
-                line->addWidget(label, 1);
+                grid->addWidget(label, row, i, 1, headedSpan(i));
             }
-            grid->addWidget(headings, row, 0, 1, PhotoColumn);
             ++row;
             slot = 0;
             lastCell = nullptr;
+            headedLeft = def.headedRows;
+            headedColumn = 0;
             continue;
         }
         Bound bound;
         bound.def = def;
         QWidget *controls = makeControls(def, bound);
-        if (def.besidePrevious && lastCell) {
+        if (def.besidePrevious && headedColumn > 0 && headedColumn < headingColumns) {
+            auto *cell = new QWidget(m_content);
+            lastCell = new QHBoxLayout(cell);
+            lastCell->setContentsMargins(0, 0, 0, 0);
+            lastCell->addWidget(controls, 2);
+            grid->addWidget(cell, row, headedColumn, 1, headedSpan(headedColumn));
+            ++headedColumn;
+        } else if (def.besidePrevious && lastCell) {
             lastCell->addWidget(controls, 1);
         } else {
-            if (slot == FieldsPerRow) {
+            headedColumn = 0;
+            if (slot == FieldsPerRow || (headedLeft > 0 && slot > 0)) {
                 slot = 0;
                 ++row;
             }
@@ -208,10 +223,22 @@ void BasicPanel::build(const CategoryLayout &layout, const QString &categoryCode
             if (!def.note.isEmpty())
                 caption += QLatin1Char('\n') + def.note;
             auto *label = makeLabel(caption, m_content);
+            if (label->sizeHint().width() > captionWidth) {
+                label->setWordWrap(true);
+                label->setMaximumWidth(captionWidth);
+            }
             label->setBuddy(bound.first);
             grid->addWidget(label, row, slot * 2);
-            grid->addWidget(cell, row, slot * 2 + 1);
-            ++slot;
+            if (headedLeft > 0) {
+                // A headed strip: one control per heading column, the strip to itself.
+                --headedLeft;
+                grid->addWidget(cell, row, 1, 1, headedSpan(1));
+                headedColumn = 2;
+                slot = FieldsPerRow;
+            } else {
+                grid->addWidget(cell, row, slot * 2 + 1);
+                ++slot;
+            }
         }
         m_chain.append(bound.first);
         if (bound.second)

@@ -51,6 +51,7 @@ struct FieldDef {
     KeyFilter keyFilter = KeyFilter::None;
     ExitRule exitRule = ExitRule::None;
     bool besidePrevious = false; // shares the previous control's label and cell (postcode beside address)
+    int headedRows = 0;          // Heading: how many strips below it stand in its columns
     QString note;                // small text under the label
     // Choosing an item refills the Choice field cascadeTarget (by objectName) from the
     // dictionary type cascadePrefix + the chosen item.
@@ -136,11 +137,14 @@ inline FieldDef birthDateField(const QString &label)
     return f;
 }
 
-inline FieldDef headingRow(const QStringList &headings)
+// The first heading stands over the captions, each further one over the next control of the
+// rows it heads (a control and those beside it); those rows take one strip each.
+inline FieldDef headingRow(const QStringList &headings, int rows)
 {
     FieldDef f;
     f.kind = FieldKind::Heading;
     f.items = headings;
+    f.headedRows = rows;
     return f;
 }
 

@@ -69,7 +69,8 @@ const CategoryLayout &gjzyjsrcLayout()
             dictionaryField(QStringLiteral("港澳台侨情况说明"), QStringLiteral("ComboBox_GHTQQK"),
                             QStringLiteral("GHTQQK"), 40, QStringLiteral("港澳台侨情况说明")),
             // The two academician rows: election date, then division and post beside it.
-            headingRow({QStringLiteral("院士名称"), QStringLiteral("当选日期"), QStringLiteral("所在学部及担任职务")}),
+            headingRow({QStringLiteral("院士名称"), QStringLiteral("当选日期"), QStringLiteral("所在学部及担任职务")},
+                       2),
             dateField(QStringLiteral("中科院院士"), QStringLiteral("DT_DXRQ1"), QStringLiteral("Edit_TopZKYYS1"),
                       QStringLiteral("DXRQ1"), QStringLiteral("中科院院士当选日期格式不正确！")),
             textField(QStringLiteral("中科院院士"), QStringLiteral("Edit_DRZW1"), QStringLiteral("DRZW1"), 100)

@@ -13,6 +13,7 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QTemporaryDir>
@@ -54,6 +55,10 @@ private slots:
     void politicalStatusPicker();
     void loadAndValues();
     void comparesWithRecord();
+    void headingsStandOverTheirBoxes_data();
+    void headingsStandOverTheirBoxes();
+    void captionsAndBoxesReadable_data();
+    void captionsAndBoxesReadable();
 
 private:
     BasicPanel *makePanel();
@@ -379,6 +384,105 @@ void TestBasicPanel::comparesWithRecord()
     panel->birthDatePicker()->setDate(zeroDate());
     panel->findChild<QComboBox *>(QStringLiteral("ComboBox_JG1"))->setEditText(QStringLiteral("江苏"));
     QVERIFY(panel->differsFrom(record));
+}
+
+namespace {
+
+// Where a widget lies inside the panel's scrolled content.
+QRect placed(QWidget *widget, QWidget *content)
+{
+    return QRect(widget->mapTo(content, QPoint(0, 0)), widget->size());
+}
+
+QLabel *captionOf(QWidget *box, QWidget *content)
+{
+    const auto labels = content->findChildren<QLabel *>();
+    for (QLabel *label : labels)
+        if (label->buddy() == box)
+            return label;
+    return nullptr;
+}
+
+} // namespace
+
+void TestBasicPanel::headingsStandOverTheirBoxes_data()
+{
+    QTest::addColumn<int>("code");
+    QTest::newRow("category 3") << 3;
+    QTest::newRow("category 6") << 6;
+}
+
+void TestBasicPanel::headingsStandOverTheirBoxes()
+{
+    QFETCH(int, code);
+    const CategoryLayout *layout = findLayout(code);
+    QVERIFY(layout);
+    BasicPanel panel(m_ctx, *layout, QString::number(code));
+    panel.resize(1024, 700);
+    panel.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&panel));
+    QWidget *content = panel.widget();
+
+    QList<QLabel *> headings;
+    for (const char *text : {"院士名称", "当选日期", "所在学部及担任职务"}) {
+        const auto labels = content->findChildren<QLabel *>();
+        for (QLabel *label : labels)
+            if (label->text() == QString::fromUtf8(text))
+                headings.append(label);
+    }
+    QCOMPARE(headings.size(), 3);
+
+    int above = placed(headings.first(), content).bottom();
+    for (const char *row : {"1", "2"}) {
+        QWidget *date = content->findChild<QWidget *>(QStringLiteral("DT_DXRQ") + QLatin1String(row));
+        QWidget *post = content->findChild<QWidget *>(QStringLiteral("Edit_DRZW") + QLatin1String(row));
+        QVERIFY(date && post);
+        QLabel *caption = captionOf(date, content);
+        QVERIFY(caption);
+        // Each heading is centred over the cell of its own column, one strip per academician.
+        const QList<QWidget *> cells = {caption, date, post};
+        for (int i = 0; i < cells.size(); ++i) {
+            const QRect cell = placed(cells.at(i), content);
+            const int centre = placed(headings.at(i), content).center().x();
+            QVERIFY2(cell.left() <= centre && centre <= cell.right(), qPrintable(headings.at(i)->text()));
+            QVERIFY2(cell.top() > above, qPrintable(cells.at(i)->objectName()));
+        }
+        QCOMPARE(placed(post, content).center().y(), placed(date, content).center().y());
+        above = placed(date, content).bottom();
+    }
+}
+
+void TestBasicPanel::captionsAndBoxesReadable_data()
+{
+    QTest::addColumn<int>("code");
+    for (const CategoryLayout *layout : categoryLayouts())
+        QTest::newRow(qPrintable(QString::number(layout->code))) << layout->code;
+}
+
+void TestBasicPanel::captionsAndBoxesReadable()
+{
+    QFETCH(int, code);
+    BasicPanel panel(m_ctx, *findLayout(code), QString::number(code));
+    panel.resize(1024, 700);
+    panel.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&panel));
+    QWidget *content = panel.widget();
+    // Nothing wider than the window: the panel scrolls down, never sideways.
+    QVERIFY(content->width() <= panel.viewport()->width());
+    for (QWidget *box : panel.focusChain()) {
+        QLabel *caption = captionOf(box, content);
+        if (!caption || caption->text().isEmpty())
+            continue;
+        // A pair or a box with a neighbour shares one cell; the cell is what must stay usable.
+        const QRect boxRect = placed(box->parentWidget() == content ? box : box->parentWidget(), content);
+        const QRect captionRect = placed(caption, content);
+        QVERIFY2(boxRect.width() >= 200, qPrintable(box->objectName()));
+        QVERIFY2(captionRect.right() < boxRect.left(), qPrintable(box->objectName()));
+        // The whole caption shows: a long one wraps inside its strip instead of being cut.
+        QVERIFY2(caption->heightForWidth(caption->width()) <= caption->height() || !caption->wordWrap(),
+                 qPrintable(caption->text()));
+        QVERIFY2(caption->sizeHint().width() <= caption->width() || caption->wordWrap(), qPrintable(caption->text()));
+    }
 }
 
 QTEST_MAIN(TestBasicPanel)
