@@ -12,6 +12,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 RecordPage::RecordPage(AppContext &ctx, SubRecordModel *model, const PageDef &page, QWidget *parent)
@@ -37,13 +38,21 @@ void RecordPage::build(const PageDef &page)
         return;
     }
 
-    // The boxes keep a readable width on a wide window.
-    auto *outer = new QVBoxLayout(this);
-    auto *boxes = new QWidget(this);
+    // The boxes keep a readable width on a wide window and scroll on a low one.
+    auto *scroll = new QScrollArea(this);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    auto *pageLayout = new QVBoxLayout(this);
+    pageLayout->setContentsMargins(0, 0, 0, 0);
+    pageLayout->addWidget(scroll);
+    auto *holder = new QWidget(scroll);
+    auto *outer = new QVBoxLayout(holder);
+    auto *boxes = new QWidget(holder);
     boxes->setMinimumWidth(600);
     boxes->setMaximumWidth(720);
     outer->addWidget(boxes, 0, Qt::AlignLeft | Qt::AlignTop);
     outer->addStretch(1);
+    scroll->setWidget(holder);
     auto *form = new QFormLayout(boxes);
     form->setLabelAlignment(Qt::AlignRight | Qt::AlignVCenter);
     QHBoxLayout *lastRow = nullptr;
@@ -92,6 +101,7 @@ void RecordPage::build(const PageDef &page)
             lastRow->addWidget(widget, 1);
         } else {
             auto *label = new QLabel(def.label, boxes);
+            label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
             label->setBuddy(widget);
             lastRow = new QHBoxLayout;
             lastRow->addWidget(widget, 1);
