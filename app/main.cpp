@@ -4,6 +4,10 @@
 #include "app/shell/QtPrompt.h"
 
 #include <QApplication>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QScreen>
+#include <QTranslator>
 
 int main(int argc, char *argv[])
 {
@@ -11,6 +15,11 @@ int main(int argc, char *argv[])
     QApplication::setApplicationName(QStringLiteral("信息采集"));
     QApplication::setApplicationDisplayName(QStringLiteral("信息采集"));
     QApplication::setFont(mainWindowFont());
+    // Qt's own dialogs (file and folder choosers, standard buttons) speak the operator's language.
+    QTranslator qtTranslator;
+    if (qtTranslator.load(QLocale(QLocale::Chinese, QLocale::China), QStringLiteral("qtbase"), QStringLiteral("_"),
+                          QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QApplication::installTranslator(&qtTranslator);
     // The login closes before the main window opens; that must not end the program.
     QApplication::setQuitOnLastWindowClosed(false);
 
@@ -28,6 +37,8 @@ int main(int argc, char *argv[])
     case TFormMain::StartResult::Ready:
         break;
     }
+    // Without a window manager "maximised" is only a hint: start at the screen's full size anyway.
+    formMain.setGeometry(formMain.screen()->availableGeometry());
     formMain.showMaximized();
     QApplication::setQuitOnLastWindowClosed(true);
     return app.exec();
