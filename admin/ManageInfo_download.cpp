@@ -113,9 +113,11 @@ TFormManageInfo_download::TFormManageInfo_download(AppContext &ctx, QWidget *par
     auto *scroll = new QScrollArea(this);
     scroll->setObjectName(QStringLiteral("ScrollBox1"));
     scroll->setFrameShape(QFrame::NoFrame);
+    // The sky-blue area grows with the pane; the rows keep their places at its top left.
+    scroll->setWidgetResizable(true);
     auto *content = new QWidget;
     content->setObjectName(QStringLiteral("PanelContent"));
-    content->setFixedSize(792, 534);
+    content->setMinimumSize(792, 534);
     content->setAutoFillBackground(true);
     QPalette pal = content->palette();
     pal.setColor(QPalette::Window, QColor(166, 202, 240));

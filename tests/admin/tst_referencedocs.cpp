@@ -205,6 +205,16 @@ void TestReferenceDocs::windowRowsAndDisabledButtons()
              QRect(106 + 16 + 160, 85 + 2 * 66 + 24, 73, 22));
     window.DownLoadExecute(12);
     QVERIFY(m_prompt.hints.isEmpty() && m_prompt.proposed.isEmpty());
+
+    // Docked in a pane larger than its rows, the blue area fills the pane and the rows stay put.
+    window.resize(1140, 700);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    auto *content = window.findChild<QWidget *>(QStringLiteral("PanelContent"));
+    QCOMPARE(content->size(), QSize(1140, 700));
+    QCOMPARE(window.findChild<QLabel *>(QStringLiteral("Label8"))->pos(), QPoint(512, 85));
+    const QImage shown = window.grab().toImage();
+    QCOMPARE(shown.pixelColor(1100, 650), content->palette().color(QPalette::Window));
 }
 
 void TestReferenceDocs::workFlowPictureIsBuiltIn()
