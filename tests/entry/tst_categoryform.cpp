@@ -75,6 +75,8 @@ private slots:
     void closeDropsInput();
     void boxesPageDateChecked();
     void keyboardOnly();
+    void keyboardTour_data();
+    void keyboardTour();
 
 private:
     CategoryForm *makeForm(const CategoryDef *def = nullptr);
@@ -739,6 +741,77 @@ void TestCategoryForm::keyboardOnly()
     QTRY_COMPARE(form->EditMode(), CategoryForm::Mode::New);
     QVERIFY(m_prompt.shown.isEmpty());
     QCOMPARE(QApplication::focusWidget(), edit("Edit_IDCARD"));
+}
+
+void TestCategoryForm::keyboardTour_data()
+{
+    QTest::addColumn<int>("code");
+    QTest::newRow("category 3") << 3;
+    QTest::newRow("category 5") << 5;
+}
+
+void TestCategoryForm::keyboardTour()
+{
+    QFETCH(int, code);
+    m_form.reset(qobject_cast<CategoryForm *>(createCategoryForm(m_ctx, code)));
+    QVERIFY(m_form);
+    CategoryForm *form = m_form.get();
+    form->resize(1024, 700);
+    form->show();
+    form->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(form));
+    BasicPanel *panel = form->basicPanel();
+    QCOMPARE(QApplication::focusWidget(), edit("Edit_IDCARD"));
+    QTest::keyClicks(edit("Edit_IDCARD"), kNumber);
+
+    // Tab walks every control of page A in order, each scrolled into view, then the tool bar.
+    QList<QWidget *> visited;
+    for (int i = 0; i < 200 && QApplication::focusWidget()->objectName() != QStringLiteral("BtnSave"); ++i) {
+        QWidget *focused = QApplication::focusWidget();
+        if (visited.isEmpty() || visited.last() != focused) {
+            visited.append(focused);
+            if (panel->isAncestorOf(focused)) {
+                const QRect shown(focused->mapTo(panel->viewport(), QPoint(0, 0)), focused->size());
+                QVERIFY2(panel->viewport()->rect().contains(shown), qPrintable(focused->objectName()));
+            }
+        }
+        if (focused == edit("Edit_XM"))
+            typeText(focused, QStringLiteral("张三"));
+        QTest::keyClick(focused, Qt::Key_Tab);
+    }
+    visited.append(QApplication::focusWidget());
+    QList<QWidget *> expected = panel->focusChain();
+    for (const char *name : {"BtnNew", "BtnDel", "BtnSave"})
+        expected.append(form->findChild<QWidget *>(QString::fromLatin1(name)));
+    // A date field takes the focus in its text box; the birth-date picker keeps it for its sections.
+    qsizetype at = -1;
+    for (QWidget *box : expected) {
+        QWidget *taker = box->focusProxy() ? box->focusProxy() : box;
+        const qsizetype next = visited.indexOf(taker);
+        QVERIFY2(next > at, qPrintable(box->objectName()));
+        at = next;
+    }
+    QCOMPARE(visited.first(), edit("Edit_IDCARD"));
+    QCOMPARE(visited.last()->objectName(), QStringLiteral("BtnSave"));
+
+    // Space on the focused button saves.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    QTRY_COMPARE(m_prompt.lastText(), QStringLiteral("信息保存成功！"));
+    QCOMPARE(form->EditMode(), CategoryForm::Mode::Existing);
+
+    // From the tool bar Ctrl+PgDn reaches page B (study history); the down arrow adds a row there.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_PageDown, Qt::ControlModifier);
+    QCOMPARE(form->pageControl()->currentIndex(), 1);
+    QCOMPARE(QApplication::focusWidget(), form->grid(1)->view());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+    QCOMPARE(form->subRecords(1)->rowCount(), 1);
+    for (const QChar c : QStringLiteral("2003-7-1"))
+        QTest::sendKeyEvent(QTest::Click, QApplication::focusWidget(), Qt::Key_unknown, QString(c), Qt::NoModifier);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_S, Qt::ControlModifier);
+    QTRY_COMPARE(scalar(QStringLiteral("select QSRQ from t_xxjl where RYID = ?"), {form->PersonId()}),
+                 QStringLiteral("2003-07-01"));
+    QCOMPARE(scalar(QStringLiteral("select XM from t_jbqk where RCLX = ?"), {code}), QStringLiteral("张三"));
 }
 
 QTEST_MAIN(TestCategoryForm)
