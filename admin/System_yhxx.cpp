@@ -28,6 +28,8 @@
 
 namespace {
 
+constexpr int kVisibleAccounts = 5;
+
 struct PermissionBox {
     int number; // DBCheckBoxEh<number>
     const char *caption;
@@ -174,6 +176,9 @@ TFormSystem_yhxx::TFormSystem_yhxx(AppContext &ctx, QWidget *parent)
     m_grid->setAlternatingRowColors(true);
     m_grid->horizontalHeader()->setStretchLastSection(true);
     m_grid->verticalHeader()->setDefaultSectionSize(22);
+    // The list shows a handful of accounts at once, not a sliver under the permission boxes.
+    m_grid->setMinimumHeight(m_grid->horizontalHeader()->sizeHint().height() + kVisibleAccounts * 22 +
+                             2 * m_grid->frameWidth());
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 4);

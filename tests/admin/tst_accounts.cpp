@@ -9,6 +9,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -373,6 +374,8 @@ void TestAccounts::findLineMovesToTheAccount()
     form.show();
     QVERIFY(QTest::qWaitForWindowActive(&form));
     auto *grid = child<QTableView>(form, QStringLiteral("DBGridEh1"));
+    // Below the seventeen permission boxes the list still shows several accounts whole.
+    QVERIFY(grid->viewport()->height() >= 5 * grid->verticalHeader()->defaultSectionSize());
     grid->setFocus();
     QTest::keyClick(grid, Qt::Key_F, Qt::ControlModifier);
     auto *find = child<QLineEdit>(form, QStringLiteral("DBGridEh1FindEdit"));
