@@ -136,8 +136,13 @@ SubRecordGrid::SubRecordGrid(AppContext &ctx, SubRecordModel *model, const QStri
     m_view->horizontalHeader()->setDefaultSectionSize(120);
     m_view->verticalHeader()->setDefaultSectionSize(22);
     m_view->setTabKeyNavigation(true);
-    for (int i = 0; i < model->columns().size(); ++i)
+    // Every column at least as wide as its title, so no title is cut off.
+    QHeaderView *header = m_view->horizontalHeader();
+    for (int i = 0; i < model->columns().size(); ++i) {
         m_view->setColumnHidden(i, model->columns().at(i).hidden);
+        if (!model->columns().at(i).hidden)
+            header->resizeSection(i, qMax(header->defaultSectionSize(), header->sectionSizeHint(i) + 8));
+    }
     m_view->installEventFilter(this);
     m_findText->installEventFilter(this);
 

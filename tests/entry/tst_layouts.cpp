@@ -2,12 +2,15 @@
 
 #include "app/shell/AppContext.h"
 #include "entry/CategoryForm.h"
+#include "entry/SubRecordGrid.h"
 #include "store/Schema.h"
 #include "tests/support/ScriptedPrompt.h"
 #include "tests/support/TestStore.h"
 
+#include <QHeaderView>
 #include <QSet>
 #include <QTabWidget>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -102,6 +105,20 @@ void TestLayouts::layoutsFitCatalogueAndSchema()
     for (const QString &name : names)
         QVERIFY2(form.findChild<QWidget *>(name), qPrintable(name));
     QCOMPARE(form.pageControl()->count(), def->tabs.size() + 1);
+
+    // No grid title is cut off.
+    for (int page = 1; page <= def->tabs.size(); ++page) {
+        SubRecordGrid *grid = form.grid(page);
+        if (!grid)
+            continue;
+        QHeaderView *header = grid->view()->horizontalHeader();
+        for (int column = 0; column < header->count(); ++column) {
+            if (header->isSectionHidden(column))
+                continue;
+            const QString title = header->model()->headerData(column, Qt::Horizontal).toString();
+            QVERIFY2(header->fontMetrics().horizontalAdvance(title) < header->sectionSize(column), qPrintable(title));
+        }
+    }
 }
 
 QTEST_MAIN(TestLayouts)
