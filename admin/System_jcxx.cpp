@@ -15,6 +15,7 @@
 #include <QListView>
 #include <QPushButton>
 #include <QSplitter>
+#include <QStyle>
 #include <QVBoxLayout>
 
 const QStringList &TFormSystem_jcxx::builtInTypes()
@@ -126,7 +127,12 @@ TFormSystem_jcxx::TFormSystem_jcxx(AppContext &ctx, QWidget *parent)
     splitter->addWidget(typeBox);
     splitter->addWidget(gridBox);
     splitter->setStretchFactor(1, 1);
-    splitter->setSizes({150, 340});
+    // The type list is as wide as its longest built-in name, so no name needs scrolling sideways.
+    int typeWidth = 0;
+    for (const QString &name : builtInTypes())
+        typeWidth = qMax(typeWidth, m_typeList->fontMetrics().horizontalAdvance(name));
+    typeWidth += m_typeList->style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 2 * m_typeList->frameWidth() + 12;
+    splitter->setSizes({typeWidth, width() - typeWidth});
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

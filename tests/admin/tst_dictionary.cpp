@@ -5,8 +5,10 @@
 #include "tests/support/ScriptedPrompt.h"
 #include "tests/support/TestStore.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QListView>
+#include <QScrollBar>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
@@ -74,6 +76,10 @@ void TestDictionary::typeListTakesExtraConfigTypesOnce()
     for (const char *value : {" 人才称号 ", "人才称号", "民族", "Extra", "EXTRA", "  "})
         QVERIFY(m_store->ExecSql(QStringLiteral("insert into config (ConfigName, ConfigValue) values ('数据字典', ?)"),
                                  {QString::fromUtf8(value)}));
+    // The program's 16-pixel font, at which the longest names are wider than a fixed narrow list.
+    QFont font = QApplication::font();
+    font.setPixelSize(16);
+    QApplication::setFont(font);
     TFormSystem_jcxx form(m_ctx);
     form.FormShow();
     const QStringList builtIn = TFormSystem_jcxx::builtInTypes();
@@ -83,6 +89,11 @@ void TestDictionary::typeListTakesExtraConfigTypesOnce()
     QCOMPARE(form.typeNames(), (builtIn + QStringList{QStringLiteral("人才称号"), QStringLiteral("Extra")}));
     QCOMPARE(form.model()->rowCount(), 0);
     QVERIFY(!form.model()->isEditable());
+
+    // Every built-in name fits the type list's width.
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QCOMPARE(form.findChild<QListView *>(QStringLiteral("ComboBoxTypeList"))->horizontalScrollBar()->maximum(), 0);
 }
 
 void TestDictionary::newRowsNumberedAfterTheLargestStored_data()
