@@ -161,7 +161,8 @@ FieldDef emailField()
 
 QList<FieldDef> contactFields(const QString &workAddressLabel)
 {
-    return fieldRuns({homeAddressFields(), workAddressFields(workAddressLabel),
+    return fieldRuns({homeAddressFields(),
+                      workAddressFields(workAddressLabel),
                       {officePhoneField(), homePhoneField(), mobileField(), emailField()}});
 }
 

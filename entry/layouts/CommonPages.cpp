@@ -22,7 +22,8 @@ PageDef studyHistoryPage(const QString &gridName)
 {
     return gridPage(
         QStringLiteral("t_xxjl"), gridName,
-        {startDateColumn(QStringLiteral("QSRQ")), endDateColumn(), gridColumn(QStringLiteral("YX"), QStringLiteral("院校")),
+        {startDateColumn(QStringLiteral("QSRQ")), endDateColumn(),
+         gridColumn(QStringLiteral("YX"), QStringLiteral("院校")),
          gridColumn(QStringLiteral("ZYLB"), QStringLiteral("专业类别")).pickFrom(QStringLiteral("专业类别")),
          gridColumn(QStringLiteral("XL"), QStringLiteral("学历")).pickFrom(QStringLiteral("文化程度")),
          gridColumn(QStringLiteral("XW"), QStringLiteral("学位")).pickFrom(QStringLiteral("最高学位")),

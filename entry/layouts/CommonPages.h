@@ -30,11 +30,11 @@ PageDef societiesPage(const QString &gridName);         // t_xszzshttqk
 PageDef honoursPage(const QString &gridName, const QString &nameTitle, const QString &dateTitle);
 // t_kycghjqk.
 PageDef researchAwardsPage(const QString &gridName, const QString &projectTitle);
-PageDef achievementsPage(const QString &gridName);       // t_zyjscg
-PageDef professionalPostsPage(const QString &gridName);  // t_zyjsrzqk
+PageDef achievementsPage(const QString &gridName);        // t_zyjscg
+PageDef professionalPostsPage(const QString &gridName);   // t_zyjsrzqk
 PageDef administrativePostsPage(const QString &gridName); // t_xzrzqk
-PageDef publicationsPage(const QString &gridName);       // t_lzlw: name, order, publisher, date
-PageDef familyPage(const QString &gridName);             // t_jtcyqk; the post column hidden
+PageDef publicationsPage(const QString &gridName);        // t_lzlw: name, order, publisher, date
+PageDef familyPage(const QString &gridName);              // t_jtcyqk; the post column hidden
 // t_yjjs and t_bsyjb (400).
 QList<PageDef> memoPages(int achievementsMaxLength);
 

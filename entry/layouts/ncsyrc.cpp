@@ -1,65 +1,40 @@
 #include "entry/CategoryLayout.h"
 
+#include "entry/layouts/CommonFields.h"
+#include "entry/layouts/CommonPages.h"
 #include "entry/layouts/Layouts.h"
 
 // Category 2: 农村（优秀）实用人才. No former name and no date of starting work on page A.
 const CategoryLayout &ncsyrcLayout()
 {
     static const CategoryLayout layout = [] {
-        const QString qsrq = QStringLiteral("起始日期");
-        const QString zzrq = QStringLiteral("终止日期");
-        const QStringList sexes = {QStringLiteral("男"), QStringLiteral("女")};
-
         CategoryLayout l;
         l.code = 2;
-        l.basicFields = {
-            textField(QStringLiteral("姓名"), QStringLiteral("Edit_XM"), QStringLiteral("XM"), 20)
-                .withFilter(KeyFilter::NoDigits),
-            choiceField(QStringLiteral("性别"), QStringLiteral("ComboBox_XB"), QStringLiteral("XB"), 1, sexes),
-            dictionaryField(QStringLiteral("民族"), QStringLiteral("ComboBox_MZ"), QStringLiteral("MZ"), 20,
-                            QStringLiteral("民族")),
-            provinceCityField(QStringLiteral("出生地"), QStringLiteral("ComboBox_CSD"), QStringLiteral("CSD"), 10, 35),
-            birthDateField(QStringLiteral("出生日期")),
-            provinceCityField(QStringLiteral("籍贯"), QStringLiteral("ComboBox_JG"), QStringLiteral("JG"), 10, 35),
-            dictionaryField(QStringLiteral("婚姻状况"), QStringLiteral("ComboBox_HYZK"), QStringLiteral("HYZK"), 10,
-                            QStringLiteral("婚姻状况")),
-            dictionaryField(QStringLiteral("健康状况"), QStringLiteral("ComboBox_JKZK"), QStringLiteral("JKZK"), 10,
-                            QStringLiteral("健康状况")),
-            pickerWithTextField(QStringLiteral("政治面貌"), QStringLiteral("ComboBox_ZZMM"), 0,
-                                QStringLiteral("Edit_ZZMM"), 40, QStringLiteral("ZZMM"), QStringLiteral("政治面貌")),
-            dateField(QStringLiteral("参加党派日期"), QStringLiteral("DT_CJDPRQ"), QStringLiteral("Edit_TopCJDPRQ"),
-                      QStringLiteral("CJDPRQ"), QStringLiteral("参加党派日期格式不正确！")),
-            dictionaryField(QStringLiteral("政治面貌注释"), QStringLiteral("ComboBox_ZZMMZS"), QStringLiteral("ZZMMZS"),
-                            100, QStringLiteral("政治面貌注释")),
-            dictionaryField(QStringLiteral("人才类别"), QStringLiteral("ComboBox_RCLB"), QStringLiteral("RCLB"), 40,
-                            QStringLiteral("人才类别")),
-            dictionaryField(QStringLiteral("文化程度"), QStringLiteral("ComboBox_WHCD"), QStringLiteral("WHCD"), 20,
-                            QStringLiteral("文化程度")),
-            dictionaryField(QStringLiteral("地区类型"), QStringLiteral("ComboBox_DQLX"), QStringLiteral("DQLX"), 20,
-                            QStringLiteral("地区类型")),
-            dictionaryField(QStringLiteral("经济区域类型"), QStringLiteral("ComboBox_JJQYLX"), QStringLiteral("JJQYLX"),
-                            20, QStringLiteral("经济区域类型")),
-            dictionaryField(QStringLiteral("最高学位"), QStringLiteral("ComboBox_ZGXW"), QStringLiteral("ZGXW"), 20,
-                            QStringLiteral("最高学位")),
-            dictionaryField(QStringLiteral("人才培养渠道"), QStringLiteral("ComboBox_RCPYQD"), QStringLiteral("RCPYQD"),
-                            20, QStringLiteral("人才培养渠道")),
-            dictionaryField(QStringLiteral("农民技术职称"), QStringLiteral("ComboBox_NMJSZC"), QStringLiteral("NMJSZC"),
-                            20, QStringLiteral("农民技术职称")),
-            textField(QStringLiteral("职务"), QStringLiteral("Edit_ZW"), QStringLiteral("ZW"), 40),
-            // Edit_JTCYSKeyPress and Edit_JTCYSExit: a count, kept without leading zeros.
-            textField(QStringLiteral("家庭成员数"), QStringLiteral("Edit_JTCYS"), QStringLiteral("JTCYS"), 10)
-                .withFilter(KeyFilter::Digits)
-                .withExit(ExitRule::IntegerText),
-            textField(QStringLiteral("专长及业余爱好"), QStringLiteral("Edit_ZCYYAH"), QStringLiteral("ZCYYAH"), 200),
-            textField(QStringLiteral("家庭住址及邮政编码"), QStringLiteral("Edit_JTZZ"), QStringLiteral("JTZZ"), 100),
-            textField(QStringLiteral("家庭住址及邮政编码"), QStringLiteral("Edit_JTYZBM"), QStringLiteral("JTYZBM"), 6)
-                .beside(),
-            textField(QStringLiteral("住宅电话"), QStringLiteral("Edit_ZZDH"), QStringLiteral("ZZDH"), 20),
-            dictionaryField(QStringLiteral("港澳台侨情况说明"), QStringLiteral("ComboBox_GHTQQK"),
-                            QStringLiteral("GHTQQK"), 40, QStringLiteral("港澳台侨情况说明")),
-            textField(QStringLiteral("手机号码"), QStringLiteral("Edit_SJHM"), QStringLiteral("SJHM"), 15),
-            textField(QStringLiteral("E-mail地址"), QStringLiteral("Edit_EMAIL"), QStringLiteral("EMAIL"), 50),
-        };
+        l.basicFields = fieldRuns({
+            {nameField(), sexField(), nationField(), birthPlaceField(), birthDateField(QStringLiteral("出生日期")),
+             nativePlaceField(), maritalStatusField(), healthField()},
+            politicalFields(0),
+            {dictionaryField(QStringLiteral("人才类别"), QStringLiteral("ComboBox_RCLB"), QStringLiteral("RCLB"), 40,
+                             QStringLiteral("人才类别")),
+             educationField(),
+             dictionaryField(QStringLiteral("地区类型"), QStringLiteral("ComboBox_DQLX"), QStringLiteral("DQLX"), 20,
+                             QStringLiteral("地区类型")),
+             dictionaryField(QStringLiteral("经济区域类型"), QStringLiteral("ComboBox_JJQYLX"),
+                             QStringLiteral("JJQYLX"), 20, QStringLiteral("经济区域类型")),
+             highestDegreeField(),
+             dictionaryField(QStringLiteral("人才培养渠道"), QStringLiteral("ComboBox_RCPYQD"),
+                             QStringLiteral("RCPYQD"), 20, QStringLiteral("人才培养渠道")),
+             dictionaryField(QStringLiteral("农民技术职称"), QStringLiteral("ComboBox_NMJSZC"),
+                             QStringLiteral("NMJSZC"), 20, QStringLiteral("农民技术职称")),
+             textField(QStringLiteral("职务"), QStringLiteral("Edit_ZW"), QStringLiteral("ZW"), 40),
+             // Edit_JTCYSKeyPress and Edit_JTCYSExit: a count, kept without leading zeros.
+             textField(QStringLiteral("家庭成员数"), QStringLiteral("Edit_JTCYS"), QStringLiteral("JTCYS"), 10)
+                 .withFilter(KeyFilter::Digits)
+                 .withExit(ExitRule::IntegerText),
+             hobbiesField()},
+            homeAddressFields(),
+            {homePhoneField(), overseasTiesField(40), mobileField(), emailField()},
+        });
         l.dateChecks = {QStringLiteral("CJDPRQ")};
 
         // Edit_GDZCZEKeyPress serves the four amount boxes of page E.
@@ -67,15 +42,9 @@ const CategoryLayout &ncsyrcLayout()
             return textField(label, name, column, 0).withFilter(KeyFilter::Decimal);
         };
         l.pages = {
-            gridPage(QStringLiteral("t_pxjxqk"), QStringLiteral("DBGridEhB"),
-                     {gridColumn(QStringLiteral("QZRQ"), qsrq), gridColumn(QStringLiteral("ZZRQ"), zzrq),
-                      gridColumn(QStringLiteral("PXBMC"), QStringLiteral("培训班（进修）名称")),
-                      gridColumn(QStringLiteral("ZBDW"), QStringLiteral("主办单位")),
-                      gridColumn(QStringLiteral("PXBLB"), QStringLiteral("培训班类别"))
-                          .pickFrom(QStringLiteral("培训班类别")),
-                      gridColumn(QStringLiteral("PXNR"), QStringLiteral("主要培训进修内容")).hide()}),
+            trainingPage(QStringLiteral("DBGridEhB")),
             gridPage(QStringLiteral("t_cyjl"), QStringLiteral("DBGridEhC"),
-                     {gridColumn(QStringLiteral("QSRQ"), qsrq), gridColumn(QStringLiteral("ZZRQ"), zzrq),
+                     {startDateColumn(QStringLiteral("QSRQ")), endDateColumn(),
                       gridColumn(QStringLiteral("CSJYHD"), QStringLiteral("从事经营活动")),
                       gridColumn(QStringLiteral("SCJYGM"), QStringLiteral("生产经营规模"))}),
             gridPage(QStringLiteral("t_rychqk"), QStringLiteral("DBGridEhD"),
@@ -113,9 +82,8 @@ const CategoryLayout &ncsyrcLayout()
                  textField(QStringLiteral("带动农户数"), QStringLiteral("Edit_NHRS"), QStringLiteral("NHRS"), 10),
                  textField(QStringLiteral("带动农民人均收入\n增加额（元）"), QStringLiteral("Edit_RJSLZJE"),
                            QStringLiteral("RJSLZJE"), 10)}),
-            memoPage(QStringLiteral("t_yjjs"), QStringLiteral("Memo_yjjs"), 1000),
-            memoPage(QStringLiteral("t_bsyjb"), QStringLiteral("Memo_bsyjb"), 400),
         };
+        l.pages += memoPages(1000);
         return l;
     }();
     return layout;
