@@ -220,3 +220,15 @@ PageDef withColumn(PageDef page, const GridColumn &column)
     page.columns << column;
     return page;
 }
+
+PageDef reordered(PageDef page, const QStringList &fields)
+{
+    QList<GridColumn> columns;
+    for (const QString &field : fields)
+        for (const GridColumn &column : std::as_const(page.columns))
+            if (column.field == field)
+                columns << column;
+    Q_ASSERT(columns.size() == page.columns.size());
+    page.columns = columns;
+    return page;
+}

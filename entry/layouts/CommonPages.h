@@ -44,3 +44,5 @@ PageDef retitled(PageDef page, const QString &field, const QString &title);
 PageDef picking(PageDef page, const QString &field, const QString &dictionary);
 PageDef withoutPickLists(PageDef page);
 PageDef withColumn(PageDef page, const GridColumn &column);
+// The same columns in the order of fields, which names every one of them.
+PageDef reordered(PageDef page, const QStringList &fields);

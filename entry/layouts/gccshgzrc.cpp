@@ -1,147 +1,47 @@
 #include "entry/CategoryLayout.h"
 
+#include "entry/layouts/CommonFields.h"
+#include "entry/layouts/CommonPages.h"
 #include "entry/layouts/Layouts.h"
 
 CategoryLayout gccshgzrcLayoutFor(int code, bool occupationChoices)
 {
-    const QString qsrq = QStringLiteral("起始日期");
-    const QString zzrq = QStringLiteral("终止日期");
-    const QStringList biye = {QStringLiteral("毕业"), QStringLiteral("结业"), QStringLiteral("肄业")};
-    const QStringList sexes = {QStringLiteral("男"), QStringLiteral("女")};
     const QString occupation = QStringLiteral("从事职业\n（工种）");
 
     CategoryLayout l;
     l.code = code;
-    l.basicFields = {
-        textField(QStringLiteral("姓名"), QStringLiteral("Edit_XM"), QStringLiteral("XM"), 20)
-            .withFilter(KeyFilter::NoDigits),
-        choiceField(QStringLiteral("性别"), QStringLiteral("ComboBox_XB"), QStringLiteral("XB"), 1, sexes),
-        textField(QStringLiteral("曾用名"), QStringLiteral("Edit_ZYM"), QStringLiteral("ZYM"), 20)
-            .withFilter(KeyFilter::NoDigits),
-        birthDateField(QStringLiteral("出生日期")),
-        provinceCityField(QStringLiteral("籍贯"), QStringLiteral("ComboBox_JG"), QStringLiteral("JG"), 10, 35),
-        provinceCityField(QStringLiteral("出生地"), QStringLiteral("ComboBox_CSD"), QStringLiteral("CSD"), 10, 35),
-        dictionaryField(QStringLiteral("民族"), QStringLiteral("ComboBox_MZ"), QStringLiteral("MZ"), 20,
-                        QStringLiteral("民族")),
-        dictionaryField(QStringLiteral("婚姻状况"), QStringLiteral("ComboBox_HYZK"), QStringLiteral("HYZK"), 10,
-                        QStringLiteral("婚姻状况")),
-        dictionaryField(QStringLiteral("健康状况"), QStringLiteral("ComboBox_JKZK"), QStringLiteral("JKZK"), 10,
-                        QStringLiteral("健康状况")),
-        pickerWithTextField(QStringLiteral("政治面貌"), QStringLiteral("ComboBox_ZZMM"), 20,
-                            QStringLiteral("Edit_ZZMM"), 40, QStringLiteral("ZZMM"), QStringLiteral("政治面貌")),
-        dateField(QStringLiteral("参加党派日期"), QStringLiteral("DT_CJDPRQ"), QStringLiteral("Edit_TopCJDPRQ"),
-                  QStringLiteral("CJDPRQ"), QStringLiteral("参加党派日期格式不正确！")),
-        dictionaryField(QStringLiteral("政治面貌注释"), QStringLiteral("ComboBox_ZZMMZS"), QStringLiteral("ZZMMZS"),
-                        100, QStringLiteral("政治面貌注释")),
-        dateField(QStringLiteral("参加工作日期"), QStringLiteral("DT_CJGZRQ"), QStringLiteral("Edit_TopCJGZRQ"),
-                  QStringLiteral("CJGZRQ"), QStringLiteral("参加工作时间格式不正确！")),
-        dictionaryField(QStringLiteral("在岗状态"), QStringLiteral("ComboBox_ZGZT"), QStringLiteral("ZGZT"), 20,
-                        QStringLiteral("在岗状态")),
-        dictionaryField(QStringLiteral("文化程度"), QStringLiteral("ComboBox_WHCD"), QStringLiteral("WHCD"), 20,
-                        QStringLiteral("文化程度")),
-        dictionaryField(QStringLiteral("最高学位"), QStringLiteral("ComboBox_ZGXW"), QStringLiteral("ZGXW"), 20,
-                        QStringLiteral("最高学位")),
-        textField(QStringLiteral("掌握语种"), QStringLiteral("Edit_ZWYZ"), QStringLiteral("ZWYZ"), 80),
-        textField(QStringLiteral("工作单位\n（全称）"), QStringLiteral("Edit_GZDW"), QStringLiteral("GZDW"), 100),
-        dictionaryField(QStringLiteral("单位性质"), QStringLiteral("ComboBox_DWXZ"), QStringLiteral("DWXZ"), 20,
-                        QStringLiteral("单位性质")),
-        textField(QStringLiteral("单位隶属部门"), QStringLiteral("Edit_DWSSBM"), QStringLiteral("DWSSBM"), 40),
-        dictionaryField(QStringLiteral("单位隶属关系"), QStringLiteral("ComboBox_DWLSGX"), QStringLiteral("DWLSGX"), 20,
-                        QStringLiteral("单位隶属关系")),
-        dictionaryField(QStringLiteral("单位所属行业"), QStringLiteral("ComboBox_DWSSHY"), QStringLiteral("DWSSHY"), 40,
-                        QStringLiteral("单位所属行业")),
-        provinceCityField(QStringLiteral("单位所在政区"), QStringLiteral("ComboBox_DWSZZQ"), QStringLiteral("DWSZZQ"),
-                          10, 20),
-        occupationChoices ? dictionaryField(occupation, QStringLiteral("ComboBox_CSGZ"), QStringLiteral("CSGZ"), 40,
-                                            QStringLiteral("从事职业（工种）"))
-                          : textField(occupation, QStringLiteral("ComboBox_CSGZ"), QStringLiteral("CSGZ"), 40),
-        dictionaryField(QStringLiteral("技能等级"), QStringLiteral("ComboBox_JNDJ"), QStringLiteral("JNDJ"), 20,
-                        QStringLiteral("技能等级")),
-        dateField(QStringLiteral("取得最高技能等级时间"), QStringLiteral("DT_DJRQ"), QStringLiteral("Edit_TopQDDJRQ"),
-                  QStringLiteral("DJRQ"), QStringLiteral("取得最高技能等级时间格式不正确！")),
-        dictionaryField(QStringLiteral("技能职务"), QStringLiteral("ComboBox_JNZW"), QStringLiteral("JNZW"), 20,
-                        QStringLiteral("技能职务")),
-        dateField(QStringLiteral("聘用时间"), QStringLiteral("DT_PYRQ"), QStringLiteral("Edit_TopPYRQ"),
-                  QStringLiteral("PYRQ"), QStringLiteral("聘用时间格式不正确！")),
-        textField(QStringLiteral("户籍所在地"), QStringLiteral("Edit_HJSZZ"), QStringLiteral("HJSZZ"), 40),
-        dictionaryField(QStringLiteral("港澳台侨情况说明"), QStringLiteral("ComboBox_GHTQQK"), QStringLiteral("GHTQQK"),
-                        20, QStringLiteral("港澳台侨情况说明")),
-        textField(QStringLiteral("技能专长"), QStringLiteral("Edit_JNZC"), QStringLiteral("JNZC"), 40),
-        textField(QStringLiteral("家庭住址及邮政编码"), QStringLiteral("Edit_JTZZ"), QStringLiteral("JTZZ"), 100),
-        textField(QStringLiteral("家庭住址及邮政编码"), QStringLiteral("Edit_JTYZBM"), QStringLiteral("JTYZBM"), 6)
-            .beside(),
-        textField(QStringLiteral("单位住址及邮政编码"), QStringLiteral("Edit_QYZZ"), QStringLiteral("QYZZ"), 100),
-        textField(QStringLiteral("单位住址及邮政编码"), QStringLiteral("Edit_QYYZBM"), QStringLiteral("QYYZBM"), 6)
-            .beside(),
-        textField(QStringLiteral("办公电话"), QStringLiteral("Edit_BGDH"), QStringLiteral("BGDH"), 20),
-        textField(QStringLiteral("住宅电话"), QStringLiteral("Edit_ZZDH"), QStringLiteral("ZZDH"), 20),
-        textField(QStringLiteral("手机号码"), QStringLiteral("Edit_SJHM"), QStringLiteral("SJHM"), 15),
-        textField(QStringLiteral("E-mail地址"), QStringLiteral("Edit_EMAIL"), QStringLiteral("EMAIL"), 50),
-        dateField(QStringLiteral("柔性引进日期"), QStringLiteral("DT_YJRQ"), QStringLiteral("Edit_TopYJRQ"),
-                  QStringLiteral("YJRQ"), QStringLiteral("柔性引进时间格式不正确！")),
-        textField(QStringLiteral("柔性引进原工作单位"), QStringLiteral("Edit_YJYGZDW"), QStringLiteral("YJYGZDW"), 100),
-    };
+    l.basicFields = fieldRuns({
+        personalFields(NameOrder::SexThenFormerName),
+        politicalFields(20),
+        {workStartField(QStringLiteral("参加工作时间格式不正确！")), onDutyField(20), educationField(),
+         highestDegreeField(), languagesField()},
+        workUnitFields(),
+        {occupationChoices ? dictionaryField(occupation, QStringLiteral("ComboBox_CSGZ"), QStringLiteral("CSGZ"), 40,
+                                             QStringLiteral("从事职业（工种）"))
+                           : textField(occupation, QStringLiteral("ComboBox_CSGZ"), QStringLiteral("CSGZ"), 40)},
+        skillFields(),
+        {householdField(), overseasTiesField(20),
+         textField(QStringLiteral("技能专长"), QStringLiteral("Edit_JNZC"), QStringLiteral("JNZC"), 40)},
+        contactFields(QStringLiteral("单位住址及邮政编码")),
+        flexibleIntroductionFields(QStringLiteral("Edit_TopYJRQ"), QStringLiteral("柔性引进时间格式不正确！")),
+    });
     l.dateChecks = {QStringLiteral("CJDPRQ"), QStringLiteral("DJRQ"), QStringLiteral("PYRQ"), QStringLiteral("YJRQ"),
                     QStringLiteral("CJGZRQ")};
 
     l.pages = {
-        gridPage(QStringLiteral("t_xxjl"), QStringLiteral("DBGridEhB"),
-                 {gridColumn(QStringLiteral("QSRQ"), qsrq), gridColumn(QStringLiteral("ZZRQ"), zzrq),
-                  gridColumn(QStringLiteral("YX"), QStringLiteral("院校")),
-                  gridColumn(QStringLiteral("ZYLB"), QStringLiteral("专业类别")).pickFrom(QStringLiteral("专业类别")),
-                  gridColumn(QStringLiteral("XL"), QStringLiteral("学历")).pickFrom(QStringLiteral("文化程度")),
-                  gridColumn(QStringLiteral("XW"), QStringLiteral("学位")).pickFrom(QStringLiteral("最高学位")),
-                  gridColumn(QStringLiteral("BIYE"), QStringLiteral("毕（结、肄）业")).pick(biye)}),
-        gridPage(
-            QStringLiteral("t_pxjxqk"), QStringLiteral("DBGridEhC"),
-            {gridColumn(QStringLiteral("QZRQ"), qsrq), gridColumn(QStringLiteral("ZZRQ"), zzrq),
-             gridColumn(QStringLiteral("PXBMC"), QStringLiteral("培训班（进修）名称")),
-             gridColumn(QStringLiteral("ZBDW"), QStringLiteral("主办单位")),
-             gridColumn(QStringLiteral("PXBLB"), QStringLiteral("培训班类别")).pickFrom(QStringLiteral("培训班类别")),
-             gridColumn(QStringLiteral("PXNR"), QStringLiteral("主要培训进修内容")).hide()}),
-        gridPage(QStringLiteral("t_gzjl"), QStringLiteral("DBGridEhD"),
-                 {gridColumn(QStringLiteral("QSRQ"), qsrq), gridColumn(QStringLiteral("ZZRQ"), zzrq),
-                  gridColumn(QStringLiteral("SZDWBM"), QStringLiteral("所在单位及部门")),
-                  gridColumn(QStringLiteral("GZGW"), QStringLiteral("工作岗位")),
-                  gridColumn(QStringLiteral("SZBM"), QStringLiteral("所在部门")).hide(),
-                  gridColumn(QStringLiteral("ZW"), QStringLiteral("职务")).hide(),
-                  gridColumn(QStringLiteral("ZZFG"), QStringLiteral("主要职责分工")).hide()}),
-        gridPage(QStringLiteral("t_zzrzqk"), QStringLiteral("DBGridEhE"),
-                 {gridColumn(QStringLiteral("Name"), QStringLiteral("名称")),
-                  gridColumn(QStringLiteral("JB"), QStringLiteral("届别")),
-                  gridColumn(QStringLiteral("ZW"), QStringLiteral("职务")),
-                  gridColumn(QStringLiteral("BZ"), QStringLiteral("备注"))}),
-        gridPage(QStringLiteral("t_xszzshttqk"), QStringLiteral("DBGridEhF"),
-                 {gridColumn(QStringLiteral("QZRQ"), qsrq), gridColumn(QStringLiteral("ZZRQ"), zzrq),
-                  gridColumn(QStringLiteral("ZZName"), QStringLiteral("任职学术组织和社会团体名称")),
-                  gridColumn(QStringLiteral("ZW"), QStringLiteral("担任职务"))}),
-        gridPage(QStringLiteral("t_zyjscg"), QStringLiteral("DBGridEhG"),
-                 {gridColumn(QStringLiteral("QSRQ"), qsrq), gridColumn(QStringLiteral("ZZRQ"), zzrq),
-                  gridColumn(QStringLiteral("KTHXMMC"), QStringLiteral("课题或项目名称")),
-                  gridColumn(QStringLiteral("CGMC"), QStringLiteral("成果名称")),
-                  gridColumn(QStringLiteral("WCRPX"), QStringLiteral("完成人排序"))}),
-        gridPage(
-            QStringLiteral("t_rychqk"), QStringLiteral("DBGridEhH"),
-            {gridColumn(QStringLiteral("RYCH"), QStringLiteral("荣誉称号")).pickFrom(QStringLiteral("奖励或荣誉名称")),
-             gridColumn(QStringLiteral("HJRQ"), QStringLiteral("获奖日期")),
-             gridColumn(QStringLiteral("SYDW"), QStringLiteral("授予单位")),
-             gridColumn(QStringLiteral("JB"), QStringLiteral("级别")).pickFrom(QStringLiteral("级别")),
-             gridColumn(QStringLiteral("MC"), QStringLiteral("名次"))}),
-        gridPage(QStringLiteral("t_lzlw"), QStringLiteral("DBGridEhI"),
-                 {gridColumn(QStringLiteral("RZMC"), QStringLiteral("论著（论文）名称")),
-                  gridColumn(QStringLiteral("CBSJ"), QStringLiteral("出版（发表）时间")),
-                  gridColumn(QStringLiteral("SMXS"), QStringLiteral("署名顺序")),
-                  gridColumn(QStringLiteral("CBSHKWMC"), QStringLiteral("出版社或刊物名称"))}),
-        gridPage(QStringLiteral("t_jtcyqk"), QStringLiteral("DBGridEhJ"),
-                 {gridColumn(QStringLiteral("GX"), QStringLiteral("与本人关系")),
-                  gridColumn(QStringLiteral("XM"), QStringLiteral("姓名")),
-                  gridColumn(QStringLiteral("CSRQ"), QStringLiteral("出生日期")),
-                  gridColumn(QStringLiteral("ZZMM"), QStringLiteral("政治面貌")),
-                  gridColumn(QStringLiteral("GZDW"), QStringLiteral("工作单位及职务")),
-                  gridColumn(QStringLiteral("GZZW"), QStringLiteral("工作职务")).hide()}),
-        memoPage(QStringLiteral("t_yjjs"), QStringLiteral("Memo_yjjs"), 1000),
-        memoPage(QStringLiteral("t_bsyjb"), QStringLiteral("Memo_bsyjb"), 400),
+        studyHistoryPage(QStringLiteral("DBGridEhB")),
+        trainingPage(QStringLiteral("DBGridEhC")),
+        workHistoryPage(QStringLiteral("DBGridEhD"), {QStringLiteral("GZGW")}),
+        organisationPostsPage(QStringLiteral("DBGridEhE")),
+        societiesPage(QStringLiteral("DBGridEhF")),
+        achievementsPage(QStringLiteral("DBGridEhG")),
+        showing(honoursPage(QStringLiteral("DBGridEhH"), QStringLiteral("荣誉称号"), QStringLiteral("获奖日期")),
+                {QStringLiteral("JB"), QStringLiteral("MC")}),
+        reordered(publicationsPage(QStringLiteral("DBGridEhI")),
+                  {QStringLiteral("RZMC"), QStringLiteral("CBSJ"), QStringLiteral("SMXS"), QStringLiteral("CBSHKWMC")}),
+        familyPage(QStringLiteral("DBGridEhJ")),
     };
+    l.pages += memoPages(1000);
     return l;
 }
 

@@ -36,11 +36,9 @@ const CategoryLayout &gjnrcLayout()
             achievementsPage(QStringLiteral("DBGridEhG")),
             showing(honoursPage(QStringLiteral("DBGridEhH"), QStringLiteral("荣誉称号"), QStringLiteral("获奖日期")),
                     {QStringLiteral("JB"), QStringLiteral("MC")}),
-            gridPage(QStringLiteral("t_lzlw"), QStringLiteral("DBGridEhI"),
-                     {gridColumn(QStringLiteral("RZMC"), QStringLiteral("论著（论文）名称")),
-                      gridColumn(QStringLiteral("CBSJ"), QStringLiteral("出版（发表）时间")),
-                      gridColumn(QStringLiteral("SMXS"), QStringLiteral("署名顺序")),
-                      gridColumn(QStringLiteral("CBSHKWMC"), QStringLiteral("出版社或刊物名称"))}),
+            reordered(
+                publicationsPage(QStringLiteral("DBGridEhI")),
+                {QStringLiteral("RZMC"), QStringLiteral("CBSJ"), QStringLiteral("SMXS"), QStringLiteral("CBSHKWMC")}),
             familyPage(QStringLiteral("DBGridEhJ")),
         };
         l.pages += memoPages(1000);
