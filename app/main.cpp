@@ -13,7 +13,7 @@ int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("信息采集"));
-    QApplication::setApplicationDisplayName(QStringLiteral("信息采集"));
+    // No display name: Qt would append it to every window's caption ("用户登录 — 信息采集").
     QApplication::setFont(mainWindowFont());
     // Qt's own dialogs (file and folder choosers, standard buttons) speak the operator's language.
     QTranslator qtTranslator;
