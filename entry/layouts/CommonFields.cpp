@@ -159,11 +159,14 @@ FieldDef emailField()
     return textField(QStringLiteral("E-mail地址"), QStringLiteral("Edit_EMAIL"), QStringLiteral("EMAIL"), 50);
 }
 
+QList<FieldDef> phoneFields()
+{
+    return {officePhoneField(), homePhoneField(), mobileField(), emailField()};
+}
+
 QList<FieldDef> contactFields(const QString &workAddressLabel)
 {
-    return fieldRuns({homeAddressFields(),
-                      workAddressFields(workAddressLabel),
-                      {officePhoneField(), homePhoneField(), mobileField(), emailField()}});
+    return fieldRuns({homeAddressFields(), workAddressFields(workAddressLabel), phoneFields()});
 }
 
 QList<FieldDef> flexibleIntroductionFields(const QString &dateTextName, const QString &message)

@@ -49,6 +49,8 @@ FieldDef officePhoneField();
 FieldDef homePhoneField();
 FieldDef mobileField();
 FieldDef emailField();
+// 办公电话, 住宅电话, 手机号码, E-mail地址.
+QList<FieldDef> phoneFields();
 // Home address, work address, 办公电话, 住宅电话, 手机号码, E-mail地址.
 QList<FieldDef> contactFields(const QString &workAddressLabel);
 
