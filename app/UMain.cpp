@@ -68,12 +68,15 @@ TFormMain::TFormMain(AppContext &ctx, QWidget *parent)
     m_groupBar = new GroupBar(central);
     m_groupBar->setObjectName(QStringLiteral("RzGroupBar1"));
     m_groupBar->setFixedWidth(225);
+    // The bar's items take the focus, not the scrolling frames around them: no invisible Tab stops.
+    m_groupBar->setFocusPolicy(Qt::NoFocus);
     layout->addWidget(m_groupBar);
 
     m_scrollBox = new QScrollArea(central);
     m_scrollBox->setObjectName(QStringLiteral("ScrollBox1"));
     m_scrollBox->setWidgetResizable(true);
     m_scrollBox->setFrameShape(QFrame::NoFrame);
+    m_scrollBox->setFocusPolicy(Qt::NoFocus);
     m_panelGround = new DockPane(m_scrollBox);
     m_panelGround->setObjectName(QStringLiteral("PanelGround"));
     m_panelGround->setBackgroundRole(QPalette::Window);
@@ -268,6 +271,13 @@ void TFormMain::FormShow()
     LoadSettings(m_ctx);
     ApplyPermissions(*m_ctx.store, m_ctx.Session.LoginCode, this);
     m_panelGround->bringToFront(m_memoTishi);
+    // The keyboard starts on the first function this account may use.
+    for (GroupBarItem *item : m_groupBar->findChildren<GroupBarItem *>()) {
+        if (item->isEnabled()) {
+            item->setFocus();
+            break;
+        }
+    }
     // Every date in the program is written "yyyy-MM-dd"; the locale gives the calendars Chinese names.
     QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));
     m_userInfo[0]->setText(QStringLiteral("用户名:") + m_ctx.Session.LoginCode);

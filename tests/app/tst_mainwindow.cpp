@@ -10,6 +10,7 @@
 #include "tests/support/TestStore.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -243,6 +244,17 @@ private slots:
     void groupBarItemsWorkFromTheKeyboard()
     {
         start({});
+        // The keyboard starts on the first usable item; the arrows go from item to item and Tab
+        // goes between the bar and the pane, with no invisible stop on the way.
+        QVERIFY(QTest::qWaitForWindowActive(m_main.get()));
+        QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("System_WorkFlowPicItem"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+        QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("System_WorkerItem"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), m_main->memoTishi());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QVERIFY(qobject_cast<GroupBarItem *>(QApplication::focusWidget()));
+
         auto *download = m_main->findChild<GroupBarItem *>(QStringLiteral("System_DownLoadItem"));
         QVERIFY(download);
         download->setFocus();
