@@ -183,6 +183,47 @@ QList<FieldDef> residenceFields(const QString &label, const QString &dateTextNam
             textField(label, QStringLiteral("Edit_GJ"), QStringLiteral("GJ"), 20).beside()};
 }
 
+QList<FieldDef> registeredUnitFields(const QString &departmentBoxName)
+{
+    return {provinceCityField(QStringLiteral("单位所在政区"), QStringLiteral("ComboBox_DWSZZQ"),
+                              QStringLiteral("DWSZZQ"), 10, 20),
+            textField(QStringLiteral("现任行政职务"), QStringLiteral("Edit_XRXZZW"), QStringLiteral("XRXZZW"), 100),
+            textField(QStringLiteral("职务级别"), QStringLiteral("Edit_ZWJB"), QStringLiteral("ZWJB"), 20),
+            textField(QStringLiteral("单位隶属部门"), departmentBoxName, QStringLiteral("DWSSBM"), 40),
+            dictionaryField(QStringLiteral("单位隶属关系"), QStringLiteral("ComboBox_DWLSGX"), QStringLiteral("DWLSGX"),
+                            20, QStringLiteral("单位隶属关系")),
+            dictionaryField(QStringLiteral("单位登记类型"), QStringLiteral("ComboBox_DWDJLX"), QStringLiteral("DWDJLX"),
+                            20, QStringLiteral("单位登记类型")),
+            dictionaryField(QStringLiteral("单位所属行业"), QStringLiteral("ComboBox_DWSSHY"), QStringLiteral("DWSSHY"),
+                            40, QStringLiteral("单位所属行业")),
+            dictionaryField(QStringLiteral("单位类别"), QStringLiteral("ComboBox_DWLB"), QStringLiteral("DWLB"), 20,
+                            QStringLiteral("单位类别")),
+            dictionaryField(QStringLiteral("归口行业"), QStringLiteral("ComboBox_GKHY"), QStringLiteral("GKHY"), 20,
+                            QStringLiteral("归口行业"))};
+}
+
+QList<FieldDef> academicianFields()
+{
+    const QString academy = QStringLiteral("中科院院士");
+    const QString engineering = QStringLiteral("工程院院士");
+    // Each row: the election date, then division and post beside it.
+    return {
+        headingRow({QStringLiteral("院士名称"), QStringLiteral("当选日期"), QStringLiteral("所在学部及担任职务")}, 2),
+        dateField(academy, QStringLiteral("DT_DXRQ1"), QStringLiteral("Edit_TopZKYYS1"), QStringLiteral("DXRQ1"),
+                  QStringLiteral("中科院院士当选日期格式不正确！")),
+        textField(academy, QStringLiteral("Edit_DRZW1"), QStringLiteral("DRZW1"), 100).beside(),
+        dateField(engineering, QStringLiteral("DT_DXRQ2"), QStringLiteral("Edit_TopZKYYS2"), QStringLiteral("DXRQ2"),
+                  QStringLiteral("工程院院士当选日期格式不正确！")),
+        textField(engineering, QStringLiteral("Edit_DRZW2"), QStringLiteral("DRZW2"), 100).beside()};
+}
+
+FieldDef overseasReturnField()
+{
+    return dateField(QStringLiteral("海外留学、归国人员归国年份"), QStringLiteral("DT_LXGGRQ"),
+                     QStringLiteral("Edit_TopGGRQ"), QStringLiteral("LXGGRQ"),
+                     QStringLiteral("海外留学、归国人员归国日期格式不正确！"));
+}
+
 QList<FieldDef> workUnitFields()
 {
     return {textField(QStringLiteral("工作单位\n（全称）"), QStringLiteral("Edit_GZDW"), QStringLiteral("GZDW"), 100),

@@ -59,6 +59,13 @@ QList<FieldDef> flexibleIntroductionFields(const QString &dateTextName, const QS
 // The permanent-residence date with the nationality box beside it.
 QList<FieldDef> residenceFields(const QString &label, const QString &dateTextName, const QString &message);
 
+// 单位所在政区 to 归口行业 of the professional forms; the department box is named by category.
+QList<FieldDef> registeredUnitFields(const QString &departmentBoxName);
+// The heading strip and the two academician rows under it.
+QList<FieldDef> academicianFields();
+// The return date from study abroad: a full date, whatever the caption says.
+FieldDef overseasReturnField();
+
 // 工作单位 to 单位所在政区 of the skilled-worker forms.
 QList<FieldDef> workUnitFields();
 // 技能等级 to 聘用时间 of the skilled-worker forms.
