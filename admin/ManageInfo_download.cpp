@@ -115,6 +115,7 @@ TFormManageInfo_download::TFormManageInfo_download(AppContext &ctx, QWidget *par
     scroll->setFrameShape(QFrame::NoFrame);
     // The sky-blue area grows with the pane; the rows keep their places at its top left.
     scroll->setWidgetResizable(true);
+    scroll->setFocusPolicy(Qt::NoFocus); // Tab goes from button to button, not onto the frame
     auto *content = new QWidget;
     content->setObjectName(QStringLiteral("PanelContent"));
     content->setMinimumSize(792, 534);

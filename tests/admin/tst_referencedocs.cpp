@@ -4,6 +4,7 @@
 #include "app/shell/AppContext.h"
 #include "app/shell/Prompt.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -209,7 +210,12 @@ void TestReferenceDocs::windowRowsAndDisabledButtons()
     // Docked in a pane larger than its rows, the blue area fills the pane and the rows stay put.
     window.resize(1140, 700);
     window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    // Tab goes from button to button and from the last one round to the first, never onto the frame.
+    auto *last = window.findChild<QPushButton *>(QStringLiteral("ActionDOC_11"));
+    last->setFocus();
+    QTest::keyClick(last, Qt::Key_Tab);
+    QVERIFY(qobject_cast<QPushButton *>(QApplication::focusWidget()));
     auto *content = window.findChild<QWidget *>(QStringLiteral("PanelContent"));
     QCOMPARE(content->size(), QSize(1140, 700));
     QCOMPARE(window.findChild<QLabel *>(QStringLiteral("Label8"))->pos(), QPoint(512, 85));
