@@ -58,6 +58,12 @@ constexpr PermissionBox kBoxes[] = {
 };
 constexpr int kUserAdminBox = 9; // "用户管理"
 
+// Boxes 6 to 11 are the functions of the right-hand column.
+constexpr bool isFunctionBox(const PermissionBox &box)
+{
+    return box.number >= 6 && box.number <= 11;
+}
+
 const QStringList kRoles = {QStringLiteral("统战部"), QStringLiteral("农业部"), QStringLiteral("人事劳动保障部"),
                             QStringLiteral("国有资产监督管理委员会"), QStringLiteral("管理员")};
 
@@ -160,7 +166,7 @@ TFormSystem_yhxx::TFormSystem_yhxx(AppContext &ctx, QWidget *parent)
         const PermissionBox &def = kBoxes[i];
         auto *box = new QCheckBox(QString::fromUtf8(def.caption), m_permissionGroup);
         box->setObjectName(QStringLiteral("DBCheckBoxEh") + QString::number(def.number));
-        const bool function = def.number >= 6 && def.number <= 11;
+        const bool function = isFunctionBox(def);
         boxLayout->addWidget(box, function ? rightRow++ : leftRow++, function ? 1 : 0);
         connect(box, &QCheckBox::toggled, this, [this, i](bool checked) { onPermissionToggled(i, checked); });
         m_permissionBoxes.append(box);
@@ -174,6 +180,8 @@ TFormSystem_yhxx::TFormSystem_yhxx(AppContext &ctx, QWidget *parent)
     m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
     m_grid->setAlternatingRowColors(true);
+    // A read-only list: Tab leaves it instead of walking its cells for ever.
+    m_grid->setTabKeyNavigation(false);
     m_grid->horizontalHeader()->setStretchLastSection(true);
     m_grid->verticalHeader()->setDefaultSectionSize(22);
     // The list shows a handful of accounts at once, not a sliver under the permission boxes.
@@ -189,11 +197,12 @@ TFormSystem_yhxx::TFormSystem_yhxx(AppContext &ctx, QWidget *parent)
     layout->addWidget(m_grid, 1);
     layout->addWidget(new GridFindBar(m_grid, this));
 
-    // The boxes first, the tool bar last.
+    // The boxes first, column by column as they are shown, the tool bar last.
     QList<QWidget *> chain = {m_editLoginCode, m_editUserName, m_editPasswd, m_combClassType};
-    for (QCheckBox *box : std::as_const(m_permissionBoxes))
-        chain.append(box);
-    chain << m_grid << m_btnNew << m_btnDel << m_btnSave << m_btnClose;
+    QList<QWidget *> functionBoxes;
+    for (int i = 0; i < m_permissionBoxes.size(); ++i)
+        (isFunctionBox(kBoxes[i]) ? functionBoxes : chain).append(m_permissionBoxes.at(i));
+    chain << functionBoxes << m_grid << m_btnNew << m_btnDel << m_btnSave << m_btnClose;
     for (int i = 1; i < chain.size(); ++i)
         setTabOrder(chain.at(i - 1), chain.at(i));
 

@@ -6,6 +6,7 @@
 #include "tests/support/ScriptedPrompt.h"
 #include "tests/support/TestStore.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
@@ -33,6 +34,7 @@ private slots:
     void userAdminBoxDisabledOnlyForAdmin();
     void deleteAsksFirst();
     void enterMovesThroughTheBoxesAndSaves();
+    void tabGoesDownEachColumnAndLeavesTheList();
     void findLineMovesToTheAccount();
     void failedWriteIsNotReportedAsSaved();
 
@@ -365,6 +367,22 @@ void TestAccounts::enterMovesThroughTheBoxesAndSaves()
     QVERIFY(VerifyPassword(QStringLiteral("secret"), passwdOf(QStringLiteral("clerk")), m_ctx.deployment));
     QCOMPARE(m_store->SqlScalar(QStringLiteral("select ClassType from yhxx where LoginCode='clerk'")),
              QStringLiteral("农业部"));
+}
+
+void TestAccounts::tabGoesDownEachColumnAndLeavesTheList()
+{
+    TFormSystem_yhxx form(m_ctx);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowActive(&form));
+    const auto tabFrom = [&form](const QString &name) {
+        QWidget *from = form.findChild<QWidget *>(name);
+        from->setFocus();
+        QTest::keyClick(from, Qt::Key_Tab);
+        return QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString();
+    };
+    QCOMPARE(tabFrom(QStringLiteral("DBCheckBoxEh5")), QStringLiteral("DBCheckBoxEh12"));
+    QCOMPARE(tabFrom(QStringLiteral("DBCheckBoxEh17")), QStringLiteral("DBCheckBoxEh6"));
+    QCOMPARE(tabFrom(QStringLiteral("DBGridEh1")), QStringLiteral("BtnNew"));
 }
 
 void TestAccounts::findLineMovesToTheAccount()
