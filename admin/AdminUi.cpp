@@ -2,6 +2,7 @@
 
 #include "store/Scrambler.h"
 
+#include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPalette>
 #include <QPushButton>
@@ -48,6 +49,23 @@ QPushButton *flatToolButton(const QString &objectName, const QString &caption, Q
     button->setAutoDefault(false);
     button->setFocusPolicy(Qt::TabFocus);
     return button;
+}
+
+RecordToolBar recordToolBar(QWidget *parent)
+{
+    auto *bar = new QWidget(parent);
+    bar->setObjectName(QStringLiteral("RzPanelTool"));
+    auto *layout = new QHBoxLayout(bar);
+    layout->setContentsMargins(4, 2, 4, 2);
+    const RecordToolBar tools{bar,
+                              flatToolButton(QStringLiteral("BtnNew"), QStringLiteral("新增"), bar),
+                              flatToolButton(QStringLiteral("BtnDel"), QStringLiteral("删除"), bar),
+                              flatToolButton(QStringLiteral("BtnSave"), QStringLiteral("保存"), bar),
+                              flatToolButton(QStringLiteral("BtnClose"), QStringLiteral("关闭"), bar)};
+    for (QPushButton *b : {tools.btnNew, tools.btnDel, tools.btnSave, tools.btnClose})
+        layout->addWidget(b);
+    layout->addStretch();
+    return tools;
 }
 
 void paintWhite(QWidget *window)

@@ -13,5 +13,14 @@ void makePasswordBox(QLineEdit *edit, int maxBytes);
 // A flat tool-bar button: reached with Tab, but a click leaves the focus where it is,
 // so pressing it does not count as leaving the box being typed in.
 QPushButton *flatToolButton(const QString &objectName, const QString &caption, QWidget *parent);
+// The New/Del/Save/Close tool bar of the record editors, buttons in that order.
+struct RecordToolBar {
+    QWidget *bar;
+    QPushButton *btnNew;
+    QPushButton *btnDel;
+    QPushButton *btnSave;
+    QPushButton *btnClose;
+};
+RecordToolBar recordToolBar(QWidget *parent);
 // Plain white dialog background.
 void paintWhite(QWidget *window);

@@ -13,7 +13,6 @@
 #include <QFocusEvent>
 #include <QGridLayout>
 #include <QGroupBox>
-#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
@@ -109,17 +108,12 @@ TFormSystem_yhxx::TFormSystem_yhxx(AppContext &ctx, QWidget *parent)
     paintWhite(this);
     resize(416, 520);
 
-    auto *toolBar = new QWidget(this);
-    toolBar->setObjectName(QStringLiteral("RzPanelTool"));
-    auto *toolLayout = new QHBoxLayout(toolBar);
-    toolLayout->setContentsMargins(4, 2, 4, 2);
-    m_btnNew = flatToolButton(QStringLiteral("BtnNew"), QStringLiteral("新增"), toolBar);
-    m_btnDel = flatToolButton(QStringLiteral("BtnDel"), QStringLiteral("删除"), toolBar);
-    m_btnSave = flatToolButton(QStringLiteral("BtnSave"), QStringLiteral("保存"), toolBar);
-    m_btnClose = flatToolButton(QStringLiteral("BtnClose"), QStringLiteral("关闭"), toolBar);
-    for (QPushButton *b : {m_btnNew, m_btnDel, m_btnSave, m_btnClose})
-        toolLayout->addWidget(b);
-    toolLayout->addStretch();
+    const RecordToolBar tools = recordToolBar(this);
+    QWidget *toolBar = tools.bar;
+    m_btnNew = tools.btnNew;
+    m_btnDel = tools.btnDel;
+    m_btnSave = tools.btnSave;
+    m_btnClose = tools.btnClose;
 
     auto *fields = new QWidget(this);
     fields->setObjectName(QStringLiteral("RzPanel3"));
