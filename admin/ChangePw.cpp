@@ -2,6 +2,7 @@
 
 #include "admin/AdminUi.h"
 #include "app/shell/AppContext.h"
+#include "app/shell/DialogKeys.h"
 #include "app/shell/Prompt.h"
 #include "store/Passwords.h"
 #include "store/Store.h"
@@ -9,7 +10,6 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -59,8 +59,8 @@ TFormChangePw::TFormChangePw(AppContext &ctx, QWidget *parent)
 
     connect(m_btnOK, &QPushButton::clicked, this, &TFormChangePw::BtnOKClick);
     connect(m_btnCancel, &QPushButton::clicked, this, &TFormChangePw::BtnCancelClick);
-    for (QWidget *w : std::initializer_list<QWidget *>{m_editOld, m_editNew, m_editNew2, m_btnOK, m_btnCancel})
-        w->installEventFilter(this);
+    auto *keys = new DialogKeys(this, {m_editOld, m_editNew, m_editNew2}, [this] { BtnOKClick(); });
+    keys->watchButtons({m_btnOK, m_btnCancel}, false);
 }
 
 void TFormChangePw::BtnOKClick()
@@ -108,30 +108,4 @@ void TFormChangePw::BtnOKClick()
 void TFormChangePw::BtnCancelClick()
 {
     reject();
-}
-
-bool TFormChangePw::eventFilter(QObject *watched, QEvent *event)
-{
-    if (event->type() != QEvent::KeyPress)
-        return QDialog::eventFilter(watched, event);
-    const int key = static_cast<QKeyEvent *>(event)->key();
-    if (key == Qt::Key_Escape) {
-        reject();
-        return true;
-    }
-    if (key != Qt::Key_Return && key != Qt::Key_Enter)
-        return QDialog::eventFilter(watched, event);
-    if (watched == m_editOld) {
-        m_editNew->setFocus();
-        return true;
-    }
-    if (watched == m_editNew) {
-        m_editNew2->setFocus();
-        return true;
-    }
-    if (watched == m_editNew2) {
-        BtnOKClick();
-        return true;
-    }
-    return QDialog::eventFilter(watched, event);
 }

@@ -15,9 +15,6 @@ public:
     void BtnOKClick();
     void BtnCancelClick();
 
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
-
 private:
     AppContext &m_ctx;
     QLineEdit *m_editOld = nullptr;

@@ -1,7 +1,9 @@
 #include "app/ULogin.h"
 
+#include "admin/AdminUi.h"
 #include "app/Permissions.h"
 #include "app/shell/AppContext.h"
+#include "app/shell/DialogKeys.h"
 #include "app/shell/Prompt.h"
 #include "entry/GbkText.h"
 #include "store/Passwords.h"
@@ -10,7 +12,6 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProxyStyle>
@@ -41,10 +42,7 @@ TFormLogin::TFormLogin(AppContext &ctx, QWidget *parent)
 {
     setObjectName(QStringLiteral("FormLogin"));
     setWindowTitle(QStringLiteral("用户登录"));
-    setAutoFillBackground(true);
-    QPalette white = palette();
-    white.setColor(QPalette::Window, Qt::white);
-    setPalette(white);
+    paintWhite(this);
 
     auto *box = new QGroupBox(QStringLiteral("用户登录："), this);
     box->setObjectName(QStringLiteral("GroupBox1"));
@@ -94,9 +92,10 @@ TFormLogin::TFormLogin(AppContext &ctx, QWidget *parent)
     layout->addLayout(buttons);
     layout->setSizeConstraint(QLayout::SetFixedSize);
 
-    for (QWidget *w : {static_cast<QWidget *>(m_editLoginCode), static_cast<QWidget *>(m_editPasswd),
-                       static_cast<QWidget *>(m_btnOK), static_cast<QWidget *>(m_btnCancel)})
-        w->installEventFilter(this);
+    // Enter in an empty box does nothing; on a button it presses it.
+    auto *keys = new DialogKeys(this, {m_editLoginCode, m_editPasswd}, [this] { BtnOKClick(); });
+    keys->setEnterRule([](QWidget *box) { return !static_cast<QLineEdit *>(box)->text().isEmpty(); });
+    keys->watchButtons({m_btnOK, m_btnCancel}, true);
     m_editLoginCode->setFocus();
 
     FormCreate();
@@ -165,28 +164,4 @@ void TFormLogin::BtnOKClick()
                                  {hash, m_ctx.Session.LoginCode});
     }
     accept();
-}
-
-bool TFormLogin::eventFilter(QObject *watched, QEvent *event)
-{
-    if (event->type() != QEvent::KeyPress)
-        return QDialog::eventFilter(watched, event);
-    const int key = static_cast<QKeyEvent *>(event)->key();
-    if (key == Qt::Key_Escape) {
-        reject();
-        return true;
-    }
-    if (key != Qt::Key_Return && key != Qt::Key_Enter)
-        return QDialog::eventFilter(watched, event);
-
-    if (watched == m_editLoginCode) {
-        if (!m_editLoginCode->text().isEmpty())
-            m_editPasswd->setFocus();
-    } else if (watched == m_editPasswd) {
-        if (!m_editPasswd->text().isEmpty())
-            BtnOKClick();
-    } else if (auto *button = qobject_cast<QPushButton *>(watched)) {
-        button->click();
-    }
-    return true;
 }

@@ -16,9 +16,6 @@ public:
 
     void BtnOKClick();
 
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
-
 private:
     void FormCreate();
     void refuse(const QString &message, QLineEdit *focus);
