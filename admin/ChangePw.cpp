@@ -4,6 +4,7 @@
 #include "app/shell/AppContext.h"
 #include "app/shell/DialogKeys.h"
 #include "app/shell/Prompt.h"
+#include "app/shell/WaitCursor.h"
 #include "store/Passwords.h"
 #include "store/Store.h"
 
@@ -73,8 +74,11 @@ void TFormChangePw::BtnOKClick()
 
     const auto rows =
         store.query(QStringLiteral("select Passwd from yhxx where LoginCode=?"), {m_ctx.Session.LoginCode});
-    const bool known = rows && !rows->rows.isEmpty() &&
-                       VerifyPassword(oldText, rows->rows.first().value(0).toString(), m_ctx.deployment);
+    bool known = false;
+    if (rows && !rows->rows.isEmpty()) {
+        WaitCursor busy;
+        known = VerifyPassword(oldText, rows->rows.first().value(0).toString(), m_ctx.deployment);
+    }
     if (!known) {
         prompt.message(QStringLiteral("旧密码不对，请重新输入！"));
         m_editOld->clear();
@@ -94,7 +98,11 @@ void TFormChangePw::BtnOKClick()
         return;
     }
     // The dialog stays open when the new password did not reach the table, so it is not lost.
-    const QString hash = PasswordHash(newText);
+    QString hash;
+    {
+        WaitCursor busy;
+        hash = PasswordHash(newText);
+    }
     if (hash.isEmpty() ||
         !store.ExecSql(QStringLiteral("update yhxx set Passwd=? where LoginCode=?"), {hash, m_ctx.Session.LoginCode}) ||
         store.changes() == 0) {

@@ -5,6 +5,7 @@
 #include "admin/GridFindBar.h"
 #include "app/shell/AppContext.h"
 #include "app/shell/Prompt.h"
+#include "app/shell/WaitCursor.h"
 #include "store/Passwords.h"
 #include "store/Store.h"
 
@@ -357,7 +358,11 @@ void TFormSystem_yhxx::BtnSaveClick()
         return;
     }
     // A password is stored only as its hash; a failed hash is a failed save, never an empty password.
-    const QString hash = password.isEmpty() ? QString() : PasswordHash(password);
+    QString hash;
+    if (!password.isEmpty()) {
+        WaitCursor busy;
+        hash = PasswordHash(password);
+    }
     bool written = false;
     if (password.isEmpty() || !hash.isEmpty()) {
         if (creating)

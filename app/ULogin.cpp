@@ -5,6 +5,7 @@
 #include "app/shell/AppContext.h"
 #include "app/shell/DialogKeys.h"
 #include "app/shell/Prompt.h"
+#include "app/shell/WaitCursor.h"
 #include "entry/GbkText.h"
 #include "store/Passwords.h"
 #include "store/Store.h"
@@ -107,7 +108,11 @@ void TFormLogin::FormCreate()
     if (store.SqlExists(QStringLiteral("select * from yhxx where logincode='admin'")))
         return;
     // Without a hash the row could never log in and would block its own re-creation.
-    const QString hash = PasswordHash(m_ctx.deployment.AdminInitialPassword);
+    QString hash;
+    {
+        WaitCursor busy;
+        hash = PasswordHash(m_ctx.deployment.AdminInitialPassword);
+    }
     if (hash.isEmpty())
         return;
     // Only account management at first: the administrator grants itself the rest.
@@ -145,8 +150,12 @@ void TFormLogin::BtnOKClick()
     // A store that cannot answer is a wrong login, like a missing account.
     const auto rows = m_ctx.store->query(
         QStringLiteral("select LoginCode, Passwd, UserName, ClassType from yhxx where LoginCode=?"), {loginCode});
-    if (!rows || rows->rows.isEmpty() ||
-        !VerifyPassword(password, rows->rows.first().at(1).toString(), m_ctx.deployment.AccountOffsetPair)) {
+    bool verified = false;
+    if (rows && !rows->rows.isEmpty()) {
+        WaitCursor busy;
+        verified = VerifyPassword(password, rows->rows.first().at(1).toString(), m_ctx.deployment.AccountOffsetPair);
+    }
+    if (!verified) {
         m_editLoginCode->clear();
         m_editPasswd->clear();
         return refuse(QStringLiteral("登录帐户、密码不对，请重新输入！"), m_editLoginCode);
@@ -158,7 +167,11 @@ void TFormLogin::BtnOKClick()
     m_ctx.Session.ClassType = row.at(3).toString();
     // A failed upgrade leaves the legacy value for a later login; the login itself stands.
     if (isLegacyPassword(row.at(1).toString())) {
-        const QString hash = PasswordHash(password);
+        QString hash;
+        {
+            WaitCursor busy;
+            hash = PasswordHash(password);
+        }
         if (!hash.isEmpty())
             m_ctx.store->ExecSql(QStringLiteral("update yhxx set Passwd=? where LoginCode=?"),
                                  {hash, m_ctx.Session.LoginCode});

@@ -197,6 +197,8 @@ void TestAccounts::existingAccountKeepsOrReplacesPassword()
     QVERIFY(VerifyPassword(QStringLiteral("new-pass"), stored, m_ctx.deployment));
     QVERIFY(!VerifyPassword(QStringLiteral("old-pass"), stored, m_ctx.deployment));
     QVERIFY(child<QLineEdit>(form, QStringLiteral("Edit_Passwd"))->text().isEmpty());
+    QVERIFY(!m_prompt.anyShownBusy());
+    QVERIFY(!QGuiApplication::overrideCursor());
 }
 
 void TestAccounts::duplicateLoginCodeRefused()

@@ -105,6 +105,7 @@ void TestChangePw::refusalsInOrder()
     type(form, oldText, newText, newText2);
     form.BtnOKClick();
     QCOMPARE(m_prompt.texts(), QStringList{message});
+    QVERIFY(!m_prompt.anyShownBusy());
     QCOMPARE((QStringList{box(form, "Edit_PasswdOld")->text(), box(form, "Edit_PasswdNew")->text(),
                           box(form, "Edit_PasswdNew2")->text()}),
              leftInBoxes);
@@ -132,6 +133,8 @@ void TestChangePw::storesTheNewHash()
     type(form, QStringLiteral("old-pw"), QStringLiteral("new-pw"), QStringLiteral("new-pw"));
     form.BtnOKClick();
     QCOMPARE(m_prompt.texts(), QStringList{QStringLiteral("密码更改成功！")});
+    QVERIFY(!m_prompt.anyShownBusy());
+    QVERIFY(!QGuiApplication::overrideCursor());
     QCOMPARE(form.result(), int(QDialog::Accepted));
     QVERIFY(isPasswordHash(stored()));
     QVERIFY(VerifyPassword(QStringLiteral("new-pw"), stored(), m_ctx.deployment));

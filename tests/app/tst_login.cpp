@@ -133,6 +133,7 @@ private slots:
         QCOMPARE(first->result(), int(QDialog::Accepted));
         const QString upgraded = m_store->SqlScalar(QStringLiteral("select Passwd from yhxx where LoginCode='lisi'"));
         QVERIFY(isPasswordHash(upgraded));
+        QVERIFY(!QApplication::overrideCursor());
 
         auto second = openDialog();
         typeLogin(second.get(), QStringLiteral("lisi"), QStringLiteral("secret12"));
@@ -162,6 +163,9 @@ private slots:
         typeLogin(dialog.get(), code, password);
 
         QCOMPARE(m_prompt.texts(), QStringList{QStringLiteral("登录帐户、密码不对，请重新输入！")});
+        // The wait cursor is gone before the box is shown.
+        QVERIFY(!m_prompt.anyShownBusy());
+        QVERIFY(!QApplication::overrideCursor());
         QVERIFY(dialog->isVisible());
         QCOMPARE(dialog->result(), int(QDialog::Rejected));
         QVERIFY(codeBox(dialog.get())->text().isEmpty());

@@ -2,6 +2,7 @@
 
 #include "app/shell/Prompt.h"
 
+#include <QGuiApplication>
 #include <QQueue>
 #include <QStringList>
 
@@ -12,16 +13,17 @@ public:
     struct Shown {
         QString kind; // "message", "hint", "openFile", "saveFile", "chooseFolder"
         QString text; // the message, or the dialog's caption
+        bool busy = false; // shown under the wait cursor
     };
 
     QList<Shown> shown;
     QQueue<bool> hintAnswers;
     QQueue<QString> fileAnswers;
 
-    void message(const QString &text) override { shown.append({QStringLiteral("message"), text}); }
+    void message(const QString &text) override { shown.append({QStringLiteral("message"), text, busy()}); }
     bool hint(const QString &text, bool withCancel = false) override
     {
-        shown.append({QStringLiteral("hint"), text});
+        shown.append({QStringLiteral("hint"), text, busy()});
         return hintAnswers.isEmpty() || !withCancel ? true : hintAnswers.dequeue();
     }
     QString openFile(const QString &caption, const QString &, const QString & = {}) override
@@ -48,11 +50,19 @@ public:
     }
     QString lastText() const { const auto t = texts(); return t.isEmpty() ? QString() : t.last(); }
     void clear() { shown.clear(); }
+    bool anyShownBusy() const
+    {
+        for (const auto &s : shown)
+            if (s.busy)
+                return true;
+        return false;
+    }
 
 private:
+    static bool busy() { return QGuiApplication::overrideCursor() != nullptr; }
     QString file(const QString &kind, const QString &caption)
     {
-        shown.append({kind, caption});
+        shown.append({kind, caption, busy()});
         return fileAnswers.isEmpty() ? QString() : fileAnswers.dequeue();
     }
 };
