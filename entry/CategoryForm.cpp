@@ -2,6 +2,7 @@
 
 #include "app/shell/AppContext.h"
 #include "app/shell/Prompt.h"
+#include "app/shell/WaitCursor.h"
 #include "entry/BasicPanel.h"
 #include "entry/DateField.h"
 #include "entry/DictionaryLists.h"
@@ -15,7 +16,6 @@
 
 #include <QDateEdit>
 #include <QFocusEvent>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -40,15 +40,6 @@ QString placeholders(qsizetype count)
         marks.append(QStringLiteral("?"));
     return marks.join(QLatin1String(", "));
 }
-
-// Restores the normal cursor however the routine ends.
-class WaitCursor {
-public:
-    WaitCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QGuiApplication::restoreOverrideCursor(); }
-    WaitCursor(const WaitCursor &) = delete;
-    WaitCursor &operator=(const WaitCursor &) = delete;
-};
 
 } // namespace
 

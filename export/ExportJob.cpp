@@ -3,6 +3,7 @@
 #include "app/shell/ActivityLog.h"
 #include "app/shell/AppContext.h"
 #include "app/shell/Prompt.h"
+#include "app/shell/WaitCursor.h"
 #include "export/CsvWriter.h"
 #include "export/Des.h"
 #include "export/FileSet.h"
@@ -16,7 +17,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QGuiApplication>
 #include <QPlainTextEdit>
 #include <QStackedWidget>
 #include <QThread>
@@ -32,15 +32,6 @@ int workerCount()
 {
     return std::clamp(QThread::idealThreadCount(), 1, 4);
 }
-
-// The hourglass for as long as the package is being written, whichever way the job ends.
-class WaitCursor {
-public:
-    WaitCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QGuiApplication::restoreOverrideCursor(); }
-    WaitCursor(const WaitCursor &) = delete;
-    WaitCursor &operator=(const WaitCursor &) = delete;
-};
 
 } // namespace
 

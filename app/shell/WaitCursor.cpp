@@ -1,13 +1,14 @@
 #include "app/shell/WaitCursor.h"
 
-#include <QApplication>
+#include <QCursor>
+#include <QGuiApplication>
 
 WaitCursor::WaitCursor()
 {
-    QApplication::setOverrideCursor(Qt::WaitCursor);
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
 }
 
 WaitCursor::~WaitCursor()
 {
-    QApplication::restoreOverrideCursor();
+    QGuiApplication::restoreOverrideCursor();
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-// Shows the wait cursor for as long as it lives: a password hash keeps the window busy for about a second.
+// Shows the wait cursor for as long as it lives, however the work in its scope ends.
 class WaitCursor {
 public:
     WaitCursor();
