@@ -68,6 +68,21 @@ RecordToolBar recordToolBar(QWidget *parent)
     return tools;
 }
 
+DialogButtons dialogButtons(const QString &okCaption, const QString &cancelCaption, QWidget *parent)
+{
+    auto *ok = new QPushButton(okCaption, parent);
+    ok->setObjectName(QStringLiteral("BtnOK"));
+    ok->setAutoDefault(false);
+    auto *cancel = new QPushButton(cancelCaption, parent);
+    cancel->setObjectName(QStringLiteral("BtnCancel"));
+    cancel->setAutoDefault(false);
+    auto *row = new QHBoxLayout;
+    row->addStretch();
+    row->addWidget(ok);
+    row->addWidget(cancel);
+    return {row, ok, cancel};
+}
+
 void paintWhite(QWidget *window)
 {
     window->setAutoFillBackground(true);

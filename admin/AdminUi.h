@@ -2,6 +2,7 @@
 
 #include <QString>
 
+class QHBoxLayout;
 class QLineEdit;
 class QPushButton;
 class QWidget;
@@ -22,5 +23,12 @@ struct RecordToolBar {
     QPushButton *btnClose;
 };
 RecordToolBar recordToolBar(QWidget *parent);
+// The right-aligned BtnOK/BtnCancel pair at a dialog's foot; neither takes Enter as a default button.
+struct DialogButtons {
+    QHBoxLayout *row;
+    QPushButton *btnOK;
+    QPushButton *btnCancel;
+};
+DialogButtons dialogButtons(const QString &okCaption, const QString &cancelCaption, QWidget *parent);
 // Plain white dialog background.
 void paintWhite(QWidget *window);

@@ -10,7 +10,6 @@
 
 #include <QGridLayout>
 #include <QGroupBox>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -42,20 +41,13 @@ TFormChangePw::TFormChangePw(AppContext &ctx, QWidget *parent)
     m_editNew = addBox(1, QStringLiteral("Edit_PasswdNew"), QStringLiteral("新 密 码"));
     m_editNew2 = addBox(2, QStringLiteral("Edit_PasswdNew2"), QStringLiteral("确认密码"));
 
-    m_btnOK = new QPushButton(QStringLiteral("确定"), this);
-    m_btnOK->setObjectName(QStringLiteral("BtnOK"));
-    m_btnOK->setAutoDefault(false);
-    m_btnCancel = new QPushButton(QStringLiteral("关闭"), this);
-    m_btnCancel->setObjectName(QStringLiteral("BtnCancel"));
-    m_btnCancel->setAutoDefault(false);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(m_btnOK);
-    buttons->addWidget(m_btnCancel);
+    const DialogButtons footer = dialogButtons(QStringLiteral("确定"), QStringLiteral("关闭"), this);
+    m_btnOK = footer.btnOK;
+    m_btnCancel = footer.btnCancel;
 
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(box);
-    layout->addLayout(buttons);
+    layout->addLayout(footer.row);
     layout->setSizeConstraint(QLayout::SetFixedSize);
 
     connect(m_btnOK, &QPushButton::clicked, this, &TFormChangePw::BtnOKClick);

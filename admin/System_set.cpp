@@ -99,16 +99,9 @@ TFormSystem_set::TFormSystem_set(AppContext &ctx, QWidget *parent)
     form->addRow(QStringLiteral("指定导出目录"), pathRow);
     form->addRow(QStringLiteral("压缩程序名称"), m_comboZipPath);
 
-    m_btnOK = new QPushButton(QStringLiteral("保存(&S)"), this);
-    m_btnOK->setObjectName(QStringLiteral("BtnOK"));
-    m_btnOK->setAutoDefault(false);
-    m_btnCancel = new QPushButton(QStringLiteral("关闭(&C)"), this);
-    m_btnCancel->setObjectName(QStringLiteral("BtnCancel"));
-    m_btnCancel->setAutoDefault(false);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(m_btnOK);
-    buttons->addWidget(m_btnCancel);
+    const DialogButtons footer = dialogButtons(QStringLiteral("保存(&S)"), QStringLiteral("关闭(&C)"), this);
+    m_btnOK = footer.btnOK;
+    m_btnCancel = footer.btnCancel;
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 10);
@@ -117,7 +110,7 @@ TFormSystem_set::TFormSystem_set(AppContext &ctx, QWidget *parent)
     body->setContentsMargins(12, 6, 12, 0);
     body->addWidget(group);
     body->addStretch();
-    body->addLayout(buttons);
+    body->addLayout(footer.row);
     layout->addLayout(body, 1);
 
     connect(m_btnOpen, &QPushButton::clicked, this, &TFormSystem_set::btnOpenClick);
