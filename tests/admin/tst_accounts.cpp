@@ -4,6 +4,7 @@
 #include "store/Passwords.h"
 #include "store/Store.h"
 #include "tests/support/ScriptedPrompt.h"
+#include "tests/support/TestContext.h"
 #include "tests/support/TestStore.h"
 
 #include <QApplication>
@@ -65,10 +66,7 @@ void TestAccounts::init()
     QVERIFY(m_store);
     m_prompt.clear();
     m_prompt.hintAnswers.clear();
-    m_ctx = AppContext();
-    m_ctx.AppDir = m_dir->path();
-    m_ctx.store = m_store.get();
-    m_ctx.prompt = &m_prompt;
+    m_ctx = makeTestContext(m_dir->path(), m_store.get(), &m_prompt);
     addAccount(QStringLiteral("admin"), QStringLiteral("initial1234"), true);
 }
 

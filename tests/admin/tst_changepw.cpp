@@ -4,6 +4,7 @@
 #include "store/Scrambler.h"
 #include "store/Store.h"
 #include "tests/support/ScriptedPrompt.h"
+#include "tests/support/TestContext.h"
 #include "tests/support/TestStore.h"
 
 #include <QLineEdit>
@@ -49,10 +50,7 @@ void TestChangePw::init()
     m_store = makeTestStore(m_dir->path());
     QVERIFY(m_store);
     m_prompt.clear();
-    m_ctx = AppContext();
-    m_ctx.AppDir = m_dir->path();
-    m_ctx.store = m_store.get();
-    m_ctx.prompt = &m_prompt;
+    m_ctx = makeTestContext(m_dir->path(), m_store.get(), &m_prompt);
     m_ctx.deployment.AccountOffsetPair = {3, 5};
     m_ctx.Session.LoginCode = QStringLiteral("clerk");
     QVERIFY(m_store->ExecSql(QStringLiteral("insert into yhxx (LoginCode, Passwd, UserName, ClassType) "

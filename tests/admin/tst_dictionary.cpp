@@ -3,6 +3,7 @@
 #include "app/shell/AppContext.h"
 #include "store/Store.h"
 #include "tests/support/ScriptedPrompt.h"
+#include "tests/support/TestContext.h"
 #include "tests/support/TestStore.h"
 
 #include <QApplication>
@@ -59,10 +60,7 @@ void TestDictionary::init()
     m_dir = std::make_unique<QTemporaryDir>();
     m_store = makeTestStore(m_dir->path());
     QVERIFY(m_store);
-    m_ctx = AppContext();
-    m_ctx.AppDir = m_dir->path();
-    m_ctx.store = m_store.get();
-    m_ctx.prompt = &m_prompt;
+    m_ctx = makeTestContext(m_dir->path(), m_store.get(), &m_prompt);
 }
 
 void TestDictionary::cleanup()

@@ -3,6 +3,7 @@
 #include "store/Scrambler.h"
 #include "store/Store.h"
 #include "tests/support/ScriptedPrompt.h"
+#include "tests/support/TestContext.h"
 #include "tests/support/TestStore.h"
 
 #include <QComboBox>
@@ -56,13 +57,10 @@ void TestSettings::init()
     QVERIFY(m_store);
     m_prompt.clear();
     m_prompt.fileAnswers.clear();
-    m_ctx = AppContext();
-    m_ctx.AppDir = m_dir->path();
+    m_ctx = makeTestContext(m_dir->path(), m_store.get(), &m_prompt);
     m_ctx.ExportDir = m_dir->path() + QStringLiteral("/old/");
     m_ctx.CompressorProgram = QStringLiteral("7za");
     m_ctx.deployment.ZipOffsetPair = {7, 11};
-    m_ctx.store = m_store.get();
-    m_ctx.prompt = &m_prompt;
     QVERIFY(QDir().mkpath(m_dir->path() + QStringLiteral("/out")));
     QVERIFY(QDir().mkpath(m_dir->path() + QStringLiteral("/with blank")));
 }

@@ -6,6 +6,7 @@
 #include "store/Scrambler.h"
 #include "store/Store.h"
 #include "tests/support/ScriptedPrompt.h"
+#include "tests/support/TestContext.h"
 #include "tests/support/TestStore.h"
 
 #include <QAction>
@@ -65,10 +66,7 @@ private slots:
         m_store = makeTestStore(m_dir->path());
         QVERIFY(m_store);
         m_prompt.clear();
-        m_ctx = AppContext();
-        m_ctx.AppDir = m_dir->path();
-        m_ctx.store = m_store.get();
-        m_ctx.prompt = &m_prompt;
+        m_ctx = makeTestContext(m_dir->path(), m_store.get(), &m_prompt);
         m_ctx.deployment.AdminInitialPassword = QStringLiteral("abc123def45");
         m_ctx.deployment.AccountOffsetPair = {3, 7};
         // Hashing is slow by design: only the test of the built-in account lets the dialog make one.

@@ -7,6 +7,7 @@
 #include "entry/KeyFilters.h"
 #include "entry/ProvinceCity.h"
 #include "tests/support/ScriptedPrompt.h"
+#include "tests/support/TestContext.h"
 #include "tests/support/TestStore.h"
 
 #include <QApplication>
@@ -75,10 +76,7 @@ void TestBasicPanel::init()
     m_dir = std::make_unique<QTemporaryDir>();
     m_store = makeTestStore(m_dir->path());
     QVERIFY(m_store);
-    m_ctx = AppContext();
-    m_ctx.AppDir = m_dir->path();
-    m_ctx.store = m_store.get();
-    m_ctx.prompt = &m_prompt;
+    m_ctx = makeTestContext(m_dir->path(), m_store.get(), &m_prompt);
     m_prompt.clear();
     for (const auto &[province, city] : {std::pair{"北京", "东城区"}, std::pair{"北京", " 西城区 "}, std::pair{"江苏", "南京"}})
         QVERIFY(m_store->ExecSql(QStringLiteral("insert into city (ProvinceName, CityName) values (?, ?)"),

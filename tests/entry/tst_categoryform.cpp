@@ -9,6 +9,7 @@
 #include "entry/SubRecordGrid.h"
 #include "store/Schema.h"
 #include "tests/support/ScriptedPrompt.h"
+#include "tests/support/TestContext.h"
 #include "tests/support/TestStore.h"
 
 #include <QApplication>
@@ -98,10 +99,7 @@ void TestCategoryForm::init()
     m_dir = std::make_unique<QTemporaryDir>();
     m_store = makeTestStore(m_dir->path());
     QVERIFY(m_store);
-    m_ctx = AppContext();
-    m_ctx.AppDir = m_dir->path();
-    m_ctx.store = m_store.get();
-    m_ctx.prompt = &m_prompt;
+    m_ctx = makeTestContext(m_dir->path(), m_store.get(), &m_prompt);
     m_ctx.Session = {QStringLiteral("lr01"), QStringLiteral("王五"), QStringLiteral("录入员")};
     m_prompt.clear();
     m_prompt.hintAnswers.clear();

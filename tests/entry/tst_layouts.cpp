@@ -5,6 +5,7 @@
 #include "entry/SubRecordGrid.h"
 #include "store/Schema.h"
 #include "tests/support/ScriptedPrompt.h"
+#include "tests/support/TestContext.h"
 #include "tests/support/TestStore.h"
 
 #include <QHeaderView>
@@ -97,10 +98,7 @@ void TestLayouts::layoutsFitCatalogueAndSchema()
     auto store = makeTestStore(dir.path());
     QVERIFY(store);
     ScriptedPrompt prompt;
-    AppContext ctx;
-    ctx.AppDir = dir.path();
-    ctx.store = store.get();
-    ctx.prompt = &prompt;
+    AppContext ctx = makeTestContext(dir.path(), store.get(), &prompt);
     CategoryForm form(ctx, *def, *layout);
     for (const QString &name : names)
         QVERIFY2(form.findChild<QWidget *>(name), qPrintable(name));

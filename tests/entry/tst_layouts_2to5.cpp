@@ -10,6 +10,7 @@
 #include "entry/SubRecordModel.h"
 #include "store/Schema.h"
 #include "tests/support/ScriptedPrompt.h"
+#include "tests/support/TestContext.h"
 #include "tests/support/TestStore.h"
 
 #include <QComboBox>
@@ -464,10 +465,7 @@ void TestLayouts2to5::init()
     m_dir = std::make_unique<QTemporaryDir>();
     m_store = makeTestStore(m_dir->path());
     QVERIFY(m_store);
-    m_ctx = AppContext();
-    m_ctx.AppDir = m_dir->path();
-    m_ctx.store = m_store.get();
-    m_ctx.prompt = &m_prompt;
+    m_ctx = makeTestContext(m_dir->path(), m_store.get(), &m_prompt);
     m_ctx.Session = {QStringLiteral("lr01"), QStringLiteral("王五"), QStringLiteral("录入员")};
     m_prompt.clear();
 
