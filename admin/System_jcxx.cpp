@@ -73,12 +73,7 @@ TFormSystem_jcxx::TFormSystem_jcxx(AppContext &ctx, QWidget *parent)
     paintWhite(this);
     resize(490, 582);
 
-    const RecordToolBar tools = recordToolBar(this);
-    QWidget *toolBar = tools.bar;
-    m_btnNew = tools.btnNew;
-    m_btnDel = tools.btnDel;
-    m_btnSave = tools.btnSave;
-    m_btnClose = tools.btnClose;
+    m_tools = recordToolBar(this);
 
     // A simple-style combo: its edit line above a list of the same entries that is always open.
     auto *typeBox = new QWidget(this);
@@ -131,13 +126,13 @@ TFormSystem_jcxx::TFormSystem_jcxx(AppContext &ctx, QWidget *parent)
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    layout->addWidget(toolBar);
+    layout->addWidget(m_tools.bar);
     layout->addWidget(splitter, 1);
 
-    connect(m_btnNew, &QPushButton::clicked, this, &TFormSystem_jcxx::BtnNewClick);
-    connect(m_btnDel, &QPushButton::clicked, this, &TFormSystem_jcxx::BtnDelClick);
-    connect(m_btnSave, &QPushButton::clicked, this, &TFormSystem_jcxx::BtnSaveClick);
-    connect(m_btnClose, &QPushButton::clicked, this, &TFormSystem_jcxx::BtnCloseClick);
+    connect(m_tools.btnNew, &QPushButton::clicked, this, &TFormSystem_jcxx::BtnNewClick);
+    connect(m_tools.btnDel, &QPushButton::clicked, this, &TFormSystem_jcxx::BtnDelClick);
+    connect(m_tools.btnSave, &QPushButton::clicked, this, &TFormSystem_jcxx::BtnSaveClick);
+    connect(m_tools.btnClose, &QPushButton::clicked, this, &TFormSystem_jcxx::BtnCloseClick);
     connect(m_typeCombo, &QComboBox::currentIndexChanged, this, [this](int index) {
         if (index >= 0)
             ComboBoxTypeClick(index);
@@ -150,7 +145,7 @@ TFormSystem_jcxx::TFormSystem_jcxx(AppContext &ctx, QWidget *parent)
     connect(m_grid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             &TFormSystem_jcxx::onCurrentRowChanged);
 
-    const QList<QWidget *> chain = {m_typeCombo, m_typeList, m_grid, m_btnNew, m_btnDel, m_btnSave, m_btnClose};
+    const QList<QWidget *> chain = {m_typeCombo, m_typeList, m_grid, m_tools.btnNew, m_tools.btnDel, m_tools.btnSave, m_tools.btnClose};
     for (int i = 1; i < chain.size(); ++i)
         setTabOrder(chain.at(i - 1), chain.at(i));
 

@@ -1,12 +1,13 @@
 #pragma once
 
+#include "admin/AdminUi.h"
+
 #include <QDialog>
 #include <QStringList>
 
 class QComboBox;
 class QListView;
 class QModelIndex;
-class QPushButton;
 struct AppContext;
 
 class DictionaryGrid;
@@ -45,10 +46,7 @@ private:
     QListView *m_typeList = nullptr;
     DictionaryGrid *m_grid = nullptr;
     DictionaryModel *m_model = nullptr;
-    QPushButton *m_btnNew = nullptr;
-    QPushButton *m_btnDel = nullptr;
-    QPushButton *m_btnSave = nullptr;
-    QPushButton *m_btnClose = nullptr;
+    RecordToolBar m_tools{};
     bool m_shown = false;
     bool m_restoringRow = false;
 };

@@ -109,12 +109,7 @@ TFormSystem_yhxx::TFormSystem_yhxx(AppContext &ctx, QWidget *parent)
     paintWhite(this);
     resize(416, 520);
 
-    const RecordToolBar tools = recordToolBar(this);
-    QWidget *toolBar = tools.bar;
-    m_btnNew = tools.btnNew;
-    m_btnDel = tools.btnDel;
-    m_btnSave = tools.btnSave;
-    m_btnClose = tools.btnClose;
+    m_tools = recordToolBar(this);
 
     auto *fields = new QWidget(this);
     fields->setObjectName(QStringLiteral("RzPanel3"));
@@ -186,7 +181,7 @@ TFormSystem_yhxx::TFormSystem_yhxx(AppContext &ctx, QWidget *parent)
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 4);
     layout->setSpacing(2);
-    layout->addWidget(toolBar);
+    layout->addWidget(m_tools.bar);
     layout->addWidget(fields);
     layout->addWidget(permissionPanel);
     layout->addWidget(m_grid, 1);
@@ -197,14 +192,14 @@ TFormSystem_yhxx::TFormSystem_yhxx(AppContext &ctx, QWidget *parent)
     QList<QWidget *> functionBoxes;
     for (int i = 0; i < m_permissionBoxes.size(); ++i)
         (isFunctionBox(kBoxes[i]) ? functionBoxes : chain).append(m_permissionBoxes.at(i));
-    chain << functionBoxes << m_grid << m_btnNew << m_btnDel << m_btnSave << m_btnClose;
+    chain << functionBoxes << m_grid << m_tools.btnNew << m_tools.btnDel << m_tools.btnSave << m_tools.btnClose;
     for (int i = 1; i < chain.size(); ++i)
         setTabOrder(chain.at(i - 1), chain.at(i));
 
-    connect(m_btnNew, &QPushButton::clicked, this, &TFormSystem_yhxx::BtnNewClick);
-    connect(m_btnDel, &QPushButton::clicked, this, &TFormSystem_yhxx::BtnDelClick);
-    connect(m_btnSave, &QPushButton::clicked, this, &TFormSystem_yhxx::BtnSaveClick);
-    connect(m_btnClose, &QPushButton::clicked, this, &TFormSystem_yhxx::BtnCloseClick);
+    connect(m_tools.btnNew, &QPushButton::clicked, this, &TFormSystem_yhxx::BtnNewClick);
+    connect(m_tools.btnDel, &QPushButton::clicked, this, &TFormSystem_yhxx::BtnDelClick);
+    connect(m_tools.btnSave, &QPushButton::clicked, this, &TFormSystem_yhxx::BtnSaveClick);
+    connect(m_tools.btnClose, &QPushButton::clicked, this, &TFormSystem_yhxx::BtnCloseClick);
     connect(m_grid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             &TFormSystem_yhxx::onCurrentRowChanged);
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "admin/AdminUi.h"
+
 #include <QDialog>
 #include <QList>
 #include <QStringList>
@@ -9,7 +11,6 @@ class QComboBox;
 class QGroupBox;
 class QLineEdit;
 class QModelIndex;
-class QPushButton;
 class QTableView;
 struct AppContext;
 
@@ -51,10 +52,7 @@ private:
     bool isNewMode() const;
 
     AppContext &m_ctx;
-    QPushButton *m_btnNew = nullptr;
-    QPushButton *m_btnDel = nullptr;
-    QPushButton *m_btnSave = nullptr;
-    QPushButton *m_btnClose = nullptr;
+    RecordToolBar m_tools{};
     QLineEdit *m_editLoginCode = nullptr;
     QLineEdit *m_editUserName = nullptr;
     QLineEdit *m_editPasswd = nullptr;
