@@ -8,6 +8,7 @@
 #include "entry/RecordPage.h"
 #include "entry/SubRecordGrid.h"
 #include "store/Schema.h"
+#include "tests/support/IdentityNumbers.h"
 #include "tests/support/ScriptedPrompt.h"
 #include "tests/support/TestContext.h"
 #include "tests/support/TestStore.h"
@@ -29,18 +30,8 @@
 
 namespace {
 
-// An 18-character identity number with the right check character.
-QString identity(const QString &first17)
-{
-    static const int weights[] = {7, 9, 10, 5, 8, 4, 2, 1, 6, 3, 7, 9, 10, 5, 8, 4, 2};
-    int sum = 0;
-    for (int i = 0; i < 17; ++i)
-        sum += first17.at(i).digitValue() * weights[i];
-    return first17 + QLatin1Char("10X98765432"[sum % 11]);
-}
-
-const QString kNumber = identity(QStringLiteral("11010519491231002"));
-const QString kOtherNumber = identity(QStringLiteral("32010219800506123"));
+const QString kNumber = validIdentityNumber(QStringLiteral("11010519491231002"));
+const QString kOtherNumber = validIdentityNumber(QStringLiteral("32010219800506123"));
 
 void typeText(QWidget *widget, const QString &text)
 {

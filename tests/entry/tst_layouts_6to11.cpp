@@ -7,6 +7,7 @@
 #include "entry/SubRecordGrid.h"
 #include "entry/SubRecordModel.h"
 #include "store/Schema.h"
+#include "tests/support/IdentityNumbers.h"
 #include "tests/support/ScriptedPrompt.h"
 #include "tests/support/TestContext.h"
 #include "tests/support/TestStore.h"
@@ -484,16 +485,6 @@ Case caseFor(int code)
     }
 }
 
-// An 18-character identity number with the right check character.
-QString identity(const QString &first17)
-{
-    static const int weights[] = {7, 9, 10, 5, 8, 4, 2, 1, 6, 3, 7, 9, 10, 5, 8, 4, 2};
-    int sum = 0;
-    for (int i = 0; i < 17; ++i)
-        sum += first17.at(i).digitValue() * weights[i];
-    return first17 + QLatin1Char("10X98765432"[sum % 11]);
-}
-
 // One key event carrying the whole text, as a paste-like burst the limit must cut.
 void typeInto(QWidget *widget, const QString &text)
 {
@@ -759,7 +750,7 @@ void TestLayouts6to11::categories()
     }
 
     // Save: the write list is stored as the category writes it.
-    const QString number = identity(QStringLiteral("11010519491231002"));
+    const QString number = validIdentityNumber(QStringLiteral("11010519491231002"));
     idCard->setText(number);
     birth->setDate(QDate(1970, 5, 6));
     values.insert(QStringLiteral("CSRQ"), QStringLiteral("1970-05-06"));
@@ -898,7 +889,7 @@ void TestLayouts6to11::dateCheckOrder()
     QFETCH(int, code);
     const Case expected = caseFor(code);
     QVERIFY(makeForm(code));
-    child<QLineEdit>(QStringLiteral("Edit_IDCARD"))->setText(identity(QStringLiteral("32010219800506123")));
+    child<QLineEdit>(QStringLiteral("Edit_IDCARD"))->setText(validIdentityNumber(QStringLiteral("32010219800506123")));
     child<QLineEdit>(QStringLiteral("Edit_XM"))->setText(QStringLiteral("张三"));
     QHash<QString, QLineEdit *> boxes;
     for (const Control &c : expected.controls) {
