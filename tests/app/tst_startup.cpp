@@ -5,6 +5,7 @@
 #include "app/shell/AppContext.h"
 #include "store/Store.h"
 #include "tests/support/ScriptedPrompt.h"
+#include "tests/support/TestContext.h"
 #include "tests/support/TestStore.h"
 
 #include <QApplication>
@@ -86,9 +87,7 @@ private slots:
     {
         m_dir = new QTemporaryDir;
         m_prompt.clear();
-        m_ctx = AppContext();
-        m_ctx.AppDir = m_dir->path();
-        m_ctx.prompt = &m_prompt;
+        m_ctx = makeTestContext(m_dir->path(), nullptr, &m_prompt);
         m_logins = 0;
     }
 
