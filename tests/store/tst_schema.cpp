@@ -3,6 +3,7 @@
 #include "store/Store.h"
 #include "tests/support/TestStore.h"
 
+#include <QDateTime>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -239,9 +240,21 @@ void TestSchema::defaultsAndAutoNumber()
     QVERIFY(account && account->rows.size() == 1);
     for (int i = 4; i < account->columns.size(); ++i)
         QCOMPARE(account->rows.first().at(i).toInt(), account->columns.at(i) == QStringLiteral("_用户管理") ? 1 : 0);
+
+    // The log insert names no TIME: the row takes the local moment of insertion, to the second.
+    const QDateTime before = QDateTime::currentDateTime().addSecs(-1);
+    QVERIFY(
+        m_store->ExecSql(QStringLiteral("insert into t_logs (RYID, IDCARD, RCLX, LOGINNAME, UserName, PART, \"DO\") "
+                                        "values (1, 'x', 6, 'admin', 'a', 'b', 'c')")));
+    const QString time = m_store->SqlScalar(QStringLiteral("select TIME from t_logs"));
+    const QDateTime logged = QDateTime::fromString(time, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    QVERIFY2(logged.isValid(), qPrintable(time));
+    QVERIFY(logged >= before && logged <= QDateTime::currentDateTime().addSecs(1));
+
     QVERIFY(m_store->ExecSql(QStringLiteral("delete from t_yjjs")));
     QVERIFY(m_store->ExecSql(QStringLiteral("delete from t_jbqk")));
     QVERIFY(m_store->ExecSql(QStringLiteral("delete from yhxx")));
+    QVERIFY(m_store->ExecSql(QStringLiteral("delete from t_logs")));
 }
 
 void TestSchema::indexes()
