@@ -8,6 +8,7 @@
 #include "entry/Photo.h"
 #include "entry/ProvinceCity.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QFrame>
@@ -69,6 +70,12 @@ BasicPanel::BasicPanel(AppContext &ctx, const CategoryLayout &layout, const QStr
     setWidgetResizable(true);
     setFrameShape(QFrame::NoFrame);
     build(layout, categoryCode);
+    // The scroll area follows Tab by itself, but not a box the form focuses (Alt+A, a refused
+    // save): bring whatever takes the focus into view so the operator sees where typing goes.
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) {
+        if (now && m_content->isAncestorOf(now))
+            ensureWidgetVisible(now);
+    });
 }
 
 QWidget *BasicPanel::makeControls(const FieldDef &def, Bound &bound)

@@ -22,6 +22,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -67,6 +68,8 @@ private slots:
     void closeDropsInput();
     void boxesPageDateChecked();
     void keyboardOnly();
+    void focusedNumberBoxShown_data();
+    void focusedNumberBoxShown();
     void keyboardTour_data();
     void keyboardTour();
 
@@ -730,6 +733,42 @@ void TestCategoryForm::keyboardOnly()
     QTRY_COMPARE(form->EditMode(), CategoryForm::Mode::New);
     QVERIFY(m_prompt.shown.isEmpty());
     QCOMPARE(QApplication::focusWidget(), edit("Edit_IDCARD"));
+}
+
+void TestCategoryForm::focusedNumberBoxShown_data()
+{
+    QTest::addColumn<bool>("refusedSave");
+    QTest::newRow("Alt+A from another page") << false;
+    QTest::newRow("save without a number") << true;
+}
+
+void TestCategoryForm::focusedNumberBoxShown()
+{
+    QFETCH(bool, refusedSave);
+    CategoryForm *form = makeForm();
+    form->resize(1024, 400);
+    form->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(form));
+    BasicPanel *panel = form->basicPanel();
+    QScrollBar *scroll = panel->verticalScrollBar();
+    QVERIFY(scroll->maximum() > 0);
+    // The operator has tabbed down to the bottom of page A.
+    edit("Edit_EMAIL")->setFocus();
+    scroll->setValue(scroll->maximum());
+
+    if (refusedSave) {
+        form->BtnSaveClick();
+        QCOMPARE(m_prompt.lastText(), QStringLiteral("请先输入居民身份证号码！"));
+    } else {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_PageDown, Qt::ControlModifier);
+        QCOMPARE(form->pageControl()->currentIndex(), 1);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::AltModifier);
+        QCOMPARE(form->pageControl()->currentIndex(), 0);
+    }
+    QLineEdit *box = edit("Edit_IDCARD");
+    QCOMPARE(QApplication::focusWidget(), box);
+    const QRect shown(box->mapTo(panel->viewport(), QPoint(0, 0)), box->size());
+    QVERIFY(panel->viewport()->rect().contains(shown));
 }
 
 void TestCategoryForm::keyboardTour_data()
