@@ -1,7 +1,10 @@
 #include "export/FileSet.h"
 
+#include "export/CsvWriter.h"
+#include "store/Schema.h"
 #include "tests/support/TestStore.h"
 
+#include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -12,23 +15,26 @@ struct Expected {
     const char *title;
     const char *header;
     const char *statement;
+    // Kind of each column as the importer receives it: t text, d date, s date and time,
+    // i integer, 0 the constant 0.
+    const char *kinds;
 };
 
 // The set as the receiving office's importer knows it.
 const Expected kExpected[] = {
-    {1, "报送意见表", "idcard,content,betosys", "SELECT IDCARD, CONTENT, RCLX FROM t_bsyjb"},
+    {1, "报送意见表", "idcard,content,betosys", "SELECT IDCARD, CONTENT, RCLX FROM t_bsyjb", "tti"},
     {2, "参加党代会、人大、政协以及在民主党派组织任职情况表", "idcard,mc,jb,zw,bz,qsrq,zzrq,betosys",
-     "SELECT IDCARD, Name, JB, ZW, BZ, QSRQ, ZZRQ, RCLX FROM t_zzrzqk"},
+     "SELECT IDCARD, Name, JB, ZW, BZ, QSRQ, ZZRQ, RCLX FROM t_zzrzqk", "tttttddi"},
     {3, "参加学术组织和社会团体情况表", "idcard,qsrq,zzrq,xszzmc,drzw,bz,betosys",
-     "SELECT IDCARD, QZRQ, ZZRQ, ZZName, ZW, BZ, RCLX FROM t_xszzshttqk"},
+     "SELECT IDCARD, QZRQ, ZZRQ, ZZName, ZW, BZ, RCLX FROM t_xszzshttqk", "tddttti"},
     {4, "从业简历", "idcard,qsrq,zzrq,csjyhd,scjygm,betosys",
-     "SELECT IDCARD, QSRQ, ZZRQ, CSJYHD, SCJYGM, RCLX FROM t_cyjl"},
+     "SELECT IDCARD, QSRQ, ZZRQ, CSJYHD, SCJYGM, RCLX FROM t_cyjl", "tddtti"},
     {5, "分工负责的集体获得奖励或荣誉称号情况", "idcard,jlhrych,hjrq,sydw,betosys",
-     "SELECT IDCARD, JLRYCH, HJRQ, SYDW, RCLX FROM t_jtjlrychqk"},
+     "SELECT IDCARD, JLRYCH, HJRQ, SYDW, RCLX FROM t_jtjlrychqk", "ttdti"},
     {6, "工作简历", "idcard,qsrq,zzrq,szdw,szbm,gzgw,zw,zyzzfg,betosys",
-     "SELECT IDCARD, QSRQ, ZZRQ, SZDWBM, SZBM, GZGW, ZW, ZZFG, RCLX FROM t_gzjl"},
+     "SELECT IDCARD, QSRQ, ZZRQ, SZDWBM, SZBM, GZGW, ZW, ZZFG, RCLX FROM t_gzjl", "tddttttti"},
     {7, "获得荣誉称号情况", "idcard,rych,hjrq,sydw,jb,mc,betosys",
-     "SELECT IDCARD, RYCH, HJRQ, SYDW, JB, MC, RCLX FROM t_rychqk"},
+     "SELECT IDCARD, RYCH, HJRQ, SYDW, JB, MC, RCLX FROM t_rychqk", "ttdttti"},
     {8, "基本情况",
      "idcard,xm,zym,xb,zp,csrq,jg,csd,mz,hyzk,jkzk,zzmm,cjdprq,zzmmzs,cjgzrq,zwyz,xl"
      ",xw,qyxz,qyszzq,qyssbm,qylb,hjszd,gatqqksm,qyqc,xrxzzw,xrdnzw,xrshzw,zyjszw,zyzg"
@@ -48,53 +54,60 @@ const Expected kExpected[] = {
      ",  DXRQ2, DRZW2, LXGGRQ, CSZYLB, SZQYMC, DQYQSF, RCLX,  ZWJB, DWDJLX, DWLB, GKHY"
      ",  BYXX, ZY, JSZC, CBSJ, YWHWXXGZJL, NGJN, SFCDKJXM, KJXMSL, BZ, ZYZGZC, XXJN"
      ",  ZCLY, LSZGZH, QDZGFS, QDZGSJ, LSZYZH, ZYZLB, HWLXGGRYSZGJ, ZGWHGATQDZYXLD"
-     ", JYWGLSSHDBCZYJLD, QDGWLSZGD FROM t_jbqk"},
+     ", JYWGLSSHDBCZYJLD, QDGWLSZGD FROM t_jbqk",
+     "tttttdttttttdtdttttttttttttttttttttttttdttttttttttttdtdtdttttttttttdtdtdtttitttt"
+     "tttdttttttttttdtttttt"},
     {9, "家庭成员情况", "idcard,ybrgx,xm,csrq,zzmm,gzdw,gzzw,betosys",
-     "SELECT IDCARD, GX, XM, CSRQ, ZZMM, GZDW, GZZW, RCLX FROM t_jtcyqk"},
+     "SELECT IDCARD, GX, XM, CSRQ, ZZMM, GZDW, GZZW, RCLX FROM t_jtcyqk", "tttdttti"},
     {10, "近五年培训进修情况", "idcard,qsrq,zzrq,pxbmc,zbdw,pxblb,zypxjxnr,betosys,szdwjbm",
-     "SELECT IDCARD, QZRQ, ZZRQ, PXBMC, ZBDW, PXBLB, PXNR, RCLX, SZDWJBM FROM t_pxjxqk"},
+     "SELECT IDCARD, QZRQ, ZZRQ, PXBMC, ZBDW, PXBLB, PXNR, RCLX, SZDWJBM FROM t_pxjxqk", "tddttttit"},
     {11, "科研成果获奖情况", "idcard,kthxmmc,jlmc,pm,hjrq,sydw,betosys",
-     "SELECT IDCARD, XMMC, JLMC, PM, HJRQ, SYDW, RCLX FROM t_kycghjqk"},
+     "SELECT IDCARD, XMMC, JLMC, PM, HJRQ, SYDW, RCLX FROM t_kycghjqk", "ttttdti"},
     {12, "全日制教育", "idcard,qsrq,zzrq,yxxjzy,xy,xb,zy,zylb,xl,xw,by,betosys",
      "SELECT IDCARD, QZRQ, ZZRQ, YXXZY, XY, XB, ZY, ZYLB, XL, XW, BIYE"
-     ", RCLX FROM t_qrzjy"},
+     ", RCLX FROM t_qrzjy",
+     "tddtttttttti"},
     {13, "企业基本情况", "idcard,qyclsj,zczj,zzjgdm,qydjzclx,jyfw,zyyw,qysshy,betosys",
      "SELECT IDCARD, QYCLRQ, ZCZJ, ZZJGDM, QYDJLX, JYFW, ZYYW, SSHY"
-     ", RCLX FROM t_qyjbqk"},
+     ", RCLX FROM t_qyjbqk",
+     "tdtttttti"},
     {14, "企业主要经济指标", "idcard,nf,zzc,jzc,zcfzl,yysr,lrze,sjsj,ygrs,betosys",
-     "SELECT IDCARD, NF, ZZC, JZC, ZCFZL, YYSL, LRZE, SJSJ, YGRS, RCLX FROM t_qyjjzb"},
+     "SELECT IDCARD, NF, ZZC, JZC, ZCFZL, YYSL, LRZE, SJSJ, YGRS, RCLX FROM t_qyjjzb", "ttttttttii"},
     {15, "生产经营主要情况",
      "idcard,zyjyfx1,zyjyfx2,zzgm1,zzgm2,xmyzgm1,xmyzgm2,scyzgm1,scyzgm2,gdzcze,ldzjze"
      ",zsr,csr,csscrs,ggrs,ddnhs,ddnmrjzje,betosys",
      "SELECT IDCARD, JYFX1, JYFX2, ZZGM1, ZZGM2, XMYZGM1, XMYZGM2, SCYZGM1, SCYZGM2"
-     ", GDZCZE, LDZJZE, ZSL, CSL, SCJYRS, GGRS, NHRS, RJSLZJE, RCLX FROM t_scjyqk"},
+     ", GDZCZE, LDZJZE, ZSL, CSL, SCJYRS, GGRS, NHRS, RJSLZJE, RCLX FROM t_scjyqk",
+     "tttttttttttttiiiii"},
     {16, "学习简历", "idcard,qsrq,zzrq,yx,zylb,xl,xw,by,betosys",
-     "SELECT IDCARD, QSRQ, ZZRQ, YX, ZYLB, XL, XW, BIYE, RCLX FROM t_xxjl"},
+     "SELECT IDCARD, QSRQ, ZZRQ, YX, ZYLB, XL, XW, BIYE, RCLX FROM t_xxjl", "tddttttti"},
     {17, "行政职务任职情况", "idcard,zwmc,qsrq,zzrq,rzdw,betosys",
-     "SELECT IDCARD, ZWMC, QSRQ, ZZRQ, RZDW, RCLX FROM t_xzrzqk"},
-    {18, "专家情况", "idcard,rxnf,zjlb,betosys", "SELECT IDCARD, RXNF, ZJLB, RCLX FROM t_zjqk"},
+     "SELECT IDCARD, ZWMC, QSRQ, ZZRQ, RZDW, RCLX FROM t_xzrzqk", "ttddti"},
+    {18, "专家情况", "idcard,rxnf,zjlb,betosys", "SELECT IDCARD, RXNF, ZJLB, RCLX FROM t_zjqk", "ttti"},
     {19, "专业技术职务任职情况", "idcard,zyjszw,qsrq,zzrq,prdw,betosys",
-     "SELECT IDCARD, ZYJSZW, QSRQ, ZZRQ, PRDW, RCLX FROM t_zyjsrzqk"},
+     "SELECT IDCARD, ZYJSZW, QSRQ, ZZRQ, PRDW, RCLX FROM t_zyjsrzqk", "ttddti"},
     {20, "主要论著论文", "idcard,rzmc,cbsj,smsx,cbshkwmc,hdjl,betosys",
-     "SELECT IDCARD, RZMC, CBSJ, SMXS, CBSHKWMC, HDJX, RCLX FROM t_lzlw"},
-    {21, "主要业绩简述", "idcard,content,betosys", "SELECT IDCARD, CONTENT, RCLX FROM t_yjjs"},
+     "SELECT IDCARD, RZMC, CBSJ, SMXS, CBSHKWMC, HDJX, RCLX FROM t_lzlw", "ttdttti"},
+    {21, "主要业绩简述", "idcard,content,betosys", "SELECT IDCARD, CONTENT, RCLX FROM t_yjjs", "tti"},
     {22, "主要专业技术成果", "idcard,qsrq,zzrq,kthxmmc,cgmc,wcrpx,betosys",
-     "SELECT IDCARD, QSRQ, ZZRQ, KTHXMMC, CGMC, WCRPX, RCLX FROM t_zyjscg"},
+     "SELECT IDCARD, QSRQ, ZZRQ, KTHXMMC, CGMC, WCRPX, RCLX FROM t_zyjscg", "tddttti"},
     {23, "在职教育", "idcard,qsrq,zzrq,yxxjzy,xy,xb,zy,zylb,xl,xw,by,betosys",
      "SELECT IDCARD, QSRQ, ZZRQ, YXXJZY, XY, XB, ZY, ZYLB, XL, XW, BIYE"
-     ", RCLX FROM t_zzjy"},
+     ", RCLX FROM t_zzjy",
+     "tddtttttttti"},
     {24, "操作日志", "idcard,betosys,loginname,name,part,uid,time,do",
-     "SELECT IDCARD, RCLX, LOGINNAME, UserName, PART, 0, TIME, DO FROM t_logs"},
+     "SELECT IDCARD, RCLX, LOGINNAME, UserName, PART, 0, TIME, DO FROM t_logs", "tittt0st"},
     {25, "承担科技项目情况", "idcard,xmmc,qsrq,zzrq,jb,betosys",
-     "SELECT IDCARD, XMMC, QSRQ, ZZRQ, JB, RCLX FROM t_cdkyxmqk"},
+     "SELECT IDCARD, XMMC, QSRQ, ZZRQ, JB, RCLX FROM t_cdkyxmqk", "ttddti"},
     {26, "拥有的自主知识产权情况", "idcard,mc,zlhrjzzqh,brqy,betosys",
-     "SELECT IDCARD, MC, ZLHRJZZCH, BRQY, RCLX FROM t_yyzzzscqqk"},
-    {27, "科技主管单位审核意见", "idcard,content,betosys", "SELECT IDCARD, CONTENT, RCLX FROM t_kjzgdwshyj"},
-    {28, "社会任职情况", "idcard,mc,jb,zw,bz,betosys", "SELECT IDCARD, Name, JB, ZW, BZ, RCLX FROM t_shrzqk"},
+     "SELECT IDCARD, MC, ZLHRJZZCH, BRQY, RCLX FROM t_yyzzzscqqk", "tttti"},
+    {27, "科技主管单位审核意见", "idcard,content,betosys", "SELECT IDCARD, CONTENT, RCLX FROM t_kjzgdwshyj", "tti"},
+    {28, "社会任职情况", "idcard,mc,jb,zw,bz,betosys", "SELECT IDCARD, Name, JB, ZW, BZ, RCLX FROM t_shrzqk", "ttttti"},
     {29, "<律师>近五年培训、进修情况", "idcard,cjpxnf,pxsj,pxcc,pxjxbmc,zypxjxnr,pxlx,pxqd,betosys",
      "SELECT IDCARD, CJPXNF, PXSJ, PXCC, PXJXBMC, PXJXNR, PXJXLX, PXQD"
-     ", RCLX FROM t_lspxjxqk"},
-    {30, "职业资格", "idcard,zyzg,hdsj,betosys", "SELECT IDCARD, ZYZG, HDSJ, RCLX FROM t_zyzg"},
+     ", RCLX FROM t_lspxjxqk",
+     "tttttttti"},
+    {30, "职业资格", "idcard,zyzg,hdsj,betosys", "SELECT IDCARD, ZYZG, HDSJ, RCLX FROM t_zyzg", "ttdi"},
 };
 
 } // namespace
@@ -111,6 +124,8 @@ private slots:
     void filters();
     void rowsSelected_data();
     void rowsSelected();
+    void fieldKinds_data();
+    void fieldKinds();
 
 private:
     QTemporaryDir m_dir;
@@ -257,6 +272,105 @@ void TestFileSet::rowsSelected()
     QTEST(countRows(exportStatement(set.at(23), filter)), "logRows");
     // Tables without a matching row give nothing, not an error.
     QCOMPARE(countRows(exportStatement(set.at(0), filter)), 0);
+}
+
+void TestFileSet::fieldKinds_data()
+{
+    entries_data();
+}
+
+// One row in each exported table, every column filled: the importer reads a field by its
+// place, so each must be its own column's value in the form its kind prescribes.
+void TestFileSet::fieldKinds()
+{
+    QFETCH(int, index);
+    const ExportFile &file = ExportFileSet().at(index);
+    const QString table = file.statement.section(QStringLiteral(" FROM "), 1);
+    const TableDef *def = schemaTable(table);
+    QVERIFY(def);
+
+    QTemporaryDir dir;
+    const auto store = makeTestStore(dir.path());
+    QVERIFY(store);
+    // Values tell their column: the year of a date and an integer give its place in the table.
+    // Person and category are 7, so the scope below selects the row.
+    auto dateOf = [](qsizetype place) { return QStringLiteral("%1-02-03").arg(1900 + place); };
+    auto integerOf = [](const QString &name, qsizetype place) {
+        if (name == QLatin1String("ZT"))
+            return 1;
+        if (name == QLatin1String("RYID") || name == QLatin1String("RCLX"))
+            return 7;
+        return 100 + int(place);
+    };
+    auto placeOf = [def](const QString &name) {
+        const ColumnDef *column = def->column(name);
+        return column ? def->columnNames().indexOf(column->name) : -1;
+    };
+    auto fill = [&](const TableDef &target) {
+        QStringList names;
+        QStringList marks;
+        QVariantList values;
+        for (qsizetype place = 0; place < target.columns.size(); ++place) {
+            const ColumnDef &column = target.columns.at(place);
+            names << column.name;
+            marks << QStringLiteral("?");
+            switch (column.kind) {
+            case ColumnKind::Date:
+                values << dateOf(place);
+                break;
+            case ColumnKind::DateTime:
+                values << dateOf(place) + QStringLiteral(" 04:05:06");
+                break;
+            case ColumnKind::Integer:
+            case ColumnKind::Boolean:
+                values << integerOf(column.name, place);
+                break;
+            default:
+                values << QStringLiteral(" %1\n ").arg(column.name.toUpper());
+            }
+        }
+        return store->ExecSql(QStringLiteral("insert into %1 (%2) values (%3)")
+                                  .arg(target.name, names.join(QLatin1Char(',')), marks.join(QLatin1Char(','))),
+                              values);
+    };
+    QVERIFY2(fill(*schemaTable(QStringLiteral("t_jbqk"))), qPrintable(store->lastError()));
+    if (def->name != QLatin1String("t_jbqk"))
+        QVERIFY2(fill(*def), qPrintable(store->lastError()));
+
+    const QStringList columns =
+        file.statement.mid(7, file.statement.indexOf(QStringLiteral(" FROM ")) - 7).split(QLatin1Char(','));
+    const QByteArray kinds(kExpected[index].kinds);
+    QCOMPARE(kinds.size(), columns.size());
+    QByteArrayList fields;
+    for (int i = 0; i < columns.size(); ++i) {
+        const QString name = columns.at(i).trimmed();
+        const qsizetype place = placeOf(name);
+        switch (kinds.at(i)) {
+        case 't':
+            fields << '"' + name.toUpper().toLatin1() + '"';
+            break;
+        case 'd':
+            fields << '"' + dateOf(place).toLatin1() + '"';
+            break;
+        case 's':
+            fields << '"' + dateOf(place).toLatin1() + " 04:05:06\"";
+            break;
+        case 'i':
+            fields << QByteArray::number(integerOf(name.toUpper(), place));
+            break;
+        default:
+            fields << "0";
+        }
+    }
+    const QString path = dir.filePath(file.fileName);
+    const CsvResult result =
+        ExportCsvFile(*store, file.title, file.header,
+                      exportStatement(file, PersonFilter(ExportFilter(false, QStringLiteral("(7)")))), path);
+    QVERIFY2(result.ok(), qPrintable(result.error));
+    QCOMPARE(result.rows, qint64(1));
+    QFile csv(path);
+    QVERIFY(csv.open(QIODevice::ReadOnly));
+    QCOMPARE(csv.readAll(), file.header.toLatin1() + "\r\n" + fields.join(','));
 }
 
 QTEST_GUILESS_MAIN(TestFileSet)
