@@ -77,7 +77,9 @@ QToolButton *CategoryForm::makeButton(const QString &name, const QString &captio
     button->setFixedSize(80, 40);
     button->setFocusPolicy(Qt::StrongFocus);
     button->setToolTip(caption + QStringLiteral(" (") + shortcutHint + QLatin1Char(')'));
-    button->setStyleSheet(QStringLiteral("QToolButton { font-weight: bold; color: #808000; }"));
+    // Raised buttons draw no focus frame of their own; without one Tab seems to lose the focus.
+    button->setStyleSheet(QStringLiteral("QToolButton { font-weight: bold; color: #808000; }"
+                                         "QToolButton:focus { border: 1px dotted #808000; }"));
     return button;
 }
 

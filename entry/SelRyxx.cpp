@@ -134,6 +134,8 @@ TFormSelRyxx::TFormSelRyxx(AppContext &ctx, int rclx, QWidget *parent)
         button->setFlat(true);
         // Enter belongs to the search box and the grid, not to a default button.
         button->setAutoDefault(false);
+        // A flat button shows no focus by itself; mark it so Tab visibly lands on it.
+        button->setStyleSheet(QStringLiteral("QPushButton:focus { border: 1px dotted #000000; }"));
         if (hint)
             button->setToolTip(QString::fromUtf8(hint));
         button->installEventFilter(this);
