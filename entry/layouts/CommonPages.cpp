@@ -168,6 +168,25 @@ QList<PageDef> memoPages(int achievementsMaxLength)
             memoPage(QStringLiteral("t_bsyjb"), QStringLiteral("Memo_bsyjb"), 400)};
 }
 
+QList<PageDef> skilledTalentPages()
+{
+    QList<PageDef> pages = {
+        studyHistoryPage(QStringLiteral("DBGridEhB")),
+        trainingPage(QStringLiteral("DBGridEhC")),
+        workHistoryPage(QStringLiteral("DBGridEhD"), {QStringLiteral("GZGW")}),
+        organisationPostsPage(QStringLiteral("DBGridEhE")),
+        societiesPage(QStringLiteral("DBGridEhF")),
+        achievementsPage(QStringLiteral("DBGridEhG")),
+        showing(honoursPage(QStringLiteral("DBGridEhH"), QStringLiteral("荣誉称号"), QStringLiteral("获奖日期")),
+                {QStringLiteral("JB"), QStringLiteral("MC")}),
+        reordered(publicationsPage(QStringLiteral("DBGridEhI")),
+                  {QStringLiteral("RZMC"), QStringLiteral("CBSJ"), QStringLiteral("SMXS"), QStringLiteral("CBSHKWMC")}),
+        familyPage(QStringLiteral("DBGridEhJ")),
+    };
+    pages += memoPages(1000);
+    return pages;
+}
+
 namespace {
 
 // Applies change to the columns of page named in fields, each of which the page must have.

@@ -37,6 +37,8 @@ PageDef publicationsPage(const QString &gridName);        // t_lzlw: name, order
 PageDef familyPage(const QString &gridName);              // t_jtcyqk; the post column hidden
 // t_yjjs and t_bsyjb (400).
 QList<PageDef> memoPages(int achievementsMaxLength);
+// The sub-record pages shared by the skilled, social-work, culture and tourism talents (5, 8, 9, 10).
+QList<PageDef> skilledTalentPages();
 
 PageDef showing(PageDef page, const QStringList &fields);
 PageDef hiding(PageDef page, const QStringList &fields);

@@ -28,20 +28,7 @@ CategoryLayout gccshgzrcLayoutFor(int code, bool occupationChoices)
     l.dateChecks = {QStringLiteral("CJDPRQ"), QStringLiteral("DJRQ"), QStringLiteral("PYRQ"), QStringLiteral("YJRQ"),
                     QStringLiteral("CJGZRQ")};
 
-    l.pages = {
-        studyHistoryPage(QStringLiteral("DBGridEhB")),
-        trainingPage(QStringLiteral("DBGridEhC")),
-        workHistoryPage(QStringLiteral("DBGridEhD"), {QStringLiteral("GZGW")}),
-        organisationPostsPage(QStringLiteral("DBGridEhE")),
-        societiesPage(QStringLiteral("DBGridEhF")),
-        achievementsPage(QStringLiteral("DBGridEhG")),
-        showing(honoursPage(QStringLiteral("DBGridEhH"), QStringLiteral("荣誉称号"), QStringLiteral("获奖日期")),
-                {QStringLiteral("JB"), QStringLiteral("MC")}),
-        reordered(publicationsPage(QStringLiteral("DBGridEhI")),
-                  {QStringLiteral("RZMC"), QStringLiteral("CBSJ"), QStringLiteral("SMXS"), QStringLiteral("CBSHKWMC")}),
-        familyPage(QStringLiteral("DBGridEhJ")),
-    };
-    l.pages += memoPages(1000);
+    l.pages = skilledTalentPages();
     return l;
 }
 
