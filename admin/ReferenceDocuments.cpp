@@ -1,7 +1,7 @@
 #include "admin/ReferenceDocuments.h"
 
-#include "app/shell/AppContext.h"
-#include "app/shell/Prompt.h"
+#include "shell/AppContext.h"
+#include "shell/Prompt.h"
 #include "store/FileHelpers.h"
 
 #include <QDir>

@@ -1,7 +1,7 @@
 #include "app/Permissions.h"
 
-#include "app/shell/AppContext.h"
 #include "entry/CategoryCatalogue.h"
+#include "shell/AppContext.h"
 #include "store/Store.h"
 
 #include <QAction>

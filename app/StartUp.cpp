@@ -1,8 +1,8 @@
 #include "app/StartUp.h"
 
-#include "app/shell/ActivityLog.h"
-#include "app/shell/AppContext.h"
-#include "app/shell/Prompt.h"
+#include "shell/ActivityLog.h"
+#include "shell/AppContext.h"
+#include "shell/Prompt.h"
 #include "store/DeploymentSettings.h"
 #include "store/Store.h"
 

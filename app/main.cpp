@@ -1,7 +1,7 @@
-#include "app/UMain.h"
+#include "app/MainWindow.h"
 
-#include "app/shell/AppContext.h"
-#include "app/shell/QtPrompt.h"
+#include "shell/AppContext.h"
+#include "shell/QtPrompt.h"
 
 #include <QApplication>
 #include <QLibraryInfo>
@@ -28,13 +28,13 @@ int main(int argc, char *argv[])
     ctx.AppDir = QCoreApplication::applicationDirPath();
     ctx.prompt = &prompt;
 
-    TFormMain formMain(ctx);
+    MainWindow formMain(ctx);
     switch (formMain.FormCreate()) {
-    case TFormMain::StartResult::StoreFailed:
+    case MainWindow::StartResult::StoreFailed:
         return 1;
-    case TFormMain::StartResult::LoginCancelled:
+    case MainWindow::StartResult::LoginCancelled:
         return 0;
-    case TFormMain::StartResult::Ready:
+    case MainWindow::StartResult::Ready:
         break;
     }
     // Without a window manager "maximised" is only a hint: start at the screen's full size anyway.

@@ -1,12 +1,12 @@
 #include "entry/BasicPanel.h"
 
-#include "app/shell/AppContext.h"
 #include "entry/DateField.h"
 #include "entry/DictionaryLists.h"
-#include "entry/GbkText.h"
-#include "entry/KeyFilters.h"
 #include "entry/Photo.h"
 #include "entry/ProvinceCity.h"
+#include "shell/AppContext.h"
+#include "shell/GbkText.h"
+#include "shell/KeyFilters.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -1,16 +1,16 @@
 #include "entry/CategoryForm.h"
 
-#include "app/shell/AppContext.h"
-#include "app/shell/Prompt.h"
-#include "app/shell/WaitCursor.h"
 #include "entry/BasicPanel.h"
 #include "entry/DateField.h"
 #include "entry/DictionaryLists.h"
 #include "entry/IdentityNumber.h"
+#include "entry/PersonSearchDialog.h"
 #include "entry/Photo.h"
 #include "entry/RecordPage.h"
-#include "entry/SelRyxx.h"
 #include "entry/SubRecordGrid.h"
+#include "shell/AppContext.h"
+#include "shell/Prompt.h"
+#include "shell/WaitCursor.h"
 #include "store/Schema.h"
 #include "store/Store.h"
 
@@ -569,7 +569,7 @@ void CategoryForm::showChosenPerson(const QString &idCard, const QString &person
 
 void CategoryForm::BtnSelClick()
 {
-    const auto choice = TFormSelRyxx::choose(m_ctx, m_categoryCode.toInt(), this);
+    const auto choice = PersonSearchDialog::choose(m_ctx, m_categoryCode.toInt(), this);
     if (choice)
         showChosenPerson(choice->IDCARD, choice->RYID);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "entry/CategoryCatalogue.h"
+#include "shell/KeyFilters.h"
 
 #include <QList>
 #include <QString>
@@ -21,20 +22,6 @@ enum class FieldKind {
     BirthDate,      // date picker, never NULL: the zero date when never set (DT_CSRQ)
     Date,           // date text box textName with a calendar, objectName the picker; empty is NULL
     Heading,        // a strip of column headings (items) over the rows below it; no column
-};
-
-// Which typed characters a text box takes.
-enum class KeyFilter {
-    None,
-    NoDigits, // Edit_XMKeyPress: the digits 0-9 are discarded
-    Digits,   // digits and backspace only
-    Decimal,  // digits, "." and backspace only
-};
-
-// What leaving a text box does to its text.
-enum class ExitRule {
-    None,
-    IntegerText, // a non-empty text becomes the integer it denotes (007 -> 7), else empty
 };
 
 struct FieldDef {

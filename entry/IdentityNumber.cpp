@@ -1,6 +1,6 @@
 #include "entry/IdentityNumber.h"
 
-#include "entry/GbkText.h"
+#include "shell/GbkText.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 #include "entry/Photo.h"
 
-#include "app/shell/AppContext.h"
-#include "app/shell/Prompt.h"
-#include "entry/GbkText.h"
+#include "shell/AppContext.h"
+#include "shell/GbkText.h"
+#include "shell/Prompt.h"
 #include "store/FileHelpers.h"
 
 #include <QBuffer>

@@ -1,11 +1,11 @@
 #include "entry/RecordPage.h"
 
-#include "app/shell/AppContext.h"
 #include "entry/DateField.h"
 #include "entry/DictionaryLists.h"
-#include "entry/GbkText.h"
-#include "entry/KeyFilters.h"
 #include "entry/SubRecordModel.h"
+#include "shell/AppContext.h"
+#include "shell/GbkText.h"
+#include "shell/KeyFilters.h"
 
 #include <QComboBox>
 #include <QFormLayout>

@@ -1,8 +1,8 @@
 #include "entry/SubRecordGrid.h"
 
-#include "app/shell/AppContext.h"
-#include "app/shell/Prompt.h"
 #include "entry/SubRecordModel.h"
+#include "shell/AppContext.h"
+#include "shell/Prompt.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>

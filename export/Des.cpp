@@ -1,6 +1,6 @@
 #include "export/Des.h"
 
-#include "app/shell/Prompt.h"
+#include "shell/Prompt.h"
 #include "store/FileHelpers.h"
 
 #include <QFile>

@@ -1,14 +1,14 @@
 #include "export/ExportJob.h"
 
-#include "app/shell/ActivityLog.h"
-#include "app/shell/AppContext.h"
-#include "app/shell/Prompt.h"
-#include "app/shell/WaitCursor.h"
 #include "export/CsvWriter.h"
 #include "export/Des.h"
+#include "export/ExportSelectionDialog.h"
 #include "export/FileSet.h"
-#include "export/OutputSel.h"
 #include "export/PhotoExport.h"
+#include "shell/ActivityLog.h"
+#include "shell/AppContext.h"
+#include "shell/Prompt.h"
+#include "shell/WaitCursor.h"
 #include "store/FileHelpers.h"
 #include "store/Store.h"
 
@@ -51,7 +51,7 @@ ExportJob::ExportJob(AppContext &ctx, CategoryScopeFn categoryScope, QObject *pa
     m_compressor.setStandardErrorFile(QProcess::nullDevice());
 
     m_selectionStep = [this](const QString &filter, QString *error) {
-        TFormOutputSel dialog(m_ctx, dialogParent());
+        ExportSelectionDialog dialog(m_ctx, dialogParent());
         if (!dialog.LoadCandidates(filter, error))
             return false;
         return dialog.exec() == QDialog::Accepted;

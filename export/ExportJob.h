@@ -32,7 +32,7 @@ public:
     // Writing a package or waiting for its compressor: a second run() is refused meanwhile.
     bool isBusy() const;
 
-    // Replaces the modal TFormOutputSel step (tests drive or script the selection).
+    // Replaces the modal ExportSelectionDialog step (tests drive or script the selection).
     void setSelectionStep(SelectionStep step);
 
     // The marker chgrecord rows of a package carry while it is on its way; they are deleted

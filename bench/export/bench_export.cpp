@@ -6,12 +6,12 @@
 // Stages: the thirty CSV files (against the sqlcipher shell), the photos (against ImageMagick's
 // mogrify, when installed), compression (7za) and encryption (against openssl enc).
 
-#include "app/shell/Prompt.h"
 #include "bench/export/BenchData.h"
 #include "export/CsvWriter.h"
 #include "export/Des.h"
 #include "export/FileSet.h"
 #include "export/PhotoExport.h"
+#include "shell/Prompt.h"
 #include "store/Store.h"
 
 #include <QCoreApplication>

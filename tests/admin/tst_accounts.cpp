@@ -1,6 +1,6 @@
+#include "admin/AccountEditor.h"
 #include "admin/AccountListModel.h"
-#include "admin/System_yhxx.h"
-#include "app/shell/AppContext.h"
+#include "shell/AppContext.h"
 #include "store/Passwords.h"
 #include "store/Store.h"
 #include "tests/support/ScriptedPrompt.h"
@@ -43,7 +43,7 @@ private:
     void addAccount(const QString &loginCode, const QString &password, bool userAdmin = false);
     QString passwdOf(const QString &loginCode);
     QStringList grantedOf(const QString &loginCode);
-    void typeAccount(TFormSystem_yhxx &form, const QString &login, const QString &name, const QString &passwd,
+    void typeAccount(AccountEditor &form, const QString &login, const QString &name, const QString &passwd,
                      const QString &role);
     template<typename T> T *child(QObject &form, const QString &name)
     {
@@ -92,14 +92,14 @@ QString TestAccounts::passwdOf(const QString &loginCode)
 QStringList TestAccounts::grantedOf(const QString &loginCode)
 {
     QStringList granted;
-    for (const QString &column : TFormSystem_yhxx::permissionColumns())
+    for (const QString &column : AccountEditor::permissionColumns())
         if (m_store->SqlScalar(QStringLiteral("select \"%1\" from yhxx where LoginCode=?").arg(column), {loginCode}) ==
             QLatin1String("1"))
             granted << column;
     return granted;
 }
 
-void TestAccounts::typeAccount(TFormSystem_yhxx &form, const QString &login, const QString &name, const QString &passwd,
+void TestAccounts::typeAccount(AccountEditor &form, const QString &login, const QString &name, const QString &passwd,
                                const QString &role)
 {
     child<QLineEdit>(form, QStringLiteral("Edit_LoginCode"))->setText(login);
@@ -119,7 +119,7 @@ void TestAccounts::newAccountStartsWithoutPermissions_data()
 void TestAccounts::newAccountStartsWithoutPermissions()
 {
     QFETCH(QString, post);
-    TFormSystem_yhxx form(m_ctx);
+    AccountEditor form(m_ctx);
     form.FormShow();
     auto *group = child<QGroupBox>(form, QStringLiteral("GroupBoxPermission"));
     QVERIFY(group->isEnabled());
@@ -158,7 +158,7 @@ void TestAccounts::newAccountStartsWithoutPermissions()
 
 void TestAccounts::escapeDropsTickedPermissions()
 {
-    TFormSystem_yhxx form(m_ctx);
+    AccountEditor form(m_ctx);
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     child<QCheckBox>(form, QStringLiteral("DBCheckBoxEh6"))->click();
@@ -171,7 +171,7 @@ void TestAccounts::escapeDropsTickedPermissions()
 void TestAccounts::existingAccountKeepsOrReplacesPassword()
 {
     addAccount(QStringLiteral("clerk"), QStringLiteral("old-pass"));
-    TFormSystem_yhxx form(m_ctx);
+    AccountEditor form(m_ctx);
     form.FormShow();
     form.selectRow(form.model()->rowOf(QStringLiteral("clerk")));
     auto *login = child<QLineEdit>(form, QStringLiteral("Edit_LoginCode"));
@@ -201,7 +201,7 @@ void TestAccounts::existingAccountKeepsOrReplacesPassword()
 
 void TestAccounts::duplicateLoginCodeRefused()
 {
-    TFormSystem_yhxx form(m_ctx);
+    AccountEditor form(m_ctx);
     form.show();
     QVERIFY(QTest::qWaitForWindowActive(&form));
     auto *login = child<QLineEdit>(form, QStringLiteral("Edit_LoginCode"));
@@ -266,7 +266,7 @@ void TestAccounts::saveChecksInOrder()
     QFETCH(QString, message);
     QFETCH(QString, focus);
 
-    TFormSystem_yhxx form(m_ctx);
+    AccountEditor form(m_ctx);
     form.show();
     QVERIFY(QTest::qWaitForWindowActive(&form));
     if (creating)
@@ -301,7 +301,7 @@ void TestAccounts::userAdminBoxDisabledOnlyForAdmin()
     addAccount(QStringLiteral("other"), QStringLiteral("pw"));
     addAccount(loginCode, QStringLiteral("pw"), true);
 
-    TFormSystem_yhxx form(m_ctx);
+    AccountEditor form(m_ctx);
     form.FormShow();
     auto *box = child<QCheckBox>(form, QStringLiteral("DBCheckBoxEh10"));
     QVERIFY(box->isEnabled());
@@ -315,7 +315,7 @@ void TestAccounts::userAdminBoxDisabledOnlyForAdmin()
 void TestAccounts::deleteAsksFirst()
 {
     addAccount(QStringLiteral("clerk"), QStringLiteral("pw"));
-    TFormSystem_yhxx form(m_ctx);
+    AccountEditor form(m_ctx);
     form.FormShow();
     form.selectRow(form.model()->rowOf(QStringLiteral("clerk")));
 
@@ -343,7 +343,7 @@ void TestAccounts::deleteAsksFirst()
 
 void TestAccounts::enterMovesThroughTheBoxesAndSaves()
 {
-    TFormSystem_yhxx form(m_ctx);
+    AccountEditor form(m_ctx);
     form.show();
     QVERIFY(QTest::qWaitForWindowActive(&form));
     form.BtnNewClick();
@@ -371,7 +371,7 @@ void TestAccounts::enterMovesThroughTheBoxesAndSaves()
 
 void TestAccounts::tabGoesDownEachColumnAndLeavesTheList()
 {
-    TFormSystem_yhxx form(m_ctx);
+    AccountEditor form(m_ctx);
     form.show();
     QVERIFY(QTest::qWaitForWindowActive(&form));
     const auto tabFrom = [&form](const QString &name) {
@@ -388,7 +388,7 @@ void TestAccounts::tabGoesDownEachColumnAndLeavesTheList()
 void TestAccounts::findLineMovesToTheAccount()
 {
     addAccount(QStringLiteral("clerk"), QStringLiteral("pw"));
-    TFormSystem_yhxx form(m_ctx);
+    AccountEditor form(m_ctx);
     form.show();
     QVERIFY(QTest::qWaitForWindowActive(&form));
     auto *grid = child<QTableView>(form, QStringLiteral("DBGridEh1"));
@@ -409,7 +409,7 @@ void TestAccounts::failedWriteIsNotReportedAsSaved()
 {
     QVERIFY(m_store->ExecSql(QStringLiteral(
         "create trigger refuse_update before update on yhxx begin select raise(abort, 'refused'); end")));
-    TFormSystem_yhxx form(m_ctx);
+    AccountEditor form(m_ctx);
     form.FormShow();
     child<QLineEdit>(form, QStringLiteral("Edit_UserName"))->setText(QStringLiteral("新名字"));
     form.BtnSaveClick();

@@ -1,6 +1,6 @@
+#include "admin/DictionaryEditor.h"
 #include "admin/DictionaryModel.h"
-#include "admin/System_jcxx.h"
-#include "app/shell/AppContext.h"
+#include "shell/AppContext.h"
 #include "store/Store.h"
 #include "tests/support/ScriptedPrompt.h"
 #include "tests/support/TestContext.h"
@@ -31,7 +31,7 @@ private slots:
     void textTypedInTheGridIsSaved();
 
 private:
-    int typeIndex(TFormSystem_jcxx &form, const QString &type) { return int(form.typeNames().indexOf(type)); }
+    int typeIndex(DictionaryEditor &form, const QString &type) { return int(form.typeNames().indexOf(type)); }
     void addEntry(int id, const QString &name, const QString &type)
     {
         QVERIFY(
@@ -78,9 +78,9 @@ void TestDictionary::typeListTakesExtraConfigTypesOnce()
     QFont font = QApplication::font();
     font.setPixelSize(16);
     QApplication::setFont(font);
-    TFormSystem_jcxx form(m_ctx);
+    DictionaryEditor form(m_ctx);
     form.FormShow();
-    const QStringList builtIn = TFormSystem_jcxx::builtInTypes();
+    const QStringList builtIn = DictionaryEditor::builtInTypes();
     QCOMPARE(builtIn.size(), 39);
     QCOMPARE(builtIn.first(), QStringLiteral("民族"));
     QCOMPARE(builtIn.last(), QStringLiteral("技能职务"));
@@ -112,7 +112,7 @@ void TestDictionary::newRowsNumberedAfterTheLargestStored()
         addEntry(id, QString(QLatin1Char(name++)), type);
     addEntry(50, QStringLiteral("other type"), QStringLiteral("民族"));
 
-    TFormSystem_jcxx form(m_ctx);
+    DictionaryEditor form(m_ctx);
     form.FormShow();
     form.ComboBoxTypeClick(typeIndex(form, type));
     DictionaryModel *model = form.model();
@@ -131,7 +131,7 @@ void TestDictionary::newRowsNumberedAfterTheLargestStored()
 
 void TestDictionary::newBeforeAnyTypeDoesNothing()
 {
-    TFormSystem_jcxx form(m_ctx);
+    DictionaryEditor form(m_ctx);
     form.FormShow();
     form.BtnNewClick();
     form.BtnSaveClick();
@@ -145,7 +145,7 @@ void TestDictionary::rowChangeStoresAndCloseDropsAnEdit()
     addEntry(1, QStringLiteral("汉族"), QStringLiteral("民族"));
     addEntry(2, QStringLiteral("回族"), QStringLiteral("民族"));
     {
-        TFormSystem_jcxx form(m_ctx);
+        DictionaryEditor form(m_ctx);
         form.FormShow();
         form.ComboBoxTypeClick(typeIndex(form, QStringLiteral("民族")));
         auto *grid = form.findChild<QTableView *>(QStringLiteral("DBGridEh1"));
@@ -167,7 +167,7 @@ void TestDictionary::deleteIsImmediate()
 {
     addEntry(1, QStringLiteral("a"), QStringLiteral("级别"));
     addEntry(2, QStringLiteral("b"), QStringLiteral("级别"));
-    TFormSystem_jcxx form(m_ctx);
+    DictionaryEditor form(m_ctx);
     form.FormShow();
     form.ComboBoxTypeClick(typeIndex(form, QStringLiteral("级别")));
     form.BtnDelClick();
@@ -185,7 +185,7 @@ void TestDictionary::deleteIsImmediate()
 
 void TestDictionary::switchingTypesKeepsTheEditedRow()
 {
-    TFormSystem_jcxx form(m_ctx);
+    DictionaryEditor form(m_ctx);
     form.show();
     QVERIFY(QTest::qWaitForWindowActive(&form));
     auto *combo = form.findChild<QComboBox *>(QStringLiteral("ComboBoxType"));
@@ -215,7 +215,7 @@ void TestDictionary::switchingTypesKeepsTheEditedRow()
 
 void TestDictionary::textTypedInTheGridIsSaved()
 {
-    TFormSystem_jcxx form(m_ctx);
+    DictionaryEditor form(m_ctx);
     form.show();
     QVERIFY(QTest::qWaitForWindowActive(&form));
     auto *grid = form.findChild<QTableView *>(QStringLiteral("DBGridEh1"));

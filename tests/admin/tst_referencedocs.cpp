@@ -1,8 +1,8 @@
-#include "admin/ManageInfo_WorkFlowPic.h"
-#include "admin/ManageInfo_download.h"
 #include "admin/ReferenceDocuments.h"
-#include "app/shell/AppContext.h"
-#include "app/shell/Prompt.h"
+#include "admin/ReferenceDownloads.h"
+#include "admin/WorkflowChart.h"
+#include "shell/AppContext.h"
+#include "shell/Prompt.h"
 
 #include <QApplication>
 #include <QDir>
@@ -124,7 +124,7 @@ void TestReferenceDocs::rowButtonNamesItsDocument()
     const QString target = m_dir->path() + QStringLiteral("/saved/copy.doc");
     m_prompt.answers.enqueue(target);
 
-    TFormManageInfo_download window(m_ctx);
+    ReferenceDownloads window(m_ctx);
     window.findChild<QPushButton *>(button)->click();
 
     QCOMPARE(m_prompt.hints, QStringList{});
@@ -164,7 +164,7 @@ void TestReferenceDocs::missingSourceAsksNothing()
     QCOMPARE(m_prompt.hints, QStringList{QStringLiteral("源文件丢失！")});
     QVERIFY(m_prompt.proposed.isEmpty());
 
-    TFormManageInfo_download window(m_ctx);
+    ReferenceDownloads window(m_ctx);
     window.ActionDOC2Execute(3);
     QCOMPARE(m_prompt.hints.size(), 2);
     QVERIFY(m_prompt.proposed.isEmpty());
@@ -190,7 +190,7 @@ void TestReferenceDocs::failedCopyLeavesNoFile()
 
 void TestReferenceDocs::windowRowsAndDisabledButtons()
 {
-    TFormManageInfo_download window(m_ctx);
+    ReferenceDownloads window(m_ctx);
     QCOMPARE(window.findChild<QLabel *>(QStringLiteral("Label2"))->text(), QStringLiteral("2.农村（优秀）实用人才"));
     QCOMPARE(window.findChild<QLabel *>(QStringLiteral("Label8"))->pos(), QPoint(512, 85));
     QCOMPARE(window.findChild<QLabel *>(QStringLiteral("Label7"))->pos(), QPoint(106, 85 + 6 * 66));
@@ -225,7 +225,7 @@ void TestReferenceDocs::windowRowsAndDisabledButtons()
 
 void TestReferenceDocs::workFlowPictureIsBuiltIn()
 {
-    TFormManageInfo_WorkFlowPic window(m_ctx);
+    WorkflowChart window(m_ctx);
     QCOMPARE(window.picture().size(), QSize(960, 720));
     QCOMPARE(window.picture().format(), QImage::Format_RGB888);
     window.resize(400, 300);

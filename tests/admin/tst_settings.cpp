@@ -1,5 +1,5 @@
-#include "admin/System_set.h"
-#include "app/shell/AppContext.h"
+#include "admin/SettingsDialog.h"
+#include "shell/AppContext.h"
 #include "store/Scrambler.h"
 #include "store/Store.h"
 #include "tests/support/ScriptedPrompt.h"
@@ -41,8 +41,8 @@ private:
         QVERIFY(m_store->ExecSql(QStringLiteral("insert into config (ConfigName, ConfigValue) values (?, ?)"),
                                  {name, value}));
     }
-    QLineEdit *pathBox(TFormSystem_set &form) { return form.findChild<QLineEdit *>(QStringLiteral("Edit_ExportPath")); }
-    QComboBox *zipBox(TFormSystem_set &form) { return form.findChild<QComboBox *>(QStringLiteral("ComboBox_ZipPath")); }
+    QLineEdit *pathBox(SettingsDialog &form) { return form.findChild<QLineEdit *>(QStringLiteral("Edit_ExportPath")); }
+    QComboBox *zipBox(SettingsDialog &form) { return form.findChild<QComboBox *>(QStringLiteral("ComboBox_ZipPath")); }
 
     std::unique_ptr<QTemporaryDir> m_dir;
     std::unique_ptr<Store> m_store;
@@ -88,7 +88,7 @@ void TestSettings::folderComesOnlyFromTheChooser()
     QFETCH(QString, box);
     QFETCH(QStringList, messages);
     setConfig(QStringLiteral("导出目录"), QStringLiteral("/stored"));
-    TFormSystem_set form(m_ctx);
+    SettingsDialog form(m_ctx);
     form.FormShow();
     QVERIFY(pathBox(form)->isReadOnly());
     m_prompt.fileAnswers.enqueue(chosen);
@@ -132,7 +132,7 @@ void TestSettings::saveStepsInOrder()
     QFETCH(bool, applied);
     const QString base = m_dir->path();
 
-    TFormSystem_set form(m_ctx);
+    SettingsDialog form(m_ctx);
     form.FormShow();
     if (!folder.isEmpty()) {
         m_prompt.fileAnswers.enqueue(base + folder);
@@ -167,7 +167,7 @@ void TestSettings::unchangedSaveWritesTheSameValuesBack()
     setConfig(QStringLiteral("压缩程序"), QStringLiteral("7za"));
     setConfig(QStringLiteral("ZIP加密密码"), scrambled);
 
-    TFormSystem_set form(m_ctx);
+    SettingsDialog form(m_ctx);
     form.FormShow();
     QCOMPARE(pathBox(form)->text(), folder);
     QCOMPARE(zipBox(form)->currentText(), QStringLiteral("7za"));
@@ -186,7 +186,7 @@ void TestSettings::unchangedSaveWritesTheSameValuesBack()
 
 void TestSettings::escapeClosesExceptInTheCompressorBox()
 {
-    TFormSystem_set form(m_ctx);
+    SettingsDialog form(m_ctx);
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     QTest::keyClick(zipBox(form)->lineEdit(), Qt::Key_Escape);

@@ -1,7 +1,7 @@
+#include "app/LoginDialog.h"
 #include "app/Permissions.h"
-#include "app/ULogin.h"
 
-#include "app/shell/AppContext.h"
+#include "shell/AppContext.h"
 #include "store/Passwords.h"
 #include "store/Scrambler.h"
 #include "store/Store.h"
@@ -26,9 +26,9 @@ private:
     ScriptedPrompt m_prompt;
     AppContext m_ctx;
 
-    std::unique_ptr<TFormLogin> openDialog()
+    std::unique_ptr<LoginDialog> openDialog()
     {
-        auto dialog = std::make_unique<TFormLogin>(m_ctx);
+        auto dialog = std::make_unique<LoginDialog>(m_ctx);
         dialog->show();
         QApplication::setActiveWindow(dialog.get());
         [&] { QVERIFY(QTest::qWaitForWindowActive(dialog.get())); }();
@@ -87,7 +87,7 @@ private slots:
                  QStringLiteral("1"));
         QVERIFY(isPasswordHash(m_store->SqlScalar(QStringLiteral("select Passwd from yhxx"))));
         // A second start leaves the existing row alone.
-        TFormLogin again(m_ctx);
+        LoginDialog again(m_ctx);
         QCOMPARE(m_store->SqlScalar(QStringLiteral("select count(*) from yhxx")), QStringLiteral("1"));
 
         typeLogin(dialog.get(), QStringLiteral("admin"), QStringLiteral("abc123def45"));

@@ -1,10 +1,10 @@
 #include "app/DockPane.h"
 #include "app/GroupBar.h"
-#include "app/UMain.h"
+#include "app/MainWindow.h"
 
-#include "app/shell/AppContext.h"
 #include "entry/CategoryCatalogue.h"
 #include "export/ExportJob.h"
+#include "shell/AppContext.h"
 #include "store/Store.h"
 #include "tests/support/ScriptedPrompt.h"
 #include "tests/support/TestContext.h"
@@ -30,7 +30,7 @@ private:
     QTemporaryDir *m_dir = nullptr;
     ScriptedPrompt m_prompt;
     AppContext m_ctx;
-    std::unique_ptr<TFormMain> m_main;
+    std::unique_ptr<MainWindow> m_main;
 
     void start(const QStringList &granted)
     {
@@ -47,12 +47,12 @@ private:
                   "AccountOffsetPair=3,7\nZipOffsetPair=5,2\nPackageKey=0123456789abcdef_.wxyz\n");
         ini.close();
 
-        m_main = std::make_unique<TFormMain>(m_ctx);
+        m_main = std::make_unique<MainWindow>(m_ctx);
         m_main->setLoginStep([](AppContext &ctx) {
             ctx.Session = {QStringLiteral("Clerk"), QStringLiteral("张三"), QStringLiteral("统战部")};
             return true;
         });
-        QCOMPARE(m_main->FormCreate(), TFormMain::StartResult::Ready);
+        QCOMPARE(m_main->FormCreate(), MainWindow::StartResult::Ready);
         m_main->show();
     }
 

@@ -1,8 +1,8 @@
+#include "app/LoginDialog.h"
+#include "app/MainWindow.h"
 #include "app/StartUp.h"
-#include "app/ULogin.h"
-#include "app/UMain.h"
 
-#include "app/shell/AppContext.h"
+#include "shell/AppContext.h"
 #include "store/Store.h"
 #include "tests/support/ScriptedPrompt.h"
 #include "tests/support/TestContext.h"
@@ -65,9 +65,9 @@ private:
         return store;
     }
 
-    std::unique_ptr<TFormMain> makeMain(bool loginSucceeds = true)
+    std::unique_ptr<MainWindow> makeMain(bool loginSucceeds = true)
     {
-        auto w = std::make_unique<TFormMain>(m_ctx);
+        auto w = std::make_unique<MainWindow>(m_ctx);
         w->setLoginStep([this, loginSucceeds](AppContext &ctx) {
             ++m_logins;
             if (loginSucceeds)
@@ -120,7 +120,7 @@ private slots:
         const QByteArray before = digest(db);
 
         auto w = makeMain();
-        QCOMPARE(w->FormCreate(), TFormMain::StartResult::StoreFailed);
+        QCOMPARE(w->FormCreate(), MainWindow::StartResult::StoreFailed);
 
         QCOMPARE(m_prompt.texts(), QStringList{Failure});
         QCOMPARE(m_logins, 0);
@@ -139,7 +139,7 @@ private slots:
     {
         install();
         auto w = makeMain();
-        QCOMPARE(w->FormCreate(), TFormMain::StartResult::Ready);
+        QCOMPARE(w->FormCreate(), MainWindow::StartResult::Ready);
         const QString folder = m_dir->path() + QStringLiteral("/数据导出文件夹/");
         QVERIFY(QFileInfo(folder).isDir());
         QVERIFY(QFileInfo(appPath(QStringLiteral("Log"))).isDir());
@@ -164,7 +164,7 @@ private slots:
                                {elsewhere.path()}));
         }
         auto w = makeMain();
-        QCOMPARE(w->FormCreate(), TFormMain::StartResult::Ready);
+        QCOMPARE(w->FormCreate(), MainWindow::StartResult::Ready);
         const QString folder = defaultExportFolder(m_ctx.AppDir);
         QVERIFY(QFileInfo(folder).isDir());
         QCOMPARE(m_ctx.store->SqlScalar(QStringLiteral("select count(*) from config where ConfigName='导出目录'")),
@@ -206,7 +206,7 @@ private slots:
                     {compressor}));
         }
         auto w = makeMain();
-        QCOMPARE(w->FormCreate(), TFormMain::StartResult::Ready);
+        QCOMPARE(w->FormCreate(), MainWindow::StartResult::Ready);
         w->show();
 
         QCOMPARE(m_ctx.ExportDir, exportDir);
@@ -228,9 +228,9 @@ private slots:
     {
         QFETCH(bool, logIn);
         install();
-        TFormMain w(m_ctx);
+        MainWindow w(m_ctx);
         QTimer::singleShot(0, this, [logIn] {
-            auto *login = qobject_cast<TFormLogin *>(QApplication::activeModalWidget());
+            auto *login = qobject_cast<LoginDialog *>(QApplication::activeModalWidget());
             QVERIFY(login);
             auto *code = login->findChild<QLineEdit *>(QStringLiteral("Edit_LoginCode"));
             auto *passwd = login->findChild<QLineEdit *>(QStringLiteral("Edit_Passwd"));
@@ -253,7 +253,7 @@ private slots:
         });
         guard.start(20000);
 
-        QCOMPARE(w.FormCreate(), logIn ? TFormMain::StartResult::Ready : TFormMain::StartResult::LoginCancelled);
+        QCOMPARE(w.FormCreate(), logIn ? MainWindow::StartResult::Ready : MainWindow::StartResult::LoginCancelled);
         QCOMPARE(m_ctx.Session.LoginCode, logIn ? QStringLiteral("admin") : QString());
         QCOMPARE(m_ctx.store->SqlScalar(QStringLiteral("select UserName from yhxx where LoginCode='admin'")),
                  QStringLiteral("管理员"));
@@ -264,7 +264,7 @@ private slots:
     {
         install();
         auto w = makeMain(false);
-        QCOMPARE(w->FormCreate(), TFormMain::StartResult::LoginCancelled);
+        QCOMPARE(w->FormCreate(), MainWindow::StartResult::LoginCancelled);
         QCOMPARE(m_logins, 1);
         QVERIFY(m_prompt.texts().isEmpty());
     }

@@ -1,12 +1,12 @@
 #include "entry/CategoryForm.h"
 
-#include "app/shell/AppContext.h"
 #include "entry/BasicPanel.h"
 #include "entry/CategoryForms.h"
 #include "entry/DateField.h"
 #include "entry/Photo.h"
 #include "entry/RecordPage.h"
 #include "entry/SubRecordGrid.h"
+#include "shell/AppContext.h"
 #include "store/Schema.h"
 #include "tests/support/IdentityNumbers.h"
 #include "tests/support/ScriptedPrompt.h"

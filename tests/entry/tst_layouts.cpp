@@ -1,8 +1,8 @@
 #include "entry/CategoryLayout.h"
 
-#include "app/shell/AppContext.h"
 #include "entry/CategoryForm.h"
 #include "entry/SubRecordGrid.h"
+#include "shell/AppContext.h"
 #include "store/Schema.h"
 #include "tests/support/ScriptedPrompt.h"
 #include "tests/support/TestContext.h"

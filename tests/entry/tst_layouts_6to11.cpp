@@ -1,11 +1,11 @@
 #include "entry/CategoryForm.h"
 
-#include "app/shell/AppContext.h"
 #include "entry/CategoryCatalogue.h"
 #include "entry/CategoryForms.h"
-#include "entry/GbkText.h"
 #include "entry/SubRecordGrid.h"
 #include "entry/SubRecordModel.h"
+#include "shell/AppContext.h"
+#include "shell/GbkText.h"
 #include "store/Schema.h"
 #include "tests/support/IdentityNumbers.h"
 #include "tests/support/ScriptedPrompt.h"

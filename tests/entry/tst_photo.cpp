@@ -1,6 +1,6 @@
 #include "entry/Photo.h"
 
-#include "app/shell/AppContext.h"
+#include "shell/AppContext.h"
 #include "tests/support/ScriptedPrompt.h"
 
 #include <QBuffer>

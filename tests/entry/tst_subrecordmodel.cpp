@@ -1,7 +1,7 @@
 #include "entry/SubRecordModel.h"
 
-#include "app/shell/AppContext.h"
 #include "entry/SubRecordGrid.h"
+#include "shell/AppContext.h"
 #include "tests/support/ScriptedPrompt.h"
 #include "tests/support/TestStore.h"
 

@@ -1,7 +1,7 @@
 #include "export/ExportJob.h"
 
-#include "app/shell/AppContext.h"
-#include "export/OutputSel.h"
+#include "export/ExportSelectionDialog.h"
+#include "shell/AppContext.h"
 #include "store/Store.h"
 #include "tests/support/ScriptedPrompt.h"
 #include "tests/support/TestStore.h"
@@ -103,7 +103,7 @@ void driveSelectionDialog(const QStringList &untick, const QString &button)
     auto *poll = new QTimer;
     poll->setInterval(20);
     QObject::connect(poll, &QTimer::timeout, poll, [poll, untick, button] {
-        auto *dlg = qobject_cast<TFormOutputSel *>(QApplication::activeModalWidget());
+        auto *dlg = qobject_cast<ExportSelectionDialog *>(QApplication::activeModalWidget());
         if (!dlg || !dlg->isVisible())
             return;
         poll->stop();
@@ -419,7 +419,7 @@ void TestExportJob::incrementalExport()
 {
     QStringList offered;
     m_job->setSelectionStep([&](const QString &filter, QString *) {
-        TFormOutputSel dlg(m_ctx);
+        ExportSelectionDialog dlg(m_ctx);
         dlg.LoadCandidates(filter);
         for (QTableView *grid : dlg.findChildren<QTableView *>())
             for (int row = 0; row < grid->model()->rowCount(); ++row)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/shell/Prompt.h"
+#include "shell/Prompt.h"
 
 #include <QGuiApplication>
 #include <QQueue>

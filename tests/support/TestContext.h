@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/shell/AppContext.h"
+#include "shell/AppContext.h"
 
 #include <QString>
 

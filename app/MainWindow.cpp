@@ -1,0 +1,342 @@
+#include "app/MainWindow.h"
+
+#include "admin/AccountEditor.h"
+#include "admin/ChangePasswordDialog.h"
+#include "admin/DictionaryEditor.h"
+#include "admin/ReferenceDocuments.h"
+#include "admin/ReferenceDownloads.h"
+#include "admin/SettingsDialog.h"
+#include "admin/WorkflowChart.h"
+#include "app/DockPane.h"
+#include "app/GroupBar.h"
+#include "app/LoginDialog.h"
+#include "app/Permissions.h"
+#include "app/StartUp.h"
+#include "entry/CategoryCatalogue.h"
+#include "entry/CategoryForms.h"
+#include "entry/IdentityNumber.h"
+#include "export/ExportJob.h"
+#include "shell/AppContext.h"
+#include "store/Store.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QDir>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLocale>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QScrollArea>
+#include <QStatusBar>
+
+namespace {
+
+constexpr int EncryptingTag = 999;
+
+bool defaultLogin(AppContext &ctx)
+{
+    LoginDialog login(ctx);
+    return login.exec() == QDialog::Accepted;
+}
+
+} // namespace
+
+QFont mainWindowFont()
+{
+    QFont font;
+    font.setFamilies({QStringLiteral("SimSun"), QStringLiteral("宋体"), QStringLiteral("Noto Serif CJK SC")});
+    font.setPixelSize(16);
+    return font;
+}
+
+MainWindow::MainWindow(AppContext &ctx, QWidget *parent)
+    : QMainWindow(parent)
+    , m_ctx(ctx)
+    , m_loginStep(defaultLogin)
+{
+    setObjectName(QStringLiteral("FormMain"));
+    setWindowTitle(QStringLiteral("信息采集"));
+    setMinimumWidth(130);
+    setFont(mainWindowFont());
+
+    auto *central = new QWidget(this);
+    auto *layout = new QHBoxLayout(central);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    m_groupBar = new GroupBar(central);
+    m_groupBar->setObjectName(QStringLiteral("RzGroupBar1"));
+    m_groupBar->setFixedWidth(225);
+    // The bar's items take the focus, not the scrolling frames around them: no invisible Tab stops.
+    m_groupBar->setFocusPolicy(Qt::NoFocus);
+    layout->addWidget(m_groupBar);
+
+    m_scrollBox = new QScrollArea(central);
+    m_scrollBox->setObjectName(QStringLiteral("ScrollBox1"));
+    m_scrollBox->setWidgetResizable(true);
+    m_scrollBox->setFrameShape(QFrame::NoFrame);
+    m_scrollBox->setFocusPolicy(Qt::NoFocus);
+    m_panelGround = new DockPane(m_scrollBox);
+    m_panelGround->setObjectName(QStringLiteral("PanelGround"));
+    m_panelGround->setBackgroundRole(QPalette::Window);
+    m_panelGround->setAutoFillBackground(true);
+    m_scrollBox->setWidget(m_panelGround);
+    layout->addWidget(m_scrollBox, 1);
+    setCentralWidget(central);
+
+    m_memoTishi = new QPlainTextEdit(m_panelGround);
+    m_memoTishi->setObjectName(QStringLiteral("MemoTishi"));
+    m_memoTishi->setReadOnly(true);
+    m_memoTishi->setLineWrapMode(QPlainTextEdit::NoWrap);
+    m_memoTishi->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    m_memoTishi->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    m_memoTishi->setBackgroundRole(QPalette::ToolTipBase);
+    QPalette tip = m_memoTishi->palette();
+    tip.setColor(QPalette::Base, tip.color(QPalette::ToolTipBase));
+    tip.setColor(QPalette::Text, tip.color(QPalette::ToolTipText));
+    m_memoTishi->setPalette(tip);
+    m_memoTishi->hide();
+    m_ctx.MemoTishi = m_memoTishi;
+
+    m_exportProgress = new QProgressBar(this);
+    m_exportProgress->setObjectName(QStringLiteral("ExportProgress"));
+    m_exportProgress->setMaximumWidth(360);
+    m_exportProgress->hide();
+    statusBar()->addPermanentWidget(m_exportProgress);
+
+    m_exportJob = new ExportJob(
+        m_ctx, [this] { return BuildCategoryScope(m_ctx); }, this);
+    connect(m_exportJob, &ExportJob::progress, this, &MainWindow::onExportProgress);
+    connect(m_exportJob, &ExportJob::finished, m_exportProgress, &QWidget::hide);
+    m_timerJiamiTagSource = [this] { return m_exportJob->TimerJiamiTag(); };
+
+    buildActions();
+    buildGroupBar();
+}
+
+MainWindow::~MainWindow()
+{
+    // Docked forms and the export job use the store: they go before it does.
+    delete m_exportJob;
+    for (const QPointer<QWidget> &form : std::as_const(m_docked))
+        delete form.data();
+    if (m_ctx.MemoTishi == m_memoTishi)
+        m_ctx.MemoTishi = nullptr;
+    if (m_ctx.store == m_store.get())
+        m_ctx.store = nullptr;
+}
+
+void MainWindow::setLoginStep(LoginStep step)
+{
+    m_loginStep = std::move(step);
+}
+
+MainWindow::StartResult MainWindow::FormCreate()
+{
+    setWindowTitle(QStringLiteral("信息采集"));
+    // Failing to make the log folder is not reported: the log then stays silent.
+    QDir().mkpath(m_ctx.AppDir + QStringLiteral("/Log"));
+
+    m_store = OpenStore(m_ctx);
+    if (!m_store)
+        return StartResult::StoreFailed;
+    m_ctx.store = m_store.get();
+
+    EnsureDefaultExportFolder(m_ctx);
+
+    if (!m_loginStep(m_ctx))
+        return StartResult::LoginCancelled;
+    ProvinceCodeList(); // built once here, before any identity number is checked
+    return StartResult::Ready;
+}
+
+QAction *MainWindow::action(const QString &name) const
+{
+    return findChild<QAction *>(name, Qt::FindDirectChildrenOnly);
+}
+
+QAction *MainWindow::addAction(const QString &name, const QString &caption, const QString &hint, bool enabled)
+{
+    auto *act = new QAction(caption, this);
+    act->setObjectName(name);
+    act->setToolTip(hint.isEmpty() ? caption : hint);
+    act->setStatusTip(hint);
+    act->setEnabled(enabled);
+    m_actions.append(act);
+    return act;
+}
+
+void MainWindow::buildActions()
+{
+    for (const CategoryDef &def : CategoryCatalogue()) {
+        QAction *act = addAction(def.menuAction, def.menuCaption, def.menuHint, false);
+        const int code = def.code;
+        if (!def.hasForm())
+            continue; // listed only: no form, no permission, never enabled
+        connect(act, &QAction::triggered, this, [this, code] {
+            dockForm(QStringLiteral("category%1").arg(code),
+                     [this, code](QWidget *parent) { return createCategoryForm(m_ctx, code, parent); });
+        });
+    }
+
+    connect(addAction(QStringLiteral("ExportInfo_ZL"), QStringLiteral("增量导出"), QStringLiteral("更新部分数据导出"),
+                      false),
+            &QAction::triggered, this, [this] { runExport(QStringLiteral("0")); });
+    connect(
+        addAction(QStringLiteral("ExportInfo_QL"), QStringLiteral("全量导出"), QStringLiteral("导出全部数据"), false),
+        &QAction::triggered, this, [this] { runExport(QStringLiteral("1")); });
+
+    connect(addAction(QStringLiteral("System_WorkFlowPic"), QStringLiteral("工作流程图"), {}, true),
+            &QAction::triggered, this, [this] {
+                dockForm(QStringLiteral("WorkFlowPic"),
+                         [this](QWidget *parent) { return new WorkflowChart(m_ctx, parent); });
+            });
+    connect(addAction(QStringLiteral("System_Worker"), QStringLiteral("工作分工"), {}, true), &QAction::triggered, this,
+            [this] { System_WorkerExecute(m_ctx); });
+    connect(addAction(QStringLiteral("System_WorkFlow"), QStringLiteral("工作流程"), {}, true), &QAction::triggered,
+            this, [this] { System_WorkFlowExecute(m_ctx); });
+    connect(addAction(QStringLiteral("System_DownLoad"), QStringLiteral("十四个专业库资料下载"), {}, true),
+            &QAction::triggered, this, [this] {
+                dockForm(QStringLiteral("download"),
+                         [this](QWidget *parent) { return new ReferenceDownloads(m_ctx, parent); });
+            });
+
+    connect(addAction(QStringLiteral("System_jcxx"), QStringLiteral("数据字典"), QStringLiteral("数据字典"), false),
+            &QAction::triggered, this, [this] {
+                DictionaryEditor dialog(m_ctx, this);
+                dialog.exec();
+            });
+    connect(addAction(QStringLiteral("System_Set"), QStringLiteral("参数设置"), QStringLiteral("参数设置"), false),
+            &QAction::triggered, this, [this] {
+                SettingsDialog dialog(m_ctx, this);
+                dialog.exec();
+            });
+    connect(addAction(QStringLiteral("System_User"), QStringLiteral("用户管理"), QStringLiteral("用户管理"), false),
+            &QAction::triggered, this, [this] {
+                AccountEditor dialog(m_ctx, this);
+                dialog.exec();
+            });
+    connect(addAction(QStringLiteral("System_Passwd"), QStringLiteral("更改密码"), QStringLiteral("更改密码"), false),
+            &QAction::triggered, this, [this] {
+                ChangePasswordDialog dialog(m_ctx, this);
+                dialog.exec();
+            });
+    connect(addAction(QStringLiteral("System_Close"), QStringLiteral("退出系统"), QStringLiteral("退出系统"), true),
+            &QAction::triggered, this, &QWidget::close);
+}
+
+void MainWindow::buildGroupBar()
+{
+    const auto group = [this](const char *name, const QString &caption, const QStringList &actions) {
+        QWidget *g = m_groupBar->addGroup(QString::fromLatin1(name), caption);
+        for (const QString &a : actions)
+            m_groupBar->addAction(g, action(a));
+        return g;
+    };
+
+    QWidget *manage = m_groupBar->addGroup(QStringLiteral("RzGroupManage"), QStringLiteral("信息管理"));
+    for (int i = 0; i < CategoryCatalogue().size(); ++i)
+        m_groupBar->addAction(manage, m_actions.at(i));
+
+    group("RzGroupExport", QStringLiteral("信息导出"),
+          {QStringLiteral("ExportInfo_ZL"), QStringLiteral("ExportInfo_QL")});
+    group("RzGroupInfoDownLoad", QStringLiteral("信息下载区"),
+          {QStringLiteral("System_WorkFlowPic"), QStringLiteral("System_Worker"), QStringLiteral("System_WorkFlow"),
+           QStringLiteral("System_DownLoad")});
+    group("RzGroupQuery", QStringLiteral("系统设置"),
+          {QStringLiteral("System_jcxx"), QStringLiteral("System_Set"), QStringLiteral("System_User"),
+           QStringLiteral("System_Passwd"), QStringLiteral("System_Close")});
+
+    QWidget *info = group("RzGroupInfo", QStringLiteral("当前用户信息"), {});
+    m_userInfo = {m_groupBar->addLabel(info, QStringLiteral("用户名:")),
+                  m_groupBar->addLabel(info, QStringLiteral("姓名:")),
+                  m_groupBar->addLabel(info, QStringLiteral("角色:"))};
+    for (int i = 0; i < m_userInfo.size(); ++i)
+        m_userInfo[i]->setObjectName(QStringLiteral("RzGroupInfoItem%1").arg(i + 1));
+}
+
+void MainWindow::showEvent(QShowEvent *event)
+{
+    QMainWindow::showEvent(event);
+    // A window whose database never opened has no settings or account to show.
+    if (!m_shownOnce && m_store) {
+        m_shownOnce = true;
+        FormShow();
+    }
+}
+
+void MainWindow::FormShow()
+{
+    LoadSettings(m_ctx);
+    ApplyPermissions(*m_ctx.store, m_ctx.Session.LoginCode, this);
+    m_panelGround->bringToFront(m_memoTishi);
+    // The keyboard starts on the first function this account may use.
+    for (GroupBarItem *item : m_groupBar->findChildren<GroupBarItem *>()) {
+        if (item->isEnabled()) {
+            item->setFocus();
+            break;
+        }
+    }
+    // Every date in the program is written "yyyy-MM-dd"; the locale gives the calendars Chinese names.
+    QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));
+    m_userInfo[0]->setText(QStringLiteral("用户名:") + m_ctx.Session.LoginCode);
+    m_userInfo[1]->setText(QStringLiteral("姓名:") + m_ctx.Session.UserName);
+    m_userInfo[2]->setText(QStringLiteral("角色:") + m_ctx.Session.ClassType);
+}
+
+QWidget *MainWindow::dockForm(const QString &key, const std::function<QWidget *(QWidget *parent)> &create)
+{
+    QPointer<QWidget> &form = m_docked[key];
+    if (!form) {
+        form = create(m_panelGround);
+        if (!form) {
+            m_docked.remove(key);
+            return nullptr;
+        }
+        // Docked forms are borderless children of the work area, whatever they were made as.
+        form->setWindowFlags(Qt::Widget);
+    }
+    m_memoTishi->hide();
+    m_panelGround->bringToFront(form);
+    return form;
+}
+
+void MainWindow::showMessagePane()
+{
+    m_panelGround->bringToFront(m_memoTishi);
+}
+
+void MainWindow::runExport(const QString &mode)
+{
+    showMessagePane();
+    m_exportJob->run(mode);
+}
+
+void MainWindow::onExportProgress(int filesDone, int filesTotal, qint64 rowsDone)
+{
+    m_exportProgress->setRange(0, qMax(filesTotal, 1));
+    m_exportProgress->setValue(qBound(0, filesDone, qMax(filesTotal, 1)));
+    m_exportProgress->setFormat(QStringLiteral("%1/%2 个文件，%3 行").arg(filesDone).arg(filesTotal).arg(rowsDone));
+    m_exportProgress->show();
+}
+
+int MainWindow::TimerJiamiTag() const
+{
+    return m_timerJiamiTagSource();
+}
+
+void MainWindow::setTimerJiamiTagSource(std::function<int()> source)
+{
+    m_timerJiamiTagSource = std::move(source);
+}
+
+void MainWindow::closeEvent(QCloseEvent *event)
+{
+    // FormCloseQuery: never while the package is being encrypted.
+    if (TimerJiamiTag() == EncryptingTag) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+}

@@ -1,0 +1,85 @@
+#pragma once
+
+#include <QFont>
+#include <QHash>
+#include <QMainWindow>
+#include <QPointer>
+
+#include <functional>
+#include <memory>
+
+class DockPane;
+class ExportJob;
+class GroupBar;
+class QAction;
+class QLabel;
+class QPlainTextEdit;
+class QProgressBar;
+class QScrollArea;
+class Store;
+struct AppContext;
+
+// 宋体 at 16 pixels, falling back to the CJK serif fonts of Linux.
+QFont mainWindowFont();
+
+// The main window "信息采集": the group bar of every function on the left, the work area
+// PanelGround (docked forms and the message pane MemoTishi) on the right.
+class MainWindow : public QMainWindow {
+    Q_OBJECT
+public:
+    enum class StartResult { Ready, StoreFailed, LoginCancelled };
+    // Shows the login and fills ctx.Session; false when the operator cancelled.
+    using LoginStep = std::function<bool(AppContext &)>;
+
+    explicit MainWindow(AppContext &ctx, QWidget *parent = nullptr);
+    ~MainWindow() override;
+
+    // Everything before the window is shown: folders, database, export folder, login.
+    StartResult FormCreate();
+    // Replaces the modal login (tests log in without a dialog).
+    void setLoginStep(LoginStep step);
+
+    QAction *action(const QString &name) const;
+    DockPane *panelGround() const { return m_panelGround; }
+    QPlainTextEdit *memoTishi() const { return m_memoTishi; }
+    ExportJob *exportJob() const { return m_exportJob; }
+    QProgressBar *exportProgress() const { return m_exportProgress; }
+
+    // The docking step: a form is made once by create(), later calls bring the same one forward.
+    // create() may give nullptr (nothing to dock); then nothing happens.
+    QWidget *dockForm(const QString &key, const std::function<QWidget *(QWidget *parent)> &create);
+    // The export actions' first step: the message pane in front of every docked form.
+    void showMessagePane();
+    // The state of the export's package; closing is refused while it is 999.
+    int TimerJiamiTag() const;
+    // Replaces where the package state is read from (tests cannot hold an export mid-encryption).
+    void setTimerJiamiTagSource(std::function<int()> source);
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void buildActions();
+    void buildGroupBar();
+    QAction *addAction(const QString &name, const QString &caption, const QString &hint, bool enabled);
+    void FormShow();
+    void runExport(const QString &mode);
+    void onExportProgress(int filesDone, int filesTotal, qint64 rowsDone);
+
+    AppContext &m_ctx;
+    std::unique_ptr<Store> m_store;
+    LoginStep m_loginStep;
+    std::function<int()> m_timerJiamiTagSource;
+    bool m_shownOnce = false;
+
+    GroupBar *m_groupBar = nullptr;
+    QScrollArea *m_scrollBox = nullptr;
+    DockPane *m_panelGround = nullptr;
+    QPlainTextEdit *m_memoTishi = nullptr;
+    QProgressBar *m_exportProgress = nullptr;
+    QList<QLabel *> m_userInfo;
+    QList<QAction *> m_actions;
+    QHash<QString, QPointer<QWidget>> m_docked;
+    ExportJob *m_exportJob = nullptr;
+};

@@ -1,0 +1,62 @@
+#pragma once
+
+#include "store/Store.h"
+
+#include <QDialog>
+#include <QString>
+
+#include <optional>
+
+struct AppContext;
+class QLineEdit;
+class QPushButton;
+class QTableView;
+class SelRyxxModel;
+
+// The person chosen in the search: the caller loads it by IDCARD and opens its sub-records by RYID.
+struct PersonSearchChoice {
+    QString RYID;
+    QString IDCARD;
+};
+
+// "查找信息": picks one stored person of a category by number, name or former name.
+class PersonSearchDialog : public QDialog {
+    Q_OBJECT
+public:
+    PersonSearchDialog(AppContext &ctx, int rclx, QWidget *parent = nullptr);
+    ~PersonSearchDialog() override;
+
+    // Runs the dialog modally; the chosen person, or nothing when closed without a choice.
+    static std::optional<PersonSearchChoice> choose(AppContext &ctx, int rclx, QWidget *parent = nullptr);
+
+    std::optional<PersonSearchChoice> choice() const { return m_choice; }
+    int rowCount() const;
+    int currentRow() const;
+
+public slots:
+    void btnQueryClick();
+    void BtnSelClick();
+    void BtnAllClick();
+    void BtnCloseClick();
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+
+private:
+    bool FormKeyDown(QKeyEvent *event);
+    void list(const QString &condition, const QVariantList &params);
+    void moveCurrent(int delta);
+
+    AppContext &m_ctx;
+    int m_rclx;
+    std::optional<PersonSearchChoice> m_choice;
+    QLineEdit *m_search = nullptr;
+    QPushButton *m_query = nullptr;
+    QPushButton *m_sel = nullptr;
+    QPushButton *m_all = nullptr;
+    QPushButton *m_close = nullptr;
+    QTableView *m_grid = nullptr;
+    SelRyxxModel *m_model = nullptr;
+};
