@@ -16,8 +16,8 @@ struct CategoryTab {
     TabKind kind = TabKind::Grid;
 };
 
-// One row of the category catalogue. Codes 12-14 are menu entries only: no form,
-// no permission column, no tabs and no lists.
+// One row of the category catalogue, made from the category's file under entry/categories/.
+// Codes 12-14 are menu entries only: no form, no permission column, no tabs and no lists.
 struct CategoryDef {
     int code = 0;                  // RCLX
     QString key;                   // "fgyzrc"; empty for 12-14
@@ -28,7 +28,7 @@ struct CategoryDef {
     QString formCaption;           // window caption; empty for 12-14
     QString title;                 // the blue title label of the tool bar; empty for 12-14
     QString permissionColumn;      // boolean column of yhxx granting the category; empty for 12-14
-    QList<CategoryTab> tabs;       // tabs B onwards; tab A ("A.基本情况", t_jbqk) is implied
+    QList<CategoryTab> tabs;       // tabs B onwards, from the pages; tab A ("A.基本情况", t_jbqk) is implied
     QStringList deleteList;        // tables cleared (by IDCARD and RCLX) when the person is deleted
     QStringList idCardList;        // tables whose IDCARD follows a change of the person's number
     QStringList writeList;         // t_jbqk columns of the insert, in order, RYID first

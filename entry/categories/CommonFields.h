@@ -5,8 +5,6 @@
 #include <QList>
 #include <QString>
 
-#include <initializer_list>
-
 // Basic-page boxes that several categories show with the same column, limit and choices. What a
 // category changes (a limit, a caption, a message) is a parameter, so it stays visible there.
 
@@ -68,8 +66,8 @@ FieldDef overseasReturnField();
 
 // 工作单位 to 单位所在政区 of the skilled-worker forms.
 QList<FieldDef> workUnitFields();
+// "从事职业（工种）" of the skilled-worker forms, as free text or with the dictionary's occupations.
+FieldDef occupationText();
+FieldDef occupationChoices();
 // 技能等级 to 聘用时间 of the skilled-worker forms.
 QList<FieldDef> skillFields();
-
-// The runs of a basic page one after the other.
-QList<FieldDef> fieldRuns(std::initializer_list<QList<FieldDef>> runs);
