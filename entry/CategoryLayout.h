@@ -45,30 +45,10 @@ struct FieldDef {
     QString cascadeTarget;
     QString cascadePrefix;
 
-    FieldDef withFilter(KeyFilter filter) const
-    {
-        FieldDef f = *this;
-        f.keyFilter = filter;
-        return f;
-    }
-    FieldDef withExit(ExitRule rule) const
-    {
-        FieldDef f = *this;
-        f.exitRule = rule;
-        return f;
-    }
-    FieldDef beside() const
-    {
-        FieldDef f = *this;
-        f.besidePrevious = true;
-        return f;
-    }
-    FieldDef withNote(const QString &text) const
-    {
-        FieldDef f = *this;
-        f.note = text;
-        return f;
-    }
+    FieldDef withFilter(KeyFilter filter) const { FieldDef f = *this; f.keyFilter = filter; return f; }
+    FieldDef withExit(ExitRule rule) const { FieldDef f = *this; f.exitRule = rule; return f; }
+    FieldDef beside() const { FieldDef f = *this; f.besidePrevious = true; return f; }
+    FieldDef withNote(const QString &text) const { FieldDef f = *this; f.note = text; return f; }
     FieldDef cascading(const QString &target, const QString &prefix) const
     {
         FieldDef f = *this;
@@ -116,8 +96,9 @@ inline FieldDef fixedListField(const QString &label, const QString &name, const 
     return f;
 }
 
-inline FieldDef pickerWithTextField(const QString &label, const QString &listName, int listMax, const QString &textName,
-                                    int textMax, const QString &column, const QString &dictionary)
+inline FieldDef pickerWithTextField(const QString &label, const QString &listName, int listMax,
+                                    const QString &textName, int textMax, const QString &column,
+                                    const QString &dictionary)
 {
     FieldDef f = textField(label, listName, column, listMax);
     f.kind = FieldKind::PickerWithText;
@@ -127,8 +108,8 @@ inline FieldDef pickerWithTextField(const QString &label, const QString &listNam
     return f;
 }
 
-inline FieldDef provinceCityField(const QString &label, const QString &stem, const QString &column, int provinceMax,
-                                  int cityMax)
+inline FieldDef provinceCityField(const QString &label, const QString &stem, const QString &column,
+                                  int provinceMax, int cityMax)
 {
     FieldDef f = textField(label, stem, column, provinceMax);
     f.kind = FieldKind::ProvinceCity;
@@ -169,34 +150,14 @@ struct GridColumn {
     QString field;
     QString title;
     bool hidden = false;
-    QStringList pickList;         // fixed pick list
-    QString pickDictionary;       // jcxx Type that fills the pick list at every reset
+    QStringList pickList;       // fixed pick list
+    QString pickDictionary;     // jcxx Type that fills the pick list at every reset
     bool normaliseNumber = false; // a typed number is stored in its shortest form (001.50 -> 1.5)
 
-    GridColumn hide() const
-    {
-        GridColumn c = *this;
-        c.hidden = true;
-        return c;
-    }
-    GridColumn pick(const QStringList &items) const
-    {
-        GridColumn c = *this;
-        c.pickList = items;
-        return c;
-    }
-    GridColumn pickFrom(const QString &type) const
-    {
-        GridColumn c = *this;
-        c.pickDictionary = type;
-        return c;
-    }
-    GridColumn number() const
-    {
-        GridColumn c = *this;
-        c.normaliseNumber = true;
-        return c;
-    }
+    GridColumn hide() const { GridColumn c = *this; c.hidden = true; return c; }
+    GridColumn pick(const QStringList &items) const { GridColumn c = *this; c.pickList = items; return c; }
+    GridColumn pickFrom(const QString &type) const { GridColumn c = *this; c.pickDictionary = type; return c; }
+    GridColumn number() const { GridColumn c = *this; c.normaliseNumber = true; return c; }
 };
 
 inline GridColumn gridColumn(const QString &field, const QString &title)
@@ -210,7 +171,7 @@ inline GridColumn gridColumn(const QString &field, const QString &title)
 // One page after the basic tab; the category's CategoryDef tabs are made from its pages. A page
 // with fields is a single-row page, one with columns a grid, any other a memo.
 struct PageDef {
-    QString caption; // as shown on the tab, letter included ("B.学习简历")
+    QString caption;           // as shown on the tab, letter included ("B.学习简历")
     QString table;
     QString widgetName;        // the grid (DBGridEhB) or the memo (Memo_yjjs); unused on a boxes page
     QList<GridColumn> columns; // grid pages: visible columns in order, then the hidden ones
@@ -218,7 +179,7 @@ struct PageDef {
                                // besidePrevious puts a box on the previous box's row
     int memoMaxLength = 0;     // memo pages: GBK bytes of CONTENT
     // Columns a page modifier (showing, hiding, ...) named that the page does not have;
-    // catalogueProblems() reports them.
+    // categoryProblems() reports them.
     QStringList unmatched;
 };
 
@@ -249,14 +210,14 @@ inline PageDef memoPage(const QString &table, const QString &memoName, int maxLe
 }
 
 struct CategoryLayout {
-    int code = 0;                // the CategoryDef it belongs to
-    int idCardMaxLength = 20;    // Edit_IDCARD, always the first strip
-    int photoMaxLength = 200;    // Edit_ZPWJ
-    QList<FieldDef> basicFields; // page A after the identity number, in tab order
-    QStringList dateChecks;      // Date field columns, in the order ValidateForSave checks them
+    int code = 0;                 // the CategoryDef it belongs to
+    int idCardMaxLength = 20;     // Edit_IDCARD, always the first strip
+    int photoMaxLength = 200;     // Edit_ZPWJ
+    QList<FieldDef> basicFields;  // page A after the identity number, in tab order
+    QStringList dateChecks;       // Date field columns, in the order ValidateForSave checks them
     // Leaving Edit_IDCARD of a stored person with a changed, unused number refills DT_CSRQ.
     bool refillBirthDateOnExisting = false;
-    QList<PageDef> pages; // pages B onwards, in tab order
+    QList<PageDef> pages;         // pages B onwards, in tab order
 };
 
 // How a page shows its table, by its shape.

@@ -36,4 +36,4 @@ const QList<CategoryDescription> &categoryDescriptions();
 // What does not hold together in the descriptions, one line each: tab letters out of order, a
 // page of no one shape or with an unmatched modifier, a control name used twice, a column missing
 // from the write list, date checks that are not the date fields. Empty when all is well.
-QStringList categoryProblems();
+QStringList categoryProblems(const QList<CategoryDescription> &categories = categoryDescriptions());

@@ -94,10 +94,9 @@ void checkForm(const CategoryDescription &category, QStringList &problems)
 
 } // namespace
 
-QStringList categoryProblems()
+QStringList categoryProblems(const QList<CategoryDescription> &all)
 {
     QStringList problems;
-    const QList<CategoryDescription> &all = categoryDescriptions();
     for (qsizetype i = 0; i < all.size(); ++i) {
         const CategoryDescription &category = all.at(i);
         if (category.row.code != i + 1)

@@ -2,6 +2,8 @@
 
 #include "entry/CategoryForm.h"
 #include "entry/SubRecordGrid.h"
+#include "entry/categories/Categories.h"
+#include "entry/categories/CommonPages.h"
 #include "shell/AppContext.h"
 #include "store/Schema.h"
 #include "tests/support/ScriptedPrompt.h"
@@ -15,13 +17,71 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <functional>
+
+using namespace Qt::Literals::StringLiterals;
+
 // Every layout must fit its catalogue row and the schema, and every control it names must exist.
 class TestLayouts : public QObject {
     Q_OBJECT
 private slots:
+    void descriptionsHoldTogether();
+    void faultsAreReported_data();
+    void faultsAreReported();
     void layoutsFitCatalogueAndSchema_data();
     void layoutsFitCatalogueAndSchema();
 };
+
+void TestLayouts::descriptionsHoldTogether()
+{
+    QCOMPARE(categoryProblems(), QStringList());
+    QCOMPARE(categoryDescriptions().size(), 14);
+}
+
+using Fault = std::function<void(CategoryDescription &)>;
+
+// Each fault, made in a copy of category 1, is reported first, and only against category 1.
+void TestLayouts::faultsAreReported_data()
+{
+    QTest::addColumn<Fault>("fault");
+    QTest::addColumn<QString>("reported");
+    QTest::newRow("letters out of order")
+        << Fault([](CategoryDescription &c) { c.layout.pages.swapItemsAt(0, 1); }) << u"does not start with B."_s;
+    QTest::newRow("table shown twice") << Fault([](CategoryDescription &c) {
+        c.layout.pages[1].table = c.layout.pages[0].table;
+    }) << u"shown twice"_s;
+    QTest::newRow("memo without limit") << Fault([](CategoryDescription &c) {
+        c.layout.pages.last().memoMaxLength = 0;
+    }) << u"not one of"_s;
+    QTest::newRow("showing a column the page lacks")
+        << Fault([](CategoryDescription &c) { c.layout.pages[0] = showing(c.layout.pages[0], {u"NOPE"_s}); })
+        << u"lacks: NOPE"_s;
+    QTest::newRow("reordering without every column")
+        << Fault([](CategoryDescription &c) { c.layout.pages[0] = reordered(c.layout.pages[0], {u"YX"_s}); })
+        << u"lacks: QSRQ"_s;
+    QTest::newRow("name used twice") << Fault([](CategoryDescription &c) {
+        c.layout.pages[1].widgetName = c.layout.pages[0].widgetName;
+    }) << u"used twice: DBGridEhB"_s;
+    QTest::newRow("column not written") << Fault([](CategoryDescription &c) { c.row.writeList.removeAll(u"SZQYMC"_s); })
+                                        << u"not written: SZQYMC"_s;
+    QTest::newRow("date not checked") << Fault([](CategoryDescription &c) { c.layout.dateChecks.removeLast(); })
+                                      << u"date checks"_s;
+    QTest::newRow("ZT flag against the list")
+        << Fault([](CategoryDescription &c) { c.row.writesZt = false; }) << u"writesZt"_s;
+}
+
+void TestLayouts::faultsAreReported()
+{
+    QFETCH(Fault, fault);
+    QFETCH(QString, reported);
+    QList<CategoryDescription> categories = categoryDescriptions();
+    fault(categories[0]);
+    const QStringList problems = categoryProblems(categories);
+    QVERIFY2(!problems.isEmpty() && problems.first().startsWith(u"1"_s) && problems.first().contains(reported),
+             qPrintable(problems.join(u" / "_s)));
+    for (const QString &problem : problems)
+        QVERIFY2(problem.startsWith(u"1 "_s) || problem.startsWith(u"1:"_s), qPrintable(problem));
+}
 
 void TestLayouts::layoutsFitCatalogueAndSchema_data()
 {
