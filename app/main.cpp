@@ -1,4 +1,6 @@
+#include "app/CommandLine.h"
 #include "app/MainWindow.h"
+#include "app/StartCheck.h"
 
 #include "shell/AppContext.h"
 #include "shell/QtPrompt.h"
@@ -7,14 +9,29 @@
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QScreen>
+#include <QTextStream>
 #include <QTranslator>
 
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("信息采集"));
+    // Desktops match the windows to the menu entry cn.xxcj.xxcj.desktop by this name.
+    QApplication::setDesktopFileName(QStringLiteral("cn.xxcj.xxcj"));
     // No display name: Qt would append it to every window's caption ("用户登录 — 信息采集").
     QApplication::setFont(mainWindowFont());
+
+    QString error;
+    const auto options = parseCommandLine(QApplication::arguments(), QCoreApplication::applicationDirPath(), &error);
+    if (!options) {
+        QTextStream(stderr) << error << Qt::endl;
+        return 2;
+    }
+    if (options->helpRequested) {
+        QTextStream(stdout) << options->helpText;
+        return 0;
+    }
+
     // Qt's own dialogs (file and folder choosers, standard buttons) speak the operator's language.
     QTranslator qtTranslator;
     if (qtTranslator.load(QLocale(QLocale::Chinese, QLocale::China), QStringLiteral("qtbase"), QStringLiteral("_"),
@@ -23,12 +40,15 @@ int main(int argc, char *argv[])
     // The login closes before the main window opens; that must not end the program.
     QApplication::setQuitOnLastWindowClosed(false);
 
-    QtPrompt prompt;
+    QtPrompt qtPrompt;
+    StartCheckPrompt checkPrompt;
     AppContext ctx;
-    ctx.AppDir = QCoreApplication::applicationDirPath();
-    ctx.prompt = &prompt;
+    ctx.AppDir = options->appDir;
+    ctx.prompt = options->checkStart ? static_cast<Prompt *>(&checkPrompt) : &qtPrompt;
 
     MainWindow formMain(ctx);
+    if (options->checkStart)
+        return runStartCheck(formMain);
     switch (formMain.FormCreate()) {
     case MainWindow::StartResult::StoreFailed:
         return 1;

@@ -1,0 +1,48 @@
+#include "app/CommandLine.h"
+
+#include <QCommandLineParser>
+#include <QDir>
+#include <QFileInfo>
+
+std::optional<CommandLine> parseCommandLine(const QStringList &arguments, const QString &defaultAppDir,
+                                            QString *error)
+{
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("信息采集: collects the personnel records of talents."));
+    const QCommandLineOption help = parser.addHelpOption();
+    const QCommandLineOption appDir(
+        QStringLiteral("app-dir"),
+        QStringLiteral("Run on the installation folder <folder> (deployment.ini, LocalRes.dll, docs/) "
+                       "instead of the program's own folder."),
+        QStringLiteral("folder"));
+    const QCommandLineOption checkStart(
+        QStringLiteral("check-start"),
+        QStringLiteral("Start up to the login window, then end with status 0; messages go to standard error."));
+    parser.addOption(appDir);
+    parser.addOption(checkStart);
+
+    if (!parser.parse(arguments)) {
+        *error = parser.errorText();
+        return std::nullopt;
+    }
+    if (!parser.positionalArguments().isEmpty()) {
+        *error = QStringLiteral("Unexpected argument '%1'.").arg(parser.positionalArguments().constFirst());
+        return std::nullopt;
+    }
+
+    CommandLine result;
+    if (parser.isSet(help)) {
+        result.helpRequested = true;
+        result.helpText = parser.helpText();
+        return result;
+    }
+    result.checkStart = parser.isSet(checkStart);
+    const QString folder = parser.isSet(appDir) ? parser.value(appDir) : defaultAppDir;
+    // A folder that is missing would only surface later as a database failure with a misleading reason.
+    if (folder.isEmpty() || !QFileInfo(folder).isDir()) {
+        *error = QStringLiteral("The installation folder '%1' does not exist.").arg(folder);
+        return std::nullopt;
+    }
+    result.appDir = QDir::cleanPath(QFileInfo(folder).absoluteFilePath());
+    return result;
+}

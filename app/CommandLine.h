@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+// What the program is asked to do when started. Every option lives here, read by one parser.
+struct CommandLine {
+    // The installation folder the program runs on (AppDir), absolute and without a trailing separator.
+    QString appDir;
+    // Start up to the login window, then end with status 0 instead of waiting for a login.
+    bool checkStart = false;
+    // The help text was asked for: print it and end.
+    bool helpRequested = false;
+    QString helpText;
+};
+
+// arguments[0] is the program; defaultAppDir is used when --app-dir is not given.
+// Gives nullopt and a message in *error for an unknown option, a stray argument or a folder
+// that does not exist.
+std::optional<CommandLine> parseCommandLine(const QStringList &arguments, const QString &defaultAppDir,
+                                            QString *error);

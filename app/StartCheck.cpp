@@ -1,0 +1,64 @@
+#include "app/StartCheck.h"
+
+#include "app/LoginDialog.h"
+#include "app/MainWindow.h"
+
+#include <QTextStream>
+#include <QTimer>
+
+namespace {
+
+void printError(const QString &text)
+{
+    QTextStream(stderr) << text << Qt::endl;
+}
+
+} // namespace
+
+void StartCheckPrompt::message(const QString &text)
+{
+    printError(text);
+}
+
+bool StartCheckPrompt::hint(const QString &text, bool)
+{
+    printError(text);
+    return false;
+}
+
+QString StartCheckPrompt::openFile(const QString &caption, const QString &, const QString &)
+{
+    printError(caption);
+    return {};
+}
+
+QString StartCheckPrompt::saveFile(const QString &caption, const QString &, const QString &)
+{
+    printError(caption);
+    return {};
+}
+
+QString StartCheckPrompt::chooseFolder(const QString &caption, const QString &)
+{
+    printError(caption);
+    return {};
+}
+
+int runStartCheck(MainWindow &formMain)
+{
+    bool shown = false;
+    formMain.setLoginStep([&shown](AppContext &ctx) {
+        LoginDialog login(ctx);
+        // Runs once the dialog's own event loop does, that is after it has been shown.
+        QTimer::singleShot(0, &login, [&login, &shown] {
+            shown = login.isVisible();
+            login.reject();
+        });
+        login.exec();
+        return false;
+    });
+    if (formMain.FormCreate() != MainWindow::StartResult::LoginCancelled || !shown)
+        return 1;
+    QTextStream(stdout) << "Start-up check passed: the login window was shown." << Qt::endl;
+    return 0;
+}
