@@ -4,8 +4,7 @@
 #include <QDir>
 #include <QFileInfo>
 
-std::optional<CommandLine> parseCommandLine(const QStringList &arguments, const QString &defaultAppDir,
-                                            QString *error)
+std::optional<CommandLine> parseCommandLine(const QStringList &arguments, const QString &defaultAppDir, QString *error)
 {
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("信息采集: collects the personnel records of talents."));

@@ -19,5 +19,4 @@ struct CommandLine {
 // arguments[0] is the program; defaultAppDir is used when --app-dir is not given.
 // Gives nullopt and a message in *error for an unknown option, a stray argument or a folder
 // that does not exist.
-std::optional<CommandLine> parseCommandLine(const QStringList &arguments, const QString &defaultAppDir,
-                                            QString *error);
+std::optional<CommandLine> parseCommandLine(const QStringList &arguments, const QString &defaultAppDir, QString *error);

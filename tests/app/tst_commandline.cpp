@@ -44,16 +44,16 @@ private slots:
         QTest::newRow("given as a path with '..'")
             << QStringList{QStringLiteral("--app-dir"), QStringLiteral("@/own/../user")} << QStringLiteral("@/user")
             << false;
-        QTest::newRow("start-up check")
-            << QStringList{QStringLiteral("--check-start"), QStringLiteral("--app-dir"), QStringLiteral("@/user")}
-            << QStringLiteral("@/user") << true;
-        QTest::newRow("missing folder")
-            << QStringList{QStringLiteral("--app-dir"), QStringLiteral("@/nowhere")} << QString() << false;
+        QTest::newRow("start-up check") << QStringList{QStringLiteral("--check-start"), QStringLiteral("--app-dir"),
+                                                       QStringLiteral("@/user")}
+                                        << QStringLiteral("@/user") << true;
+        QTest::newRow("missing folder") << QStringList{QStringLiteral("--app-dir"), QStringLiteral("@/nowhere")}
+                                        << QString() << false;
         QTest::newRow("a file, not a folder")
             << QStringList{QStringLiteral("--app-dir"), QStringLiteral("@/plain-file")} << QString() << false;
         QTest::newRow("empty folder name") << QStringList{QStringLiteral("--app-dir=")} << QString() << false;
-        QTest::newRow("folder option without its value") << QStringList{QStringLiteral("--app-dir")} << QString()
-                                                         << false;
+        QTest::newRow("folder option without its value")
+            << QStringList{QStringLiteral("--app-dir")} << QString() << false;
         QTest::newRow("unknown option") << QStringList{QStringLiteral("--restore")} << QString() << false;
         QTest::newRow("stray argument") << QStringList{QStringLiteral("@/user")} << QString() << false;
     }
@@ -64,8 +64,7 @@ private slots:
         QFETCH(QString, appDir);
         QFETCH(bool, checkStart);
         QString error;
-        const auto parsed =
-            parseCommandLine(arguments(args), m_dir.path() + QStringLiteral("/own/app"), &error);
+        const auto parsed = parseCommandLine(arguments(args), m_dir.path() + QStringLiteral("/own/app"), &error);
         if (appDir.isEmpty()) {
             QVERIFY(!parsed);
             QVERIFY(!error.isEmpty());

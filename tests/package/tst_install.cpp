@@ -209,7 +209,7 @@ private slots:
             QVERIFY(QDir().mkpath(office + QStringLiteral("/docs")));
             QVERIFY(writeAll(office + QStringLiteral("/docs/Worker.info"), "the office's own document\n"));
         }
-        const QString template_ = officeSettings ? office + QStringLiteral("/deployment.ini") : shippedIni();
+        const QString templateIni = officeSettings ? office + QStringLiteral("/deployment.ini") : shippedIni();
         const QString xdg = xdgDataHome ? work(QStringLiteral("xdg")) : QString();
         const QString data = xdgDataHome ? xdg : home + QStringLiteral("/.local/share");
         const QString folder = data + QStringLiteral("/xxcj");
@@ -221,7 +221,7 @@ private slots:
         QCOMPARE(dataFolderEntries(data), QStringList{QStringLiteral("xxcj")});
         QCOMPARE(modeOf(folder), 0700);
         const QString ini = folder + QStringLiteral("/deployment.ini");
-        QCOMPARE(readAll(ini), readAll(template_));
+        QCOMPARE(readAll(ini), readAll(templateIni));
         QCOMPARE(modeOf(ini), 0600);
         QCOMPARE(modeOf(folder + QStringLiteral("/LocalRes.dll")), 0600);
         QCOMPARE(readAll(folder + QStringLiteral("/docs/README.md")),
