@@ -75,6 +75,7 @@ private:
     QTemporaryDir *m_work = nullptr;
 
     QString deb() const { return qEnvironmentVariable("XXCJ_DEB"); }
+    static bool hasPackageTool() { return qEnvironmentVariable("XXCJ_PACKAGE_TOOL") == QLatin1String("1"); }
     QString rooted(const QString &path) const { return m_root.path() + path; }
     QString work(const QString &name) const { return m_work->path() + QLatin1Char('/') + name; }
     QString shippedIni() const { return rooted(QStringLiteral("/usr/share/xxcj/deployment.ini")); }
@@ -82,6 +83,13 @@ private:
     // The installed menu command, as a user with this HOME starts it; office is the folder
     // that stands for /etc/xxcj.
     Run start(const QString &home, const QString &office, const QString &xdgDataHome = {})
+    {
+        return runInstalled(QStringLiteral("/usr/bin/xxcj"), {QStringLiteral("--check-start")}, home, office,
+                            xdgDataHome);
+    }
+
+    Run runInstalled(const QString &command, const QStringList &args, const QString &home, const QString &office,
+                     const QString &xdgDataHome = {})
     {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("HOME"), home);
@@ -92,7 +100,7 @@ private:
             env.insert(QStringLiteral("XDG_DATA_HOME"), xdgDataHome);
         QProcess p;
         p.setProcessEnvironment(env);
-        p.start(rooted(QStringLiteral("/usr/bin/xxcj")), {QStringLiteral("--check-start")});
+        p.start(rooted(command), args);
         Run r;
         if (!p.waitForFinished(180000)) {
             p.kill();
@@ -165,8 +173,9 @@ private slots:
         };
         for (const QString &path : paths)
             QVERIFY2(QFileInfo::exists(rooted(path)), qPrintable(path));
-        QCOMPARE(QFileInfo::exists(rooted(QStringLiteral("/usr/bin/xxcj-package"))),
-                 qEnvironmentVariable("XXCJ_PACKAGE_TOOL") == QLatin1String("1"));
+        for (const QString &path :
+             {QStringLiteral("/usr/bin/xxcj-package"), QStringLiteral("/usr/lib/xxcj/xxcj-package")})
+            QCOMPARE(QFileInfo::exists(rooted(path)), hasPackageTool());
         QCOMPARE(modeOf(rooted(QStringLiteral("/usr/bin/xxcj"))), 0755);
         QVERIFY(readAll(rooted(QStringLiteral("/usr/share/applications/cn.xxcj.xxcj.desktop")))
                     .contains("\nName=信息采集\n"));
@@ -305,6 +314,40 @@ private slots:
         QVERIFY2(broken.err.contains(Failure), qPrintable(broken.err));
         QCOMPARE(readAll(ini), officeIni("Other_Key_131"));
         QCOMPARE(readAll(db), database);
+    }
+
+    void packageToolTakesTheSettingsOfTheUsersFolder_data()
+    {
+        QTest::addColumn<bool>("userSettingsUsable");
+        QTest::addColumn<bool>("settingsGiven");
+        QTest::addColumn<bool>("settingsLoaded");
+        QTest::newRow("the user's settings") << true << false << true;
+        QTest::newRow("the user's settings, unusable") << false << false << false;
+        QTest::newRow("--settings given") << false << true << true;
+    }
+
+    void packageToolTakesTheSettingsOfTheUsersFolder()
+    {
+        if (!hasPackageTool())
+            QSKIP("this build has no package tool");
+        QFETCH(bool, userSettingsUsable);
+        QFETCH(bool, settingsGiven);
+        QFETCH(bool, settingsLoaded);
+        const QString home = work(QStringLiteral("home"));
+        QVERIFY(QDir().mkpath(home));
+        const QString office = work(QStringLiteral("etc"));
+        QCOMPARE(start(home, office).exitCode, 0);
+        if (!userSettingsUsable)
+            QVERIFY(writeAll(userFolder(home) + QStringLiteral("/deployment.ini"), officeIni("short")));
+        const QString missing = work(QStringLiteral("missing.he"));
+        QStringList args{QStringLiteral("verify"), missing};
+        if (settingsGiven)
+            args << QStringLiteral("--settings") << shippedIni();
+
+        // The tool looks for the package only once it has usable settings.
+        const Run r = runInstalled(QStringLiteral("/usr/bin/xxcj-package"), args, home, office);
+        QVERIFY(r.exitCode != 0);
+        QVERIFY2(r.err.contains(missing) == settingsLoaded, qPrintable(r.err));
     }
 };
 
