@@ -1,5 +1,6 @@
 #include "entry/BasicPanel.h"
 
+#include "entry/BasicPanelGrid.h"
 #include "entry/DateField.h"
 #include "entry/DictionaryLists.h"
 #include "entry/Photo.h"
@@ -20,9 +21,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-constexpr int FieldsPerRow = 2;
-constexpr int PhotoColumn = FieldsPerRow * 2;
 
 QString textOf(const QVariantMap &record, const QString &column)
 {
@@ -63,7 +61,7 @@ QLabel *makeLabel(const QString &text, QWidget *parent)
 
 } // namespace
 
-BasicPanel::BasicPanel(AppContext &ctx, const CategoryLayout &layout, const QString &categoryCode, QWidget *parent)
+BasicPanel::BasicPanel(AppContext &ctx, const CategoryLayout &layout, int categoryCode, QWidget *parent)
     : QScrollArea(parent), m_ctx(ctx)
 {
     setObjectName(QStringLiteral("ScrollBoxA"));
@@ -150,14 +148,8 @@ QWidget *BasicPanel::makeControls(const FieldDef &def, Bound &bound)
     return nullptr;
 }
 
-void BasicPanel::build(const CategoryLayout &layout, const QString &categoryCode)
+int BasicPanel::addNumberRow(QGridLayout *grid, int maxLength)
 {
-    m_content = new QWidget(this);
-    m_content->setObjectName(QStringLiteral("PanelBasic"));
-    auto *grid = new QGridLayout(m_content);
-    grid->setHorizontalSpacing(6);
-    grid->setVerticalSpacing(4);
-
     auto *idLabel = new QWidget(m_content);
     auto *idLabelLayout = new QVBoxLayout(idLabel);
     idLabelLayout->setContentsMargins(0, 0, 0, 0);
@@ -168,100 +160,95 @@ void BasicPanel::build(const CategoryLayout &layout, const QString &categoryCode
     idLabelLayout->addWidget(idNote);
     m_idCard = new QLineEdit(m_content);
     m_idCard->setObjectName(QStringLiteral("Edit_IDCARD"));
-    applyGbkLimit(m_idCard, layout.idCardMaxLength);
+    applyGbkLimit(m_idCard, maxLength);
     idCaption->setBuddy(m_idCard);
-    // A longer caption wraps at the width of the first one rather than squeezing every box.
-    const int captionWidth = idCaption->sizeHint().width();
     grid->addWidget(idLabel, 0, 0);
     grid->addWidget(m_idCard, 0, 1, 1, 3);
     m_chain.append(m_idCard);
+    return idCaption->sizeHint().width();
+}
 
-    int row = 1;
-    int slot = 0;
+void BasicPanel::addHeadings(QGridLayout *grid, const FieldDef &def, const QList<GridCell> &cells)
+{
+    // A strip of its own, in the grid's columns so each heading stands over its boxes.
+    for (int i = 0; i < cells.size(); ++i) {
+        auto *label = new QLabel(def.items.at(i), m_content);
+        label->setAlignment(Qt::AlignCenter);
+        label->setStyleSheet(QStringLiteral("QLabel { font-weight: bold; }"));
+        grid->addWidget(label, cells.at(i).row, cells.at(i).column, 1, cells.at(i).columnSpan);
+    }
+}
+
+int BasicPanel::addFields(QGridLayout *grid, const QList<FieldDef> &fields, int captionWidth)
+{
+    const BasicPanelGrid placed = placeBasicFields(fields);
     QHBoxLayout *lastCell = nullptr;
-    // Strips still to come under the last heading, its column count, and the next grid column
-    // of the headed strip being filled (0 outside one).
-    int headedLeft = 0;
-    int headingColumns = 0;
-    int headedColumn = 0;
-    auto headedSpan = [&](int column) { return column == headingColumns - 1 ? PhotoColumn - column : 1; };
-    for (const FieldDef &def : layout.basicFields) {
+    for (int i = 0; i < fields.size(); ++i) {
+        const FieldDef &def = fields.at(i);
+        const FieldPlacement &place = placed.fields.at(i);
         if (def.kind == FieldKind::Heading) {
-            // A strip of its own, in the grid's columns so each heading stands over its boxes.
-            if (slot > 0)
-                ++row;
-            headingColumns = int(qMin<qsizetype>(def.items.size(), PhotoColumn));
-            for (int i = 0; i < headingColumns; ++i) {
-                auto *label = new QLabel(def.items.at(i), m_content);
-                label->setAlignment(Qt::AlignCenter);
-                label->setStyleSheet(QStringLiteral("QLabel { font-weight: bold; }"));
-                grid->addWidget(label, row, i, 1, headedSpan(i));
-            }
-            ++row;
-            slot = 0;
+            addHeadings(grid, def, place.headings);
             lastCell = nullptr;
-            headedLeft = def.headedRows;
-            headedColumn = 0;
             continue;
         }
         Bound bound;
         bound.def = def;
         QWidget *controls = makeControls(def, bound);
-        if (def.besidePrevious && headedColumn > 0 && headedColumn < headingColumns) {
-            auto *cell = new QWidget(m_content);
+        QWidget *cell = nullptr;
+        if (place.cell) {
+            cell = new QWidget(m_content);
             lastCell = new QHBoxLayout(cell);
             lastCell->setContentsMargins(0, 0, 0, 0);
             lastCell->addWidget(controls, 2);
-            grid->addWidget(cell, row, headedColumn, 1, headedSpan(headedColumn));
-            ++headedColumn;
-        } else if (def.besidePrevious && lastCell) {
-            lastCell->addWidget(controls, 1);
         } else {
-            headedColumn = 0;
-            if (slot == FieldsPerRow || (headedLeft > 0 && slot > 0)) {
-                slot = 0;
-                ++row;
-            }
-            auto *cell = new QWidget(m_content);
-            lastCell = new QHBoxLayout(cell);
-            lastCell->setContentsMargins(0, 0, 0, 0);
-            lastCell->addWidget(controls, 2);
+            lastCell->addWidget(controls, 1);
+        }
+        if (place.caption) {
             QString caption = def.label;
             if (!def.note.isEmpty())
                 caption += QLatin1Char('\n') + def.note;
             auto *label = makeLabel(caption, m_content);
+            // A longer caption wraps at the width of the number's rather than squeezing every box.
             if (label->sizeHint().width() > captionWidth) {
                 label->setWordWrap(true);
                 label->setMaximumWidth(captionWidth);
             }
             label->setBuddy(bound.first);
-            grid->addWidget(label, row, slot * 2);
-            if (headedLeft > 0) {
-                // A headed strip: one control per heading column, the strip to itself.
-                --headedLeft;
-                grid->addWidget(cell, row, 1, 1, headedSpan(1));
-                headedColumn = 2;
-                slot = FieldsPerRow;
-            } else {
-                grid->addWidget(cell, row, slot * 2 + 1);
-                ++slot;
-            }
+            grid->addWidget(label, place.caption->row, place.caption->column);
         }
+        if (cell)
+            grid->addWidget(cell, place.cell->row, place.cell->column, 1, place.cell->columnSpan);
         m_chain.append(bound.first);
         if (bound.second)
-            m_chain.insert(m_chain.size() - (def.kind == FieldKind::PickerWithText ? 1 : 0),
-                           bound.second);
+            m_chain.insert(m_chain.size() - (def.kind == FieldKind::PickerWithText ? 1 : 0), bound.second);
         m_bound.append(bound);
     }
+    return placed.lastRow;
+}
 
+void BasicPanel::addPhoto(QGridLayout *grid, const CategoryLayout &layout, int categoryCode)
+{
     m_photo = new PhotoBox(m_ctx, m_content);
     m_photo->setObjectName(QStringLiteral("PanelPhoto"));
-    m_photo->setCategoryCode(categoryCode);
+    m_photo->setCategoryCode(QString::number(categoryCode));
     m_photo->setMaxLength(layout.photoMaxLength);
     m_photo->setPersonSource([this] { return m_idCard->text(); }, [this] { return nameText(); });
-    grid->addWidget(m_photo, 1, PhotoColumn, 6, 1, Qt::AlignTop);
+    grid->addWidget(m_photo, 1, BasicPhotoColumn, 6, 1, Qt::AlignTop);
     m_chain.append(m_photo->editZPWJ());
     m_chain.append(m_photo->btnPic());
+}
+
+void BasicPanel::build(const CategoryLayout &layout, int categoryCode)
+{
+    m_content = new QWidget(this);
+    m_content->setObjectName(QStringLiteral("PanelBasic"));
+    auto *grid = new QGridLayout(m_content);
+    grid->setHorizontalSpacing(6);
+    grid->setVerticalSpacing(4);
+
+    const int captionWidth = addNumberRow(grid, layout.idCardMaxLength);
+    const int row = addFields(grid, layout.basicFields, captionWidth);
+    addPhoto(grid, layout, categoryCode);
     // Strips of equal height, as many under the photo as beside it.
     for (int r = 0; r <= qMax(row, 7); ++r)
         grid->setRowMinimumHeight(r, 36);

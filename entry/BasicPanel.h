@@ -10,7 +10,9 @@ struct AppContext;
 class DateField;
 class PhotoBox;
 class QDateEdit;
+class QGridLayout;
 class QLineEdit;
+struct GridCell;
 
 // Page A "A.基本情况": the identity-number box, the layout's controls and the photo box, each
 // bound to its t_jbqk column. Loads from a stored row, gives the values to write and tells
@@ -18,7 +20,7 @@ class QLineEdit;
 class BasicPanel : public QScrollArea {
     Q_OBJECT
 public:
-    BasicPanel(AppContext &ctx, const CategoryLayout &layout, const QString &categoryCode, QWidget *parent = nullptr);
+    BasicPanel(AppContext &ctx, const CategoryLayout &layout, int categoryCode, QWidget *parent = nullptr);
 
     QLineEdit *idCardBox() const { return m_idCard; }
     QDateEdit *birthDatePicker() const { return m_birthDate; }
@@ -52,9 +54,14 @@ private:
         QWidget *second = nullptr; // the city box, the text box of a picker with text
     };
 
-    void build(const CategoryLayout &layout, const QString &categoryCode);
+    void build(const CategoryLayout &layout, int categoryCode);
+    // The identity-number row; answers the width of its caption, which the others keep to.
+    int addNumberRow(QGridLayout *grid, int maxLength);
+    // The layout's fields in their cells; answers the last row in use.
+    int addFields(QGridLayout *grid, const QList<FieldDef> &fields, int captionWidth);
+    void addHeadings(QGridLayout *grid, const FieldDef &def, const QList<GridCell> &cells);
+    void addPhoto(QGridLayout *grid, const CategoryLayout &layout, int categoryCode);
     QWidget *makeControls(const FieldDef &def, Bound &bound);
-    QString comparedText(const Bound &bound) const;
 
     AppContext &m_ctx;
     QWidget *m_content = nullptr;

@@ -28,23 +28,13 @@
 
 namespace {
 
-QString quoted(const QString &identifier)
-{
-    return QLatin1Char('"') + identifier + QLatin1Char('"');
-}
-
-QString placeholders(qsizetype count)
-{
-    QStringList marks;
-    for (qsizetype i = 0; i < count; ++i)
-        marks.append(QStringLiteral("?"));
-    return marks.join(QLatin1String(", "));
-}
+// No person has this RYID, so every sub-record page opens on no rows.
+constexpr qint64 NoPersonId = -9999;
 
 } // namespace
 
 CategoryForm::CategoryForm(AppContext &ctx, const CategoryDef &def, const CategoryLayout &layout, QWidget *parent)
-    : QWidget(parent), m_ctx(ctx), m_def(def), m_layout(layout), m_categoryCode(def.codeText())
+    : QWidget(parent), m_ctx(ctx), m_def(def), m_layout(layout), m_records(*ctx.store, def, ctx.Session)
 {
     setObjectName(def.formClass);
     setWindowTitle(def.formCaption);
@@ -150,7 +140,7 @@ SubRecordModel *CategoryForm::makeModel(const PageDef &page)
 
 void CategoryForm::buildPages()
 {
-    m_basic = new BasicPanel(m_ctx, m_layout, m_categoryCode, m_pages);
+    m_basic = new BasicPanel(m_ctx, m_layout, m_def.code, m_pages);
     m_pages->addTab(m_basic, QStringLiteral("A.基本情况"));
     m_basic->idCardBox()->installEventFilter(this);
     connect(m_basic, &BasicPanel::dateTyped, this, [this] { m_dateTyped = true; });
@@ -237,31 +227,20 @@ void CategoryForm::ResetForm()
     }
     m_editMode = Mode::None;
     m_loadedIdCard.clear();
-    m_personId.clear();
-    m_categoryCode = m_def.codeText();
+    m_personId = 0;
 }
 
 void CategoryForm::LoadPerson(const QString &number)
 {
     WaitCursor wait;
-    m_currentRecord.reset();
-    if (!number.isEmpty()) {
-        const auto rows = m_ctx.store->query(QStringLiteral("select * from t_jbqk where IDCARD = ? and RCLX = ?"),
-                                             {number, m_categoryCode.toInt()});
-        if (rows && !rows->rows.isEmpty()) {
-            QVariantMap record;
-            for (int i = 0; i < rows->columns.size(); ++i)
-                record.insert(rows->columns.at(i), rows->rows.first().value(i));
-            m_currentRecord = record;
-        }
-    }
+    m_currentRecord = number.isEmpty() ? std::nullopt : m_records.find(number);
     m_loadedIdCard = number;
-    m_personId = m_currentRecord ? m_currentRecord->value(QStringLiteral("RYID")).toString() : QString();
+    m_personId = m_currentRecord ? m_currentRecord->value(QStringLiteral("RYID")).toLongLong() : 0;
     m_basic->load(m_currentRecord ? &*m_currentRecord : nullptr);
     m_dateTyped = false;
 }
 
-void CategoryForm::OpenSubRecords(const QString &personId)
+void CategoryForm::OpenSubRecords(qint64 personId)
 {
     for (const Page &page : m_subPages)
         page.model->open(personId);
@@ -298,8 +277,7 @@ bool CategoryForm::ValidateForSave()
         return false;
     }
     if (m_editMode == Mode::New || number != m_loadedIdCard) {
-        if (m_ctx.store->SqlExists(QStringLiteral("select 1 from t_jbqk where IDCARD = ? and RCLX = ?"),
-                                   {number, m_categoryCode.toInt()})) {
+        if (m_records.numberTaken(number)) {
             m_ctx.prompt->message(QStringLiteral("此居民身份证号码已经存在，请重新输入！"));
             focusIdCard(true);
             return false;
@@ -330,115 +308,42 @@ bool CategoryForm::ValidateForSave()
     return true;
 }
 
-QVariant CategoryForm::writeValue(const QString &column) const
+QVariantMap CategoryForm::basicValues() const
 {
-    if (column == QLatin1String("RCLX"))
-        return m_categoryCode.toInt();
-    if (column == QLatin1String("ZT"))
-        return 0;
-    bool bound = false;
-    const QVariant value = m_basic->columnValue(column, &bound);
-    if (bound)
-        return value;
-    const ColumnDef *def = schemaTable(QStringLiteral("t_jbqk")) ? schemaTable(QStringLiteral("t_jbqk"))->column(column)
-                                                                  : nullptr;
-    if (def && (def->kind == ColumnKind::Date || def->kind == ColumnKind::DateTime))
-        return QVariant();
-    return QString();
+    QVariantMap values;
+    for (const QString &column : m_def.writeList) {
+        bool bound = false;
+        const QVariant value = m_basic->columnValue(column, &bound);
+        if (bound)
+            values.insert(column, value);
+    }
+    return values;
 }
 
 bool CategoryForm::SavePerson(const QString &number, QString *error)
 {
-    Store &store = *m_ctx.store;
-    auto fail = [this, &store, error](const QString &why) {
-        for (const Page &page : m_subPages)
-            page.model->forgetWritten();
-        if (error)
-            *error = why.isEmpty() ? store.lastError() : why;
-        return false;
-    };
-    // One save is one transaction: a failing statement leaves nothing of it behind.
-    Transaction transaction(store);
-    if (!transaction.isActive())
-        return fail(QString());
-
-    QString personId = m_personId;
-    if (m_editMode == Mode::New) {
-        personId = store.NextPersonId();
-        if (personId == QLatin1String("0"))
-            return fail(QStringLiteral("无法取得新的人员编号。") + store.lastError());
-        QStringList columns;
-        QVariantList values;
-        for (const QString &column : m_def.writeList) {
-            columns.append(quoted(column));
-            values.append(column == QLatin1String("RYID") ? QVariant(personId.toLongLong()) : writeValue(column));
-        }
-        if (!store.ExecSql(QStringLiteral("insert into t_jbqk (%1) values (%2)")
-                               .arg(columns.join(QLatin1String(", ")), placeholders(columns.size())),
-                           values))
-            return fail(QString());
-    } else {
-        QStringList sets;
-        QVariantList values;
-        for (const QString &column : m_def.updateList()) {
-            sets.append(quoted(column) + QLatin1String(" = ?"));
-            values.append(writeValue(column));
-        }
-        values.append(personId.toLongLong());
-        if (!store.ExecSql(QStringLiteral("update t_jbqk set %1 where RYID = ?").arg(sets.join(QLatin1String(", "))),
-                           values))
-            return fail(QString());
-        if (store.changes() == 0)
-            return fail(QStringLiteral("该人员的基本情况已不在数据库中，请重新查找。"));
-    }
-
-    for (const Page &page : m_subPages) {
-        QString postError;
-        if (!page.model->writePending(&postError))
-            return fail(postError);
-    }
-
-    if (m_editMode == Mode::Existing && number != m_loadedIdCard) {
-        for (const QString &table : m_def.idCardList) {
-            if (!store.ExecSql(QStringLiteral("update %1 set IDCARD = ? where RYID = ?").arg(quoted(table)),
-                               {number, personId.toLongLong()}))
-                return fail(QString());
-        }
-    }
-
-    const QString action = m_editMode == Mode::New ? QStringLiteral("录入") : QStringLiteral("修改");
-    if (!store.ExecSql(QStringLiteral("insert into t_logs (RYID, IDCARD, RCLX, LOGINNAME, UserName, PART, \"DO\") "
-                                      "values (?, ?, ?, ?, ?, ?, ?)"),
-                       {personId.toLongLong(), number, m_categoryCode.toInt(), m_ctx.Session.LoginCode,
-                        m_ctx.Session.UserName, m_ctx.Session.ClassType, action}))
-        return fail(QString());
-
-    store.MarkChanged(QStringLiteral("RYXX"), personId.toLongLong());
-    // MarkChanged reports nothing; the change record must exist or the export would miss the person.
-    const QString marked = store.SqlScalar(QStringLiteral("select count(*) from chgrecord where TableName = ? and KeyV = ?"),
-                                           {QStringLiteral("RYXX"), personId.toLongLong()});
-    if (marked.toInt() < 1)
-        return fail(QString());
-
-    if (!transaction.commit())
-        return fail(QString());
+    PersonSave person;
+    person.mode = m_editMode;
+    person.personId = m_personId;
+    person.number = number;
+    person.loadedNumber = m_loadedIdCard;
+    person.values = basicValues();
     for (const Page &page : m_subPages)
-        page.model->acceptWritten();
-    m_personId = personId;
+        person.subRecords.append(page.model);
+    const PersonSaveResult result = m_records.save(person);
+    if (!result.saved) {
+        if (error)
+            *error = result.error;
+        return false;
+    }
+    m_personId = result.personId;
     return true;
 }
 
 void CategoryForm::DeletePerson(const QString &number)
 {
-    Store &store = *m_ctx.store;
-    const QVariantList key = {number, m_categoryCode.toInt()};
-    // Each statement stands alone: one that fails does not keep the others from running.
-    for (const QString &table : m_def.deleteList)
-        store.ExecSql(QStringLiteral("delete from %1 where IDCARD = ? and RCLX = ?").arg(quoted(table)), key);
-    store.ExecSql(QStringLiteral("delete from t_jbqk where IDCARD = ? and RCLX = ?"), key);
-    store.ExecSql(QStringLiteral("delete from t_logs where IDCARD = ? and RCLX = ?"), key);
-    if (!m_personId.isEmpty())
-        store.ExecSql(QStringLiteral("delete from chgrecord where KeyV = ?"), {m_personId.toLongLong()});
+    // A store failure is not shown here: the form is blanked either way, as for any deletion.
+    m_records.remove(number, m_personId);
     m_basic->photoBox()->deletePhotoFile();
 }
 
@@ -462,9 +367,9 @@ std::optional<SubRecordKeys> CategoryForm::newRecordKeys()
         return std::nullopt;
     }
     SubRecordKeys keys;
-    keys.RYID = m_personId.toLongLong();
+    keys.RYID = m_personId;
     keys.IDCARD = m_loadedIdCard;
-    keys.RCLX = m_categoryCode.toInt();
+    keys.RCLX = m_def.code;
     return keys;
 }
 
@@ -525,9 +430,9 @@ void CategoryForm::BtnNewClick()
     }
     m_editMode = Mode::New;
     m_loadedIdCard.clear();
-    m_personId.clear();
+    m_personId = 0;
     LoadPerson(QString());
-    OpenSubRecords(QStringLiteral("-9999"));
+    OpenSubRecords(NoPersonId);
     // A blank person starts at its number, so the next one can be typed straight away.
     if (isVisible())
         focusIdCard(false);
@@ -560,7 +465,7 @@ void CategoryForm::BtnDelClick()
         m_ctx.prompt->message(error);
 }
 
-void CategoryForm::showChosenPerson(const QString &idCard, const QString &personId)
+void CategoryForm::showChosenPerson(const QString &idCard, qint64 personId)
 {
     LoadPerson(idCard);
     OpenSubRecords(personId);
@@ -569,9 +474,9 @@ void CategoryForm::showChosenPerson(const QString &idCard, const QString &person
 
 void CategoryForm::BtnSelClick()
 {
-    const auto choice = PersonSearchDialog::choose(m_ctx, m_categoryCode.toInt(), this);
+    const auto choice = PersonSearchDialog::choose(m_ctx, m_def.code, this);
     if (choice)
-        showChosenPerson(choice->IDCARD, choice->RYID);
+        showChosenPerson(choice->IDCARD, choice->RYID.toLongLong());
 }
 
 void CategoryForm::BtnCloseClick()
@@ -598,8 +503,7 @@ void CategoryForm::Edit_IDCARDExit()
             m_ctx.prompt->message(QStringLiteral("居民身份证号码输入无效！"));
             focusIdCard(true);
         } else if (m_editMode == Mode::New || number != m_loadedIdCard) {
-            if (m_ctx.store->SqlExists(QStringLiteral("select 1 from t_jbqk where IDCARD = ? and RCLX = ?"),
-                                       {number, m_categoryCode.toInt()})) {
+            if (m_records.numberTaken(number)) {
                 m_ctx.prompt->message(QStringLiteral("此居民身份证号码已经存在，请重新输入！"));
                 focusIdCard(true);
             } else if ((m_editMode == Mode::New || m_layout.refillBirthDateOnExisting) && m_basic->birthDatePicker()) {

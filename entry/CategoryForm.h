@@ -2,6 +2,7 @@
 
 #include "entry/CategoryCatalogue.h"
 #include "entry/CategoryLayout.h"
+#include "entry/PersonRecords.h"
 #include "entry/SubRecordModel.h"
 
 #include <QList>
@@ -24,15 +25,15 @@ class SubRecordGrid;
 class CategoryForm : public QWidget {
     Q_OBJECT
 public:
-    enum class Mode { None, New, Existing };
+    using Mode = PersonMode;
 
     CategoryForm(AppContext &ctx, const CategoryDef &def, const CategoryLayout &layout, QWidget *parent = nullptr);
 
     const CategoryDef &categoryDef() const { return m_def; }
-    QString CategoryCode() const { return m_categoryCode; }
     Mode EditMode() const { return m_editMode; }
     QString LoadedIdCard() const { return m_loadedIdCard; }
-    QString PersonId() const { return m_personId; }
+    // RYID of the person on screen; 0 for a person not yet stored.
+    qint64 PersonId() const { return m_personId; }
     bool DateTyped() const { return m_dateTyped; }
 
     BasicPanel *basicPanel() const { return m_basic; }
@@ -45,15 +46,15 @@ public:
     // Engine routines.
     void ResetForm();
     void LoadPerson(const QString &number);
-    void OpenSubRecords(const QString &personId);
+    void OpenSubRecords(qint64 personId);
     bool ValidateForSave();
-    // Writes the person and its pending sub-record rows in one transaction; false (with the
-    // store's message in *error) when any statement failed, in which case nothing was kept.
+    // Writes the person and its pending sub-record rows through PersonRecords; false (with the
+    // reason in *error) when any statement failed, in which case nothing was kept.
     bool SavePerson(const QString &number, QString *error = nullptr);
     void DeletePerson(const QString &number);
     bool IsModified() const;
     // What BtnSel does with the person chosen in the search dialog.
-    void showChosenPerson(const QString &idCard, const QString &personId);
+    void showChosenPerson(const QString &idCard, qint64 personId);
 
 public slots:
     void BtnNewClick();
@@ -91,15 +92,16 @@ private:
     bool commitOpenEditors();
     // BtnNew and BtnSel with a save question that can stop them: false when the save failed.
     bool saveClicked();
-    QVariant writeValue(const QString &column) const;
+    // The write-list columns that have a control on page A, with their values.
+    QVariantMap basicValues() const;
 
     AppContext &m_ctx;
     const CategoryDef &m_def;
     const CategoryLayout &m_layout;
-    QString m_categoryCode;
+    PersonRecords m_records;
     Mode m_editMode = Mode::None;
     QString m_loadedIdCard;
-    QString m_personId;
+    qint64 m_personId = 0;
     bool m_dateTyped = false;
     std::optional<QVariantMap> m_currentRecord;
     bool m_blankOnShow = true;

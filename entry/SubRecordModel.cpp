@@ -81,17 +81,15 @@ QString SubRecordModel::selectList() const
     return names.join(QLatin1String(", "));
 }
 
-bool SubRecordModel::open(const QString &personId)
+bool SubRecordModel::open(qint64 personId)
 {
     beginResetModel();
     m_rows.clear();
     m_pendingRow = -1;
     m_written = false;
     m_writtenSerial.reset();
-    bool ok = false;
-    const qlonglong id = personId.toLongLong(&ok);
     const auto rows = m_store.query(QStringLiteral("select %1 from %2 where RYID = ?").arg(selectList(), quoted(m_table)),
-                                    {ok ? QVariant(id) : QVariant(personId)});
+                                    {personId});
     if (rows) {
         for (const QVariantList &stored : rows->rows) {
             Row row;

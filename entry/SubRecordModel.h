@@ -50,7 +50,7 @@ public:
     void setPickList(const QString &column, const QStringList &items);
 
     // Rereads the rows whose RYID equals personId, in store order; drops any unposted edit.
-    bool open(const QString &personId);
+    bool open(qint64 personId);
 
     // Asked whenever a new row is to start; nullopt refuses it (the person is not saved yet).
     void setNewRowHandler(std::function<std::optional<SubRecordKeys>()> handler);

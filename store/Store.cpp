@@ -468,16 +468,16 @@ QString Store::SqlScalar(const QString &sql, const QVariantList &params)
     return stmt.text(0);
 }
 
-QString Store::NextPersonId()
+qint64 Store::NextPersonId()
 {
     // The read and the update belong together when a second copy of the program shares the file.
     const bool ownTransaction = !inTransaction();
     if (ownTransaction && !begin())
-        return QStringLiteral("0");
+        return 0;
     auto fail = [&] {
         if (ownTransaction)
             rollback();
-        return QStringLiteral("0");
+        return qint64(0);
     };
 
     Statement read = prepare(QStringLiteral("select ConfigValue from config where ConfigName ='人员编号' "));
@@ -510,14 +510,26 @@ QString Store::NextPersonId()
     if (!written)
         return fail();
     if (ownTransaction && !commit())
-        return QStringLiteral("0");
-    return value;
+        return 0;
+    return next;
 }
 
-void Store::MarkChanged(const QString &tableName, qint64 key)
+bool Store::MarkChanged(const QString &tableName, qint64 key)
 {
-    if (!SqlExists(QStringLiteral("select 1 from chgrecord where TableName=? and KeyV=?"), {tableName, key}))
-        ExecSql(QStringLiteral("insert into chgrecord (TableName, KeyV) values (?, ?)"), {tableName, key});
+    Statement check = prepare(QStringLiteral("select 1 from chgrecord where TableName=? and KeyV=?"), {tableName, key});
+    if (!check.isValid())
+        return false;
+    switch (check.step()) {
+    case Statement::Step::Row:
+        return true;
+    case Statement::Step::Done:
+        break;
+    case Statement::Step::Error:
+        noteError();
+        return false;
+    }
+    check = Statement(nullptr);
+    return ExecSql(QStringLiteral("insert into chgrecord (TableName, KeyV) values (?, ?)"), {tableName, key});
 }
 
 std::optional<RowSet> Store::query(const QString &sql, const QVariantList &params)

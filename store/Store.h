@@ -80,12 +80,13 @@ public:
     bool SqlExists(const QString &sql, const QVariantList &params = {});
     // First column of the first row as text; empty when none, null, or on failure.
     QString SqlScalar(const QString &sql, const QVariantList &params = {});
-    // Next person number from the config counter 人员编号, as decimal text; "0" on failure
-    // (also when the counter is negative or would leave the 32-bit range). The read and the
-    // update run in one transaction of their own unless the caller has one open.
-    QString NextPersonId();
-    // At most one chgrecord row per (table name, key).
-    void MarkChanged(const QString &tableName, qint64 key);
+    // Next person number from the config counter 人员编号; 0 on failure (also when the counter
+    // is negative or would leave the 32-bit range). The read and the update run in one
+    // transaction of their own unless the caller has one open.
+    qint64 NextPersonId();
+    // At most one chgrecord row per (table name, key). true when the row is there afterwards,
+    // false when the check or the insert failed.
+    bool MarkChanged(const QString &tableName, qint64 key);
 
     // Whole result set; std::nullopt when the query cannot run.
     std::optional<RowSet> query(const QString &sql, const QVariantList &params = {});
@@ -102,7 +103,7 @@ public:
 
     qint64 lastInsertRowId() const;
     int changes() const;
-    // The message of the last failed call, for the operator where a Part shows the store's error.
+    // The message of the last failed call, for the windows that show the operator the store's error.
     QString lastError() const { return m_lastError; }
     QString path() const { return m_path; }
     Mode mode() const { return m_mode; }

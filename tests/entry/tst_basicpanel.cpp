@@ -112,7 +112,7 @@ BasicPanel *TestBasicPanel::makePanel()
         };
         return l;
     }();
-    m_panel = std::make_unique<BasicPanel>(m_ctx, layout, QStringLiteral("1"));
+    m_panel = std::make_unique<BasicPanel>(m_ctx, layout, 1);
     m_panel->refillDictionaries();
     return m_panel.get();
 }
@@ -415,7 +415,7 @@ void TestBasicPanel::headingsStandOverTheirBoxes()
     QFETCH(int, code);
     const CategoryLayout *layout = findLayout(code);
     QVERIFY(layout);
-    BasicPanel panel(m_ctx, *layout, QString::number(code));
+    BasicPanel panel(m_ctx, *layout, code);
     panel.resize(1024, 700);
     panel.show();
     QVERIFY(QTest::qWaitForWindowExposed(&panel));
@@ -460,7 +460,7 @@ void TestBasicPanel::captionsAndBoxesReadable_data()
 void TestBasicPanel::captionsAndBoxesReadable()
 {
     QFETCH(int, code);
-    BasicPanel panel(m_ctx, *findLayout(code), QString::number(code));
+    BasicPanel panel(m_ctx, *findLayout(code), code);
     panel.resize(1024, 700);
     panel.show();
     QVERIFY(QTest::qWaitForWindowExposed(&panel));

@@ -288,7 +288,7 @@ void TestCategoryForm::savesOnlyWhatTheFormHas()
     fillAndSave(kNumber, QStringLiteral("张三"));
     QCOMPARE(form->EditMode(), CategoryForm::Mode::Existing);
     QCOMPARE(form->LoadedIdCard(), kNumber);
-    QCOMPARE(form->PersonId(), QStringLiteral("1"));
+    QCOMPARE(form->PersonId(), 1);
 
     const auto rows = m_store->query(QStringLiteral("select * from t_jbqk"));
     QVERIFY(rows && rows->rows.size() == 1);
@@ -346,7 +346,7 @@ void TestCategoryForm::changedNumberReachesEverySubRecord()
 {
     CategoryForm *form = makeForm();
     fillAndSave(kNumber, QStringLiteral("张三"));
-    const QString ryid = form->PersonId();
+    const qint64 ryid = form->PersonId();
 
     // One row on every page, through the pages' own editing paths.
     for (int page = 1; page <= findCategory(1)->tabs.size(); ++page) {
@@ -372,7 +372,7 @@ void TestCategoryForm::changedNumberReachesEverySubRecord()
     QCOMPARE(m_prompt.lastText(), QStringLiteral("信息保存成功！"));
     for (const QString &table : findCategory(1)->idCardList)
         QCOMPARE(scalar(QStringLiteral("select count(*) from \"%1\" where RYID = ? and IDCARD = ? and RCLX = 1").arg(table),
-                        {ryid.toLongLong(), kNumber}),
+                        {ryid, kNumber}),
                  QStringLiteral("1"));
     QCOMPARE(scalar(QStringLiteral("select CONTENT from t_yjjs")), QStringLiteral("内容"));
 
@@ -382,12 +382,12 @@ void TestCategoryForm::changedNumberReachesEverySubRecord()
     QCOMPARE(m_prompt.lastText(), QStringLiteral("信息保存成功！"));
     for (const QString &table : findCategory(1)->idCardList) {
         QCOMPARE(scalar(QStringLiteral("select count(*) from \"%1\" where RYID = ? and IDCARD = ?").arg(table),
-                        {ryid.toLongLong(), kOtherNumber}),
+                        {ryid, kOtherNumber}),
                  QStringLiteral("1"));
         QCOMPARE(scalar(QStringLiteral("select count(*) from \"%1\" where IDCARD = ?").arg(table), {kNumber}),
                  QStringLiteral("0"));
     }
-    QCOMPARE(scalar(QStringLiteral("select IDCARD from t_jbqk where RYID = ?"), {ryid.toLongLong()}), kOtherNumber);
+    QCOMPARE(scalar(QStringLiteral("select IDCARD from t_jbqk where RYID = ?"), {ryid}), kOtherNumber);
     // The rows on screen keep the old number until the person is loaded again.
     QCOMPARE(form->subRecords(1)->value(0, QStringLiteral("IDCARD")).toString(), kNumber);
     QCOMPARE(form->LoadedIdCard(), kOtherNumber);
@@ -397,7 +397,7 @@ void TestCategoryForm::logsThenChangeRecord()
 {
     CategoryForm *form = makeForm();
     fillAndSave(kNumber, QStringLiteral("张三"));
-    const qlonglong ryid = form->PersonId().toLongLong();
+    const qlonglong ryid = form->PersonId();
     // An unchanged number is not checked again: a stray second row does not block the save.
     QVERIFY(m_store->ExecSql(QStringLiteral("insert into t_jbqk (RYID, IDCARD, XM, RCLX) values (99, ?, '重复', 1)"),
                              {kNumber}));
@@ -433,7 +433,7 @@ void TestCategoryForm::newAsksOnlyWhenChanged()
     QCOMPARE(scalar(QStringLiteral("select count(*) from t_jbqk")), QStringLiteral("0"));
 
     fillAndSave(kNumber, QStringLiteral("张三"));
-    const QString ryid = form->PersonId();
+    const qint64 ryid = form->PersonId();
     m_prompt.clear();
     QVERIFY(!form->IsModified());
     form->BtnNewClick();
@@ -476,7 +476,7 @@ void TestCategoryForm::deletePerson()
     QVERIFY(image.save(photo, "JPG"));
     form->basicPanel()->photoBox()->loadZPWJ(photo);
     fillAndSave(kNumber, QStringLiteral("张三"));
-    const qlonglong ryid = form->PersonId().toLongLong();
+    const qlonglong ryid = form->PersonId();
     QCOMPARE(scalar(QStringLiteral("select ZPWJ from t_jbqk")), photo);
 
     form->pageControl()->setCurrentIndex(1);
@@ -592,7 +592,7 @@ void TestCategoryForm::failedNewSaveLeavesNothing()
     QCOMPARE(scalar(QStringLiteral("select count(*) from config where ConfigValue is not null and ConfigValue <> '0'")),
              QStringLiteral("0"));
     QCOMPARE(form->EditMode(), CategoryForm::Mode::New);
-    QVERIFY(form->PersonId().isEmpty());
+    QCOMPARE(form->PersonId(), 0);
     QVERIFY(form->LoadedIdCard().isEmpty());
 }
 

@@ -1260,7 +1260,7 @@ void TestCategoryLayouts::categories()
     }
 
     // Sub-records after the first save: a grid row on page B and every memo page.
-    const qlonglong ryid = form->PersonId().toLongLong();
+    const qlonglong ryid = form->PersonId();
     SubRecordModel *first = form->grid(1)->model();
     QVERIFY(form->grid(1)->appendRow());
     int textColumn = -1;
@@ -1302,7 +1302,7 @@ void TestCategoryLayouts::categories()
     child<QToolButton>(u"BtnNew"_s)->click();
     QVERIFY(idCard->text().isEmpty());
     QCOMPARE(form->subRecords(1)->rowCount(), 0);
-    form->showChosenPerson(number, QString::number(ryid));
+    form->showChosenPerson(number, ryid);
     QCOMPARE(idCard->text(), number);
     QCOMPARE(birth->date(), QDate(1970, 5, 6));
     for (const Control &c : expected.controls) {
@@ -1475,7 +1475,7 @@ void TestCategoryLayouts::businessPageOfCategory2()
     QCOMPARE(m_prompt.texts(), QStringList{u"信息保存成功！"_s});
     const auto rows = m_store->query(u"select RYID, RCLX, JYFX1, JYFX2, GDZCZE, SCJYRS from t_scjyqk"_s);
     QVERIFY(rows && rows->rows.size() == 1);
-    QCOMPARE(rows->rows.first(), (QVariantList{m_form->PersonId().toLongLong(), qlonglong(2), u"其他"_s, QString(),
+    QCOMPARE(rows->rows.first(), (QVariantList{m_form->PersonId(), qlonglong(2), u"其他"_s, QString(),
                                                u"12.5"_s, qlonglong(12)}));
 }
 

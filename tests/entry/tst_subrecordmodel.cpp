@@ -115,21 +115,21 @@ void TestSubRecordModel::opensRowsOfOnePerson()
         QVERIFY(m_store->ExecSql(QStringLiteral("insert into t_qyjjzb (RYID, IDCARD, RCLX, NF, YGRS) values (?, 'x', 1, ?, 5)"),
                                  {ryid, QString::fromLatin1(nf)}));
     SubRecordModel *model = makeModel();
-    QVERIFY(model->open(QStringLiteral("7")));
+    QVERIFY(model->open(7));
     QCOMPARE(model->rowCount(), 2);
     QCOMPARE(model->value(0, QStringLiteral("NF")).toString(), QStringLiteral("2001"));
     QCOMPARE(model->value(1, QStringLiteral("NF")).toString(), QStringLiteral("2000"));
     QCOMPARE(model->value(1, QStringLiteral("YGRS")).toLongLong(), 5);
     QCOMPARE(model->headerData(model->columnIndex(QStringLiteral("ZZC")), Qt::Horizontal).toString(), QStringLiteral("ZZC"));
     QVERIFY(!(model->flags(model->index(0, 1)) & Qt::ItemIsEditable));
-    QVERIFY(model->open(QStringLiteral("-9999")));
+    QVERIFY(model->open(-9999));
     QCOMPARE(model->rowCount(), 0);
 }
 
 void TestSubRecordModel::newRowNeedsKeys()
 {
     SubRecordModel *model = makeModel();
-    model->open(QStringLiteral("-9999"));
+    model->open(-9999);
     m_allowNewRows = false;
     QCOMPARE(model->startNewRow(), -1);
     QCOMPARE(model->rowCount(), 0);
@@ -152,7 +152,7 @@ void TestSubRecordModel::refusesCellsThatDoNotConvert()
     SubRecordModel dates(*m_store, QStringLiteral("t_xxjl"),
                          {{QStringLiteral("QSRQ"), QStringLiteral("起始日期"), ColumnKind::Date, false, false, 0, {}}});
     dates.setNewRowHandler([] { return SubRecordKeys{7, QStringLiteral("x"), 1}; });
-    dates.open(QStringLiteral("7"));
+    dates.open(7);
     QCOMPARE(dates.startNewRow(), 0);
     QString error;
     QCOMPARE(dates.enterText(0, 4, QStringLiteral("2008-13-01"), &error), SubRecordModel::Entry::NotADate);
@@ -164,7 +164,7 @@ void TestSubRecordModel::refusesCellsThatDoNotConvert()
     QCOMPARE(m_store->SqlScalar(QStringLiteral("select QSRQ from t_xxjl")), QStringLiteral("2008-01-02"));
 
     SubRecordModel *model = makeModel();
-    model->open(QStringLiteral("7"));
+    model->open(7);
     model->startNewRow();
     const int ygrs = model->columnIndex(QStringLiteral("YGRS"));
     QCOMPARE(model->enterText(0, ygrs, QStringLiteral("12人"), &error), SubRecordModel::Entry::NotAnInteger);
@@ -176,7 +176,7 @@ void TestSubRecordModel::refusesCellsThatDoNotConvert()
 void TestSubRecordModel::normalisedColumnKeepsValueOnBadEntry()
 {
     SubRecordModel *model = makeModel();
-    model->open(QStringLiteral("7"));
+    model->open(7);
     model->startNewRow();
     const int zzc = model->columnIndex(QStringLiteral("ZZC"));
     QCOMPARE(model->enterText(0, zzc, QStringLiteral("12.50")), SubRecordModel::Entry::Stored);
@@ -192,7 +192,7 @@ void TestSubRecordModel::normalisedColumnKeepsValueOnBadEntry()
 void TestSubRecordModel::postsAndDeletes()
 {
     SubRecordModel *model = makeModel();
-    model->open(QStringLiteral("7"));
+    model->open(7);
     model->startNewRow();
     model->enterText(0, model->columnIndex(QStringLiteral("NF")), QStringLiteral("2001"));
     QVERIFY(model->hasPending());
@@ -223,7 +223,7 @@ void TestSubRecordModel::failedPostKeepsTheEdit()
     QVERIFY(m_store->ExecSql(QStringLiteral("create trigger refuse before insert on t_qyjjzb "
                                             "begin select raise(abort, 'no rows today'); end")));
     SubRecordModel *model = makeModel();
-    model->open(QStringLiteral("7"));
+    model->open(7);
     model->startNewRow();
     model->enterText(0, model->columnIndex(QStringLiteral("NF")), QStringLiteral("2001"));
     QString error;
@@ -237,7 +237,7 @@ void TestSubRecordModel::failedPostKeepsTheEdit()
 void TestSubRecordModel::forgottenWriteStaysPending()
 {
     SubRecordModel *model = makeModel();
-    model->open(QStringLiteral("7"));
+    model->open(7);
     model->startNewRow();
     model->enterText(0, model->columnIndex(QStringLiteral("NF")), QStringLiteral("2001"));
     {
@@ -256,7 +256,7 @@ void TestSubRecordModel::forgottenWriteStaysPending()
 void TestSubRecordModel::gridDownArrowAndRowChange()
 {
     SubRecordModel *model = makeModel();
-    model->open(QStringLiteral("7"));
+    model->open(7);
     SubRecordGrid grid(m_ctx, model, QStringLiteral("DBGridEhJ"));
     QCOMPARE(grid.view()->objectName(), QStringLiteral("DBGridEhJ"));
     QVERIFY(grid.view()->isColumnHidden(0) && grid.view()->isColumnHidden(3));
@@ -289,7 +289,7 @@ void TestSubRecordModel::gridRefusesBadDate()
     SubRecordModel dates(*m_store, QStringLiteral("t_xxjl"),
                          {{QStringLiteral("QSRQ"), QStringLiteral("起始日期"), ColumnKind::Date, false, false, 0, {}}});
     dates.setNewRowHandler([] { return SubRecordKeys{7, QStringLiteral("x"), 1}; });
-    dates.open(QStringLiteral("7"));
+    dates.open(7);
     SubRecordGrid grid(m_ctx, &dates, QStringLiteral("DBGridEhB"));
     grid.show();
     QVERIFY(grid.appendRow());
@@ -315,7 +315,7 @@ void TestSubRecordModel::gridFind()
         QVERIFY(m_store->ExecSql(QStringLiteral("insert into t_qyjjzb (RYID, IDCARD, RCLX, NF) values (7, 'x', 1, ?)"),
                                  {QString::fromLatin1(nf)}));
     SubRecordModel *model = makeModel();
-    model->open(QStringLiteral("7"));
+    model->open(7);
     SubRecordGrid grid(m_ctx, model, QStringLiteral("DBGridEhJ"));
     grid.show();
     QVERIFY(grid.findNext(QStringLiteral("200")));

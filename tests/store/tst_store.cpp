@@ -140,10 +140,10 @@ void TestStoreHelpers::textEqualityIgnoresCase()
 
 void TestStoreHelpers::nextPersonIdCreatesMissingCounter()
 {
-    QCOMPARE(m_store->NextPersonId(), QStringLiteral("1"));
+    QCOMPARE(m_store->NextPersonId(), 1);
     QCOMPARE(m_store->SqlScalar(QStringLiteral("select ConfigValue from config where ConfigName='人员编号'")),
              QStringLiteral("1"));
-    QCOMPARE(m_store->NextPersonId(), QStringLiteral("2"));
+    QCOMPARE(m_store->NextPersonId(), 2);
     QCOMPARE(m_store->SqlScalar(QStringLiteral("select ConfigValue from config where ConfigName='人员编号'")),
              QStringLiteral("2"));
     QCOMPARE(m_store->SqlScalar(QStringLiteral("select count(*) from config")), QStringLiteral("1"));
@@ -152,21 +152,21 @@ void TestStoreHelpers::nextPersonIdCreatesMissingCounter()
 void TestStoreHelpers::nextPersonIdCounter_data()
 {
     QTest::addColumn<QVariant>("stored");
-    QTest::addColumn<QString>("expected");
+    QTest::addColumn<qint64>("expected");
     QTest::addColumn<QString>("storedAfter");
-    QTest::newRow("number") << QVariant(QStringLiteral("41")) << QStringLiteral("42") << QStringLiteral("42");
-    QTest::newRow("non-numeric") << QVariant(QStringLiteral("abc")) << QStringLiteral("1") << QStringLiteral("1");
-    QTest::newRow("empty") << QVariant(QString()) << QStringLiteral("1") << QStringLiteral("1");
-    QTest::newRow("null") << QVariant() << QStringLiteral("1") << QStringLiteral("1");
-    QTest::newRow("negative") << QVariant(QStringLiteral("-3")) << QStringLiteral("0") << QStringLiteral("-3");
-    QTest::newRow("beyond 32 bits") << QVariant(QStringLiteral("2147483647")) << QStringLiteral("0")
+    QTest::newRow("number") << QVariant(QStringLiteral("41")) << qint64(42) << QStringLiteral("42");
+    QTest::newRow("non-numeric") << QVariant(QStringLiteral("abc")) << qint64(1) << QStringLiteral("1");
+    QTest::newRow("empty") << QVariant(QString()) << qint64(1) << QStringLiteral("1");
+    QTest::newRow("null") << QVariant() << qint64(1) << QStringLiteral("1");
+    QTest::newRow("negative") << QVariant(QStringLiteral("-3")) << qint64(0) << QStringLiteral("-3");
+    QTest::newRow("beyond 32 bits") << QVariant(QStringLiteral("2147483647")) << qint64(0)
                                     << QStringLiteral("2147483647");
 }
 
 void TestStoreHelpers::nextPersonIdCounter()
 {
     QFETCH(QVariant, stored);
-    QFETCH(QString, expected);
+    QFETCH(qint64, expected);
     QFETCH(QString, storedAfter);
     QVERIFY(m_store->ExecSql(QStringLiteral("insert into config (ConfigName, ConfigValue) values ('人员编号', ?)"),
                              {stored}));
@@ -179,22 +179,22 @@ void TestStoreHelpers::nextPersonIdCounter()
 void TestStoreHelpers::nextPersonIdFailsWithoutConfig()
 {
     QVERIFY(m_store->ExecSql(QStringLiteral("drop table config")));
-    QCOMPARE(m_store->NextPersonId(), QStringLiteral("0"));
+    QCOMPARE(m_store->NextPersonId(), 0);
     QVERIFY(!m_store->inTransaction());
     QVERIFY(m_store->ExecSql(QStringLiteral("insert into chgrecord (TableName, KeyV) values ('RYXX', 1)")));
 }
 
 void TestStoreHelpers::markChangedKeepsOneRowPerKey()
 {
-    m_store->MarkChanged(QStringLiteral("RYXX"), 7);
-    m_store->MarkChanged(QStringLiteral("RYXX"), 7);
-    m_store->MarkChanged(QStringLiteral("ryxx"), 7);
-    m_store->MarkChanged(QStringLiteral("RYXX"), 8);
+    QVERIFY(m_store->MarkChanged(QStringLiteral("RYXX"), 7));
+    QVERIFY(m_store->MarkChanged(QStringLiteral("RYXX"), 7));
+    QVERIFY(m_store->MarkChanged(QStringLiteral("ryxx"), 7));
+    QVERIFY(m_store->MarkChanged(QStringLiteral("RYXX"), 8));
     QCOMPARE(m_store->SqlScalar(QStringLiteral("select count(*) from chgrecord where KeyV=7")), QStringLiteral("1"));
     QCOMPARE(m_store->SqlScalar(QStringLiteral("select count(*) from chgrecord")), QStringLiteral("2"));
-    // With the table gone the check fails, so nothing is inserted and nothing is thrown.
+    // A check that cannot run is a failure, not a row found.
     QVERIFY(m_store->ExecSql(QStringLiteral("drop table chgrecord")));
-    m_store->MarkChanged(QStringLiteral("RYXX"), 9);
+    QVERIFY(!m_store->MarkChanged(QStringLiteral("RYXX"), 9));
     QCOMPARE(m_store->SqlScalar(QStringLiteral("select 5")), QStringLiteral("5"));
 }
 
@@ -231,7 +231,7 @@ void TestStoreHelpers::transactions()
     QVERIFY(m_store->inTransaction());
     QVERIFY(!m_store->begin());
     QVERIFY(m_store->ExecSql(QStringLiteral("insert into chgrecord (TableName, KeyV) values ('RYXX', 1)")));
-    QCOMPARE(m_store->NextPersonId(), QStringLiteral("1"));
+    QCOMPARE(m_store->NextPersonId(), 1);
     QVERIFY(!m_store->ExecSql(QStringLiteral("insert into nowhere values (1)")));
     QVERIFY(m_store->inTransaction());
     m_store->rollback();
