@@ -171,6 +171,14 @@ SubRecordGrid::SubRecordGrid(AppContext &ctx, SubRecordModel *model, const QStri
     });
 }
 
+SubRecordGrid::~SubRecordGrid()
+{
+    // Closing the window while a cell editor is open commits it once more from ~QWidget, when
+    // this object is only a QWidget: none of its own slots may answer then.
+    m_delegate->disconnect(this);
+    m_view->selectionModel()->disconnect(this);
+}
+
 int SubRecordGrid::currentRow() const
 {
     const QModelIndex current = m_view->currentIndex();

@@ -54,10 +54,10 @@ class SubRecordGrid : public QWidget {
     Q_OBJECT
 public:
     SubRecordGrid(AppContext &ctx, SubRecordModel *model, const QString &gridName, QWidget *parent = nullptr);
+    ~SubRecordGrid() override;
 
     SubRecordView *view() const { return m_view; }
     SubRecordModel *model() const { return m_model; }
-    SubRecordDelegate *delegate() const { return m_delegate; }
     int currentRow() const;
 
     // Commits a cell editor that is still open, as leaving the cell would; false when its

@@ -26,6 +26,7 @@ private slots:
     void forgottenWriteStaysPending();
     void gridDownArrowAndRowChange();
     void gridRefusesBadDate();
+    void gridClosedWithRefusedDate();
     void gridFind();
 
 private:
@@ -307,6 +308,32 @@ void TestSubRecordModel::gridRefusesBadDate()
     QVERIFY(editor);
     QCOMPARE(editor->text(), QStringLiteral("abc"));
     QCOMPARE(dates.pendingRow(), 0);
+}
+
+void TestSubRecordModel::gridClosedWithRefusedDate()
+{
+    SubRecordModel dates(*m_store, QStringLiteral("t_xxjl"),
+                         {{QStringLiteral("QSRQ"), QStringLiteral("起始日期"), ColumnKind::Date, false, false, 0, {}}});
+    dates.setNewRowHandler([] { return SubRecordKeys{7, QStringLiteral("x"), 1}; });
+    dates.open(7);
+    auto grid = std::make_unique<SubRecordGrid>(m_ctx, &dates, QStringLiteral("DBGridEhB"));
+    grid->show();
+    grid->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(grid.get()));
+    QVERIFY(grid->appendRow());
+    const QModelIndex cell = dates.index(0, 4);
+    grid->view()->edit(cell);
+    auto *editor = qobject_cast<QLineEdit *>(grid->view()->indexWidget(cell));
+    QVERIFY(editor);
+    editor->setFocus();
+    editor->setText(QStringLiteral("2001-13-45"));
+    // Closing the window commits the editor once more, and its text is refused again on the
+    // way; the grid half gone must neither answer nor show anything.
+    grid.reset();
+    QVERIFY(m_prompt.shown.isEmpty());
+    QCoreApplication::processEvents();
+    QVERIFY(m_prompt.shown.isEmpty());
+    QCOMPARE(dates.rowCount(), 1);
 }
 
 void TestSubRecordModel::gridFind()
