@@ -23,21 +23,67 @@ RecordPage::RecordPage(AppContext &ctx, SubRecordModel *model, const PageDef &pa
 
 void RecordPage::build(const PageDef &page)
 {
-    if (page.fields.isEmpty()) {
-        // A memo page: one memo bound to CONTENT, filling the page.
-        auto *memo = new GbkMemo(page.memoMaxLength, this);
-        memo->setObjectName(page.widgetName);
-        memo->setTabChangesFocus(true);
-        auto *layout = new QVBoxLayout(this);
-        layout->setContentsMargins(0, 0, 0, 0);
-        layout->addWidget(memo);
-        FieldDef def = textField(QString(), page.widgetName, QStringLiteral("CONTENT"), page.memoMaxLength);
-        m_bound.append({def, memo, m_model->columnIndex(def.column)});
-        connect(memo, &QPlainTextEdit::textChanged, this, [this] { edited(m_bound.first()); });
-        setFocusProxy(memo);
-        return;
-    }
+    if (page.fields.isEmpty())
+        buildMemo(page);
+    else
+        buildBoxes(page);
+    if (!m_bound.isEmpty())
+        setFocusProxy(m_bound.first().widget);
+}
 
+void RecordPage::buildMemo(const PageDef &page)
+{
+    // A memo page: one memo bound to CONTENT, filling the page.
+    auto *memo = new GbkMemo(page.memoMaxLength, this);
+    memo->setObjectName(page.widgetName);
+    memo->setTabChangesFocus(true);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(memo);
+    FieldDef def = textField(QString(), page.widgetName, QStringLiteral("CONTENT"), page.memoMaxLength);
+    m_bound.append({def, memo, m_model->columnIndex(def.column)});
+    connect(memo, &QPlainTextEdit::textChanged, this, [this] { edited(m_bound.first()); });
+}
+
+QWidget *RecordPage::makeBox(const FieldDef &def, int declaredLength, QWidget *parent)
+{
+    switch (def.kind) {
+    case FieldKind::Date: {
+        const QString textName = def.textName.isEmpty() ? def.objectName + QStringLiteral("_Text") : def.textName;
+        return new DateField(def.objectName, textName, parent);
+    }
+    case FieldKind::Choice:
+    case FieldKind::FixedList: {
+        auto *box = new QComboBox(parent);
+        box->setObjectName(def.objectName);
+        box->setEditable(def.kind == FieldKind::Choice);
+        box->addItems(def.items);
+        box->setCurrentIndex(-1);
+        if (box->lineEdit()) {
+            box->setInsertPolicy(QComboBox::NoInsert);
+            if (def.maxLength > 0)
+                applyGbkLimit(box->lineEdit(), def.maxLength);
+            else if (declaredLength > 0)
+                box->lineEdit()->setMaxLength(declaredLength);
+        }
+        return box;
+    }
+    default: {
+        auto *edit = new QLineEdit(parent);
+        edit->setObjectName(def.objectName);
+        if (def.maxLength > 0)
+            applyGbkLimit(edit, def.maxLength);
+        else if (declaredLength > 0)
+            edit->setMaxLength(declaredLength);
+        applyKeyFilter(edit, def.keyFilter);
+        applyExitRule(edit, def.exitRule);
+        return edit;
+    }
+    }
+}
+
+void RecordPage::buildBoxes(const PageDef &page)
+{
     // The boxes keep a readable width on a wide window and scroll on a low one.
     auto *scroll = new QScrollArea(this);
     scroll->setWidgetResizable(true);
@@ -59,44 +105,7 @@ void RecordPage::build(const PageDef &page)
     for (const FieldDef &def : page.fields) {
         const int column = m_model->columnIndex(def.column);
         const int declared = column >= 0 ? m_model->columns().at(column).maxLength : 0;
-        QWidget *widget = nullptr;
-        switch (def.kind) {
-        case FieldKind::Date: {
-            const QString textName = def.textName.isEmpty() ? def.objectName + QStringLiteral("_Text") : def.textName;
-            auto *date = new DateField(def.objectName, textName, boxes);
-            widget = date;
-            break;
-        }
-        case FieldKind::Choice:
-        case FieldKind::FixedList: {
-            auto *box = new QComboBox(boxes);
-            box->setObjectName(def.objectName);
-            box->setEditable(def.kind == FieldKind::Choice);
-            box->addItems(def.items);
-            box->setCurrentIndex(-1);
-            if (box->lineEdit()) {
-                box->setInsertPolicy(QComboBox::NoInsert);
-                if (def.maxLength > 0)
-                    applyGbkLimit(box->lineEdit(), def.maxLength);
-                else if (declared > 0)
-                    box->lineEdit()->setMaxLength(declared);
-            }
-            widget = box;
-            break;
-        }
-        default: {
-            auto *edit = new QLineEdit(boxes);
-            edit->setObjectName(def.objectName);
-            if (def.maxLength > 0)
-                applyGbkLimit(edit, def.maxLength);
-            else if (declared > 0)
-                edit->setMaxLength(declared);
-            applyKeyFilter(edit, def.keyFilter);
-            applyExitRule(edit, def.exitRule);
-            widget = edit;
-            break;
-        }
-        }
+        QWidget *widget = makeBox(def, declared, boxes);
         if (def.besidePrevious && lastRow) {
             lastRow->addWidget(widget, 1);
         } else {
@@ -109,38 +118,40 @@ void RecordPage::build(const PageDef &page)
         }
         m_bound.append({def, widget, column});
     }
+    for (int i = 0; i < m_bound.size(); ++i)
+        connectBox(i);
+}
 
-    for (int i = 0; i < m_bound.size(); ++i) {
-        const Bound &bound = m_bound.at(i);
-        auto changed = [this, i] { edited(m_bound.at(i)); };
-        if (auto *date = qobject_cast<DateField *>(bound.widget)) {
-            connect(date, &DateField::edited, this, changed);
-        } else if (auto *box = qobject_cast<QComboBox *>(bound.widget)) {
-            connect(box, &QComboBox::activated, this, changed);
-            if (box->lineEdit())
-                connect(box->lineEdit(), &QLineEdit::textEdited, this, changed);
-            if (!bound.def.cascadeTarget.isEmpty()) {
-                connect(box, &QComboBox::activated, this, [this, i](int) {
-                    const Bound &source = m_bound.at(i);
-                    for (const Bound &target : std::as_const(m_bound)) {
-                        auto *targetBox = qobject_cast<QComboBox *>(target.widget);
-                        if (!targetBox || target.def.objectName != source.def.cascadeTarget)
-                            continue;
-                        FillDictionaryChoices(*m_ctx.store, source.def.cascadePrefix + boxText(source), targetBox);
-                        // The emptied box must not leave the old second level in the row.
-                        if (m_model->rowCount() > 0 && target.column >= 0)
-                            m_model->enterText(0, target.column, QString());
-                    }
-                });
-            }
-        } else if (auto *edit = qobject_cast<QLineEdit *>(bound.widget)) {
-            connect(edit, &QLineEdit::textEdited, this, changed);
-            if (bound.def.exitRule != ExitRule::None)
-                connect(edit, &QLineEdit::editingFinished, this, changed);
-        }
+void RecordPage::connectBox(int i)
+{
+    const Bound &bound = m_bound.at(i);
+    auto changed = [this, i] { edited(m_bound.at(i)); };
+    if (auto *date = qobject_cast<DateField *>(bound.widget)) {
+        connect(date, &DateField::edited, this, changed);
+    } else if (auto *box = qobject_cast<QComboBox *>(bound.widget)) {
+        connect(box, &QComboBox::activated, this, changed);
+        if (box->lineEdit())
+            connect(box->lineEdit(), &QLineEdit::textEdited, this, changed);
+        if (!bound.def.cascadeTarget.isEmpty())
+            connect(box, &QComboBox::activated, this, [this, i](int) { cascadeFrom(m_bound.at(i)); });
+    } else if (auto *edit = qobject_cast<QLineEdit *>(bound.widget)) {
+        connect(edit, &QLineEdit::textEdited, this, changed);
+        if (bound.def.exitRule != ExitRule::None)
+            connect(edit, &QLineEdit::editingFinished, this, changed);
     }
-    if (!m_bound.isEmpty())
-        setFocusProxy(m_bound.first().widget);
+}
+
+void RecordPage::cascadeFrom(const Bound &source)
+{
+    for (const Bound &target : std::as_const(m_bound)) {
+        auto *targetBox = qobject_cast<QComboBox *>(target.widget);
+        if (!targetBox || target.def.objectName != source.def.cascadeTarget)
+            continue;
+        FillDictionaryChoices(*m_ctx.store, source.def.cascadePrefix + boxText(source), targetBox);
+        // The emptied box must not leave the old second level in the row.
+        if (m_model->rowCount() > 0 && target.column >= 0)
+            m_model->enterText(0, target.column, QString());
+    }
 }
 
 QWidget *RecordPage::firstBox() const

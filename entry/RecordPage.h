@@ -34,6 +34,13 @@ private:
     };
 
     void build(const PageDef &page);
+    void buildMemo(const PageDef &page);
+    void buildBoxes(const PageDef &page);
+    // The box of one field; declaredLength limits a box without a byte limit of its own.
+    static QWidget *makeBox(const FieldDef &def, int declaredLength, QWidget *parent);
+    void connectBox(int index);
+    // Choosing in source refills the box it cascades to from the dictionary.
+    void cascadeFrom(const Bound &source);
     // The operator changed a box: make sure there is a row, then buffer the value.
     void edited(const Bound &bound);
     QString boxText(const Bound &bound) const;

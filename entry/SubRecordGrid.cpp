@@ -106,6 +106,30 @@ SubRecordGrid::SubRecordGrid(AppContext &ctx, SubRecordModel *model, const QStri
       m_view(new SubRecordView(this))
 {
     m_hint->setObjectName(QStringLiteral("Label_Hint_") + gridName);
+    buildFindBar(gridName);
+    setUpView(gridName);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(2);
+    layout->addWidget(m_hint);
+    layout->addWidget(m_findBar);
+    layout->addWidget(m_view, 1);
+    setFocusProxy(m_view);
+
+    auto *find = new QShortcut(QKeySequence::Find, this, this, &SubRecordGrid::showFindBar);
+    find->setContext(Qt::WidgetWithChildrenShortcut);
+    auto *again = new QShortcut(QKeySequence(Qt::Key_F3), this, [this] { findNext(m_findText->text()); });
+    again->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(m_view->selectionModel(), &QItemSelectionModel::currentRowChanged, this, &SubRecordGrid::currentRowChanged);
+    connect(m_delegate, &SubRecordDelegate::refused, this, &SubRecordGrid::cellRefused);
+    connect(m_delegate, &SubRecordDelegate::postFailed, this, [this](const QString &message) {
+        m_ctx.prompt->message(message);
+    });
+}
+
+void SubRecordGrid::buildFindBar(const QString &gridName)
+{
     m_findBar->setObjectName(QStringLiteral("FindBar_") + gridName);
     m_findText->setObjectName(QStringLiteral("Edit_Find_") + gridName);
     m_findText->setPlaceholderText(QStringLiteral("查找内容，回车查找下一个，Esc 关闭"));
@@ -118,9 +142,19 @@ SubRecordGrid::SubRecordGrid(AppContext &ctx, SubRecordModel *model, const QStri
     findRow->addWidget(findNextButton);
     findRow->addWidget(findCloseButton);
     m_findBar->hide();
+    m_findText->installEventFilter(this);
+    connect(m_findText, &QLineEdit::returnPressed, this, [this] { findNext(m_findText->text()); });
+    connect(findNextButton, &QPushButton::clicked, this, [this] { findNext(m_findText->text()); });
+    connect(findCloseButton, &QPushButton::clicked, this, [this] {
+        m_findBar->hide();
+        m_view->setFocus();
+    });
+}
 
+void SubRecordGrid::setUpView(const QString &gridName)
+{
     m_view->setObjectName(gridName);
-    m_view->setModel(model);
+    m_view->setModel(m_model);
     m_view->setItemDelegate(m_delegate);
     m_view->setSelectionBehavior(QAbstractItemView::SelectItems);
     m_view->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -138,37 +172,12 @@ SubRecordGrid::SubRecordGrid(AppContext &ctx, SubRecordModel *model, const QStri
     m_view->setTabKeyNavigation(true);
     // Every column at least as wide as its title, so no title is cut off.
     QHeaderView *header = m_view->horizontalHeader();
-    for (int i = 0; i < model->columns().size(); ++i) {
-        m_view->setColumnHidden(i, model->columns().at(i).hidden);
-        if (!model->columns().at(i).hidden)
+    for (int i = 0; i < m_model->columns().size(); ++i) {
+        m_view->setColumnHidden(i, m_model->columns().at(i).hidden);
+        if (!m_model->columns().at(i).hidden)
             header->resizeSection(i, qMax(header->defaultSectionSize(), header->sectionSizeHint(i) + 8));
     }
     m_view->installEventFilter(this);
-    m_findText->installEventFilter(this);
-
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(2);
-    layout->addWidget(m_hint);
-    layout->addWidget(m_findBar);
-    layout->addWidget(m_view, 1);
-    setFocusProxy(m_view);
-
-    auto *find = new QShortcut(QKeySequence::Find, this, this, &SubRecordGrid::showFindBar);
-    find->setContext(Qt::WidgetWithChildrenShortcut);
-    auto *again = new QShortcut(QKeySequence(Qt::Key_F3), this, [this] { findNext(m_findText->text()); });
-    again->setContext(Qt::WidgetWithChildrenShortcut);
-    connect(m_findText, &QLineEdit::returnPressed, this, [this] { findNext(m_findText->text()); });
-    connect(findNextButton, &QPushButton::clicked, this, [this] { findNext(m_findText->text()); });
-    connect(findCloseButton, &QPushButton::clicked, this, [this] {
-        m_findBar->hide();
-        m_view->setFocus();
-    });
-    connect(m_view->selectionModel(), &QItemSelectionModel::currentRowChanged, this, &SubRecordGrid::currentRowChanged);
-    connect(m_delegate, &SubRecordDelegate::refused, this, &SubRecordGrid::cellRefused);
-    connect(m_delegate, &SubRecordDelegate::postFailed, this, [this](const QString &message) {
-        m_ctx.prompt->message(message);
-    });
 }
 
 SubRecordGrid::~SubRecordGrid()

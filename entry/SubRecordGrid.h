@@ -74,6 +74,8 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    void buildFindBar(const QString &gridName);
+    void setUpView(const QString &gridName);
     void currentRowChanged(const QModelIndex &current, const QModelIndex &previous);
     void cellRefused(const QModelIndex &index, const QString &text, const QString &message);
     int firstVisibleColumn() const;
