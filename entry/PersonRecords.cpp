@@ -28,7 +28,9 @@ QString placeholders(qsizetype count)
 } // namespace
 
 PersonRecords::PersonRecords(Store &store, const CategoryDef &def, const SessionInfo &session)
-    : m_store(store), m_def(def), m_session(session)
+    : m_store(store)
+    , m_def(def)
+    , m_session(session)
 {
 }
 
@@ -109,10 +111,10 @@ bool PersonRecords::carryNumber(const QString &number, qint64 personId)
 bool PersonRecords::logSave(const PersonSave &person, qint64 personId)
 {
     const QString action = person.mode == PersonMode::New ? u"录入"_s : u"修改"_s;
-    return m_store.ExecSql(u"insert into t_logs (RYID, IDCARD, RCLX, LOGINNAME, UserName, PART, \"DO\") "
-                           "values (?, ?, ?, ?, ?, ?, ?)"_s,
-                           {personId, person.number, m_def.code, m_session.LoginCode, m_session.UserName,
-                            m_session.ClassType, action});
+    return m_store.ExecSql(
+        u"insert into t_logs (RYID, IDCARD, RCLX, LOGINNAME, UserName, PART, \"DO\") "
+        "values (?, ?, ?, ?, ?, ?, ?)"_s,
+        {personId, person.number, m_def.code, m_session.LoginCode, m_session.UserName, m_session.ClassType, action});
 }
 
 PersonSaveResult PersonRecords::save(const PersonSave &person)
@@ -145,8 +147,8 @@ PersonSaveResult PersonRecords::save(const PersonSave &person)
         if (!model->writePending(&postError))
             return fail(postError);
     }
-    if (person.mode == PersonMode::Existing && person.number != person.loadedNumber
-        && !carryNumber(person.number, personId))
+    if (person.mode == PersonMode::Existing && person.number != person.loadedNumber &&
+        !carryNumber(person.number, personId))
         return fail(QString());
     if (!logSave(person, personId))
         return fail(QString());

@@ -18,11 +18,11 @@ enum class PersonMode { None, New, Existing };
 
 // One save of a person: its basic information and the pending rows of its sub-record pages.
 struct PersonSave {
-    PersonMode mode = PersonMode::New; // New inserts a t_jbqk row; otherwise the stored one is updated
-    qint64 personId = 0;           // RYID of the stored person; ignored for a new one
-    QString number;                // the identity number written to IDCARD and the log
-    QString loadedNumber;          // the number the stored person was loaded with
-    QVariantMap values;            // t_jbqk columns with a control, and the values they write
+    PersonMode mode = PersonMode::New;  // New inserts a t_jbqk row; otherwise the stored one is updated
+    qint64 personId = 0;                // RYID of the stored person; ignored for a new one
+    QString number;                     // the identity number written to IDCARD and the log
+    QString loadedNumber;               // the number the stored person was loaded with
+    QVariantMap values;                 // t_jbqk columns with a control, and the values they write
     QList<SubRecordModel *> subRecords; // their pending rows are written in the same transaction
 };
 

@@ -78,15 +78,12 @@ void TestBasicPanelGrid::placesFields_data()
     // A heading opens a strip of its own; each headed strip holds one control per heading
     // column, the last reaching to the photo.
     QTest::newRow("headed strips") << u"f h3x2 f b b f b f f"_s
-                                   << u"1,0>1,1 [2,0 2,1 2,2+2] 3,0>3,1 >3,2+2 = 4,0>4,1 >4,2+2 5,0>5,1 5,2>5,3"_s
-                                   << 5;
-    QTest::newRow("heading after a full strip") << u"f f h2x1 f b"_s
-                                                << u"1,0>1,1 1,2>1,3 [2,0 2,1+3] 3,0>3,1+3 ="_s << 3;
+                                   << u"1,0>1,1 [2,0 2,1 2,2+2] 3,0>3,1 >3,2+2 = 4,0>4,1 >4,2+2 5,0>5,1 5,2>5,3"_s << 5;
+    QTest::newRow("heading after a full strip")
+        << u"f f h2x1 f b"_s << u"1,0>1,1 1,2>1,3 [2,0 2,1+3] 3,0>3,1+3 ="_s << 3;
     QTest::newRow("heading at the start") << u"h2x1 f f"_s << u"[1,0 1,1+3] 2,0>2,1+3 3,0>3,1"_s << 3;
-    QTest::newRow("wide heading clipped") << u"h6x1 f b b b"_s
-                                          << u"[1,0 1,1 1,2 1,3] 2,0>2,1 >2,2 >2,3 ="_s << 2;
-    QTest::newRow("heading after heading") << u"h3x1 h2x1 f b"_s << u"[1,0 1,1 1,2+2] [2,0 2,1+3] 3,0>3,1+3 ="_s
-                                           << 3;
+    QTest::newRow("wide heading clipped") << u"h6x1 f b b b"_s << u"[1,0 1,1 1,2 1,3] 2,0>2,1 >2,2 >2,3 ="_s << 2;
+    QTest::newRow("heading after heading") << u"h3x1 h2x1 f b"_s << u"[1,0 1,1 1,2+2] [2,0 2,1+3] 3,0>3,1+3 ="_s << 3;
     QTest::newRow("nothing") << QString() << QString() << 1;
 }
 

@@ -117,8 +117,8 @@ void TestPersonRecords::savesNewPerson()
 
     const auto logs = m_store->query(u"select RYID, IDCARD, RCLX, LOGINNAME, UserName, PART, \"DO\" from t_logs"_s);
     QVERIFY(logs && logs->rows.size() == 1);
-    QCOMPARE(logs->rows.first(), (QVariantList{qlonglong(1), kNumber, qlonglong(1), u"lr01"_s, u"王五"_s,
-                                               u"录入员"_s, u"录入"_s}));
+    QCOMPARE(logs->rows.first(),
+             (QVariantList{qlonglong(1), kNumber, qlonglong(1), u"lr01"_s, u"王五"_s, u"录入员"_s, u"录入"_s}));
     QCOMPARE(scalar(u"select TableName || ':' || KeyV from chgrecord"_s), u"RYXX:1"_s);
     QVERIFY(m_records->find(kNumber));
     QVERIFY(m_records->numberTaken(kNumber));
@@ -156,35 +156,34 @@ void TestPersonRecords::updatesStoredPerson()
 
 void TestPersonRecords::failedSaveKeepsNothing_data()
 {
-    QTest::addColumn<QString>("fault");  // a statement that makes one step of the save fail
-    QTest::addColumn<bool>("stored");    // whether the save is of a stored person
+    QTest::addColumn<QString>("fault");   // a statement that makes one step of the save fail
+    QTest::addColumn<bool>("stored");     // whether the save is of a stored person
     QTest::addColumn<QString>("message"); // part of the error the save answers
 
     QTest::newRow("insert of the person")
-        << u"create trigger refuse before insert on t_jbqk begin select raise(abort, 'person-refused'); end"_s
-        << false << u"person-refused"_s;
-    QTest::newRow("no person number")
-        << u"drop table config"_s << false << u"无法取得新的人员编号。"_s;
+        << u"create trigger refuse before insert on t_jbqk begin select raise(abort, 'person-refused'); end"_s << false
+        << u"person-refused"_s;
+    QTest::newRow("no person number") << u"drop table config"_s << false << u"无法取得新的人员编号。"_s;
     QTest::newRow("log row of a new person")
-        << u"create trigger refuse before insert on t_logs begin select raise(abort, 'log-refused'); end"_s
-        << false << u"log-refused"_s;
+        << u"create trigger refuse before insert on t_logs begin select raise(abort, 'log-refused'); end"_s << false
+        << u"log-refused"_s;
     QTest::newRow("change record")
-        << u"create trigger refuse before insert on chgrecord begin select raise(abort, 'mark-refused'); end"_s
-        << false << u"mark-refused"_s;
+        << u"create trigger refuse before insert on chgrecord begin select raise(abort, 'mark-refused'); end"_s << false
+        << u"mark-refused"_s;
     QTest::newRow("update of the person")
-        << u"create trigger refuse before update on t_jbqk begin select raise(abort, 'update-refused'); end"_s
-        << true << u"update-refused"_s;
-    QTest::newRow("person gone")
-        << u"delete from t_jbqk"_s << true << u"该人员的基本情况已不在数据库中，请重新查找。"_s;
+        << u"create trigger refuse before update on t_jbqk begin select raise(abort, 'update-refused'); end"_s << true
+        << u"update-refused"_s;
+    QTest::newRow("person gone") << u"delete from t_jbqk"_s << true
+                                 << u"该人员的基本情况已不在数据库中，请重新查找。"_s;
     QTest::newRow("sub-record row")
-        << u"create trigger refuse before insert on t_xxjl begin select raise(abort, 'row-refused'); end"_s
-        << true << u"row-refused"_s;
+        << u"create trigger refuse before insert on t_xxjl begin select raise(abort, 'row-refused'); end"_s << true
+        << u"row-refused"_s;
     QTest::newRow("number on the sub-records")
-        << u"create trigger refuse before update on t_gzjl begin select raise(abort, 'carry-refused'); end"_s
-        << true << u"carry-refused"_s;
+        << u"create trigger refuse before update on t_gzjl begin select raise(abort, 'carry-refused'); end"_s << true
+        << u"carry-refused"_s;
     QTest::newRow("log row of a stored person")
-        << u"create trigger refuse before insert on t_logs begin select raise(abort, 'log-refused'); end"_s
-        << true << u"log-refused"_s;
+        << u"create trigger refuse before insert on t_logs begin select raise(abort, 'log-refused'); end"_s << true
+        << u"log-refused"_s;
 }
 
 void TestPersonRecords::failedSaveKeepsNothing()
@@ -247,8 +246,9 @@ void TestPersonRecords::removesAcrossSubRecordTables()
     QVERIFY(id);
     const CategoryDef &def = *findCategory(1);
     for (const QString &table : def.deleteList)
-        QVERIFY2(m_store->ExecSql(u"insert into \"%1\" (RYID, IDCARD, RCLX) values (?, ?, 1)"_s.arg(table), {id, kNumber}),
-                 qPrintable(table));
+        QVERIFY2(
+            m_store->ExecSql(u"insert into \"%1\" (RYID, IDCARD, RCLX) values (?, ?, 1)"_s.arg(table), {id, kNumber}),
+            qPrintable(table));
     QVERIFY(m_store->ExecSql(u"insert into chgrecord (TableName, KeyV) values ('RYXX_EXPORTING', ?)"_s, {id}));
     // The same number in another category, with rows of its own, stays.
     QVERIFY(m_store->ExecSql(u"insert into t_jbqk (RYID, IDCARD, XM, RCLX) values (50, ?, '别人', 5)"_s, {kNumber}));
