@@ -357,7 +357,7 @@ void AccountEditor::BtnSaveClick()
     QString hash;
     if (!password.isEmpty()) {
         WaitCursor busy;
-        hash = PasswordHash(password);
+        hash = PasswordHash(password, m_ctx.deployment.passwordCost);
     }
     bool written = false;
     if (password.isEmpty() || !hash.isEmpty()) {

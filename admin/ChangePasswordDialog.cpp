@@ -93,7 +93,7 @@ void ChangePasswordDialog::BtnOKClick()
     QString hash;
     {
         WaitCursor busy;
-        hash = PasswordHash(newText);
+        hash = PasswordHash(newText, m_ctx.deployment.passwordCost);
     }
     if (hash.isEmpty() ||
         !store.ExecSql(QStringLiteral("update yhxx set Passwd=? where LoginCode=?"), {hash, m_ctx.Session.LoginCode}) ||

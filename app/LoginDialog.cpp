@@ -111,7 +111,7 @@ void LoginDialog::FormCreate()
     QString hash;
     {
         WaitCursor busy;
-        hash = PasswordHash(m_ctx.deployment.AdminInitialPassword);
+        hash = PasswordHash(m_ctx.deployment.AdminInitialPassword, m_ctx.deployment.passwordCost);
     }
     if (hash.isEmpty())
         return;
@@ -170,7 +170,7 @@ void LoginDialog::BtnOKClick()
         QString hash;
         {
             WaitCursor busy;
-            hash = PasswordHash(password);
+            hash = PasswordHash(password, m_ctx.deployment.passwordCost);
         }
         if (!hash.isEmpty())
             m_ctx.store->ExecSql(QStringLiteral("update yhxx set Passwd=? where LoginCode=?"),

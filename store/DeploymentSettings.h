@@ -10,6 +10,13 @@ struct OffsetPair {
     int b = 0;
 };
 
+// The work factors of a new password hash; a stored hash carries its own, so any cost reads back.
+struct PasswordCost {
+    int log2N = 17;
+    int r = 8;
+    int p = 1;
+};
+
 // Values fixed for every installation that exchanges data; read from AppDir/deployment.ini.
 struct DeploymentSettings {
     QString DatabasePassword;     // 13 characters: A-Z a-z 0-9 _
@@ -17,6 +24,7 @@ struct DeploymentSettings {
     OffsetPair AccountOffsetPair;
     OffsetPair ZipOffsetPair;
     QString PackageKey;           // 22 characters: 0-9 a-z _ .
+    PasswordCost passwordCost;    // not read from the file: tests lower it to keep scrypt quick
 
     // std::nullopt when the file is missing, unreadable or a value is absent or malformed.
     static std::optional<DeploymentSettings> load(const QString &iniPath, QString *error = nullptr);

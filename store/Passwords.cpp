@@ -14,9 +14,6 @@ namespace {
 constexpr int kStoredLength = 50;
 constexpr int kSaltBytes = 12;
 constexpr int kHashBytes = 18;
-constexpr int kLog2N = 17;
-constexpr int kR = 8;
-constexpr int kP = 1;
 constexpr quint64 kMaxMem = 256ull * 1024 * 1024;
 
 const QLatin1String kMarker("$S$");
@@ -48,6 +45,12 @@ QByteArray decodeBase64(const QString &text, int expectedBytes)
     return result.decoded;
 }
 
+// Bounds keep a forged value from asking for unbounded work; maxmem bounds the memory.
+bool withinBounds(int log2N, int r, int p)
+{
+    return log2N >= 10 && log2N <= 20 && r >= 1 && r <= 9 && p >= 1 && p <= 9;
+}
+
 // Reads a stored hash; false for anything that is not exactly the form PasswordHash writes.
 bool parse(const QString &stored, HashParams *params)
 {
@@ -60,9 +63,7 @@ bool parse(const QString &stored, HashParams *params)
     params->log2N = parts.at(0).toInt(&ok1);
     params->r = parts.at(1).toInt(&ok2);
     params->p = parts.at(2).toInt(&ok3);
-    // Bounds keep a forged value from asking for unbounded work; maxmem bounds the memory.
-    if (!ok1 || !ok2 || !ok3 || params->log2N < 10 || params->log2N > 20 || params->r < 1 || params->r > 9 ||
-        params->p < 1 || params->p > 9)
+    if (!ok1 || !ok2 || !ok3 || !withinBounds(params->log2N, params->r, params->p))
         return false;
     const QString encoded = parts.at(3);
     const int saltChars = (kSaltBytes + 2) / 3 * 4;
@@ -83,14 +84,16 @@ bool isLegacyPassword(const QString &stored)
     return !isPasswordHash(stored);
 }
 
-QString PasswordHash(const QString &password)
+QString PasswordHash(const QString &password, const PasswordCost &cost)
 {
-    HashParams params{kLog2N, kR, kP, QByteArray(kSaltBytes, '\0'), {}};
+    if (!withinBounds(cost.log2N, cost.r, cost.p))
+        return QString();
+    HashParams params{cost.log2N, cost.r, cost.p, QByteArray(kSaltBytes, '\0'), {}};
     if (RAND_bytes(reinterpret_cast<unsigned char *>(params.salt.data()), kSaltBytes) != 1)
         return QString();
     if (!scrypt(password, params, &params.hash))
         return QString();
-    const QString stored = kMarker + QStringLiteral("%1$%2$%3$").arg(kLog2N).arg(kR).arg(kP) +
+    const QString stored = kMarker + QStringLiteral("%1$%2$%3$").arg(cost.log2N).arg(cost.r).arg(cost.p) +
                            QString::fromLatin1(params.salt.toBase64()) + QString::fromLatin1(params.hash.toBase64());
     return isPasswordHash(stored) ? stored : QString();
 }

@@ -55,7 +55,7 @@ void TestChangePasswordDialog::init()
     m_ctx.Session.LoginCode = QStringLiteral("clerk");
     QVERIFY(m_store->ExecSql(QStringLiteral("insert into yhxx (LoginCode, Passwd, UserName, ClassType) "
                                             "values ('clerk', ?, 'n', 'r')"),
-                             {PasswordHash(QStringLiteral("old-pw"))}));
+                             {PasswordHash(QStringLiteral("old-pw"), QuickPasswordCost)}));
 }
 
 void TestChangePasswordDialog::cleanup()

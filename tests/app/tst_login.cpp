@@ -113,7 +113,7 @@ private slots:
 
     void otherLetterCaseLogsInWithTheStoredCode()
     {
-        addAccount(QStringLiteral("ZhangSan"), PasswordHash(QStringLiteral("pw-1")));
+        addAccount(QStringLiteral("ZhangSan"), PasswordHash(QStringLiteral("pw-1"), QuickPasswordCost));
         auto dialog = openDialog();
         typeLogin(dialog.get(), QStringLiteral("zhangSAN"), QStringLiteral("pw-1"));
         QCOMPARE(dialog->result(), int(QDialog::Accepted));

@@ -24,6 +24,7 @@ private slots:
     void verify_data();
     void verify();
     void legacyNeverTakenForHash();
+    void storedCostReadsBack();
     void forgedHashFormsFail_data();
     void forgedHashFormsFail();
 
@@ -93,6 +94,18 @@ void TestPasswords::legacyNeverTakenForHash()
     const QString stored = fromGbk(scrambled);
     QVERIFY(isLegacyPassword(stored));
     QVERIFY(VerifyPassword(password, stored, kPair));
+}
+
+// The hash names its own cost, so a hash made at another cost verifies without being told it.
+void TestPasswords::storedCostReadsBack()
+{
+    const QString quick = PasswordHash(QStringLiteral("xxcjadmin01"), PasswordCost{10, 1, 1});
+    QVERIFY(quick.startsWith(QLatin1String("$S$10$1$1$")));
+    QVERIFY(isPasswordHash(quick));
+    QVERIFY(VerifyPassword(QStringLiteral("xxcjadmin01"), quick, kPair));
+    QVERIFY(!VerifyPassword(QStringLiteral("xxcjadmin02"), quick, kPair));
+    // A cost the reader would refuse is never written.
+    QVERIFY(PasswordHash(QStringLiteral("xxcjadmin01"), PasswordCost{9, 1, 1}).isEmpty());
 }
 
 void TestPasswords::forgedHashFormsFail_data()

@@ -6,5 +6,6 @@ AppContext makeTestContext(const QString &appDir, Store *store, Prompt *prompt)
     ctx.AppDir = appDir;
     ctx.store = store;
     ctx.prompt = prompt;
+    ctx.deployment.passwordCost = QuickPasswordCost;
     return ctx;
 }
