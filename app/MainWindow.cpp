@@ -16,6 +16,7 @@
 #include "entry/CategoryForms.h"
 #include "entry/IdentityNumber.h"
 #include "export/ExportJob.h"
+#include "shell/ActivityLog.h"
 #include "shell/AppContext.h"
 #include "store/Store.h"
 
@@ -32,7 +33,6 @@
 
 namespace {
 
-constexpr int EncryptingTag = 999;
 
 bool defaultLogin(AppContext &ctx)
 {
@@ -97,7 +97,11 @@ MainWindow::MainWindow(AppContext &ctx, QWidget *parent)
     tip.setColor(QPalette::Text, tip.color(QPalette::ToolTipText));
     m_memoTishi->setPalette(tip);
     m_memoTishi->hide();
-    m_ctx.MemoTishi = m_memoTishi;
+    m_activityLog = new ActivityLog(m_ctx.AppDir, this);
+    connect(m_activityLog, &ActivityLog::lineLogged, m_memoTishi,
+            [this](const QString &line) { AppendToPane(m_memoTishi, line); });
+    connect(m_activityLog, &ActivityLog::paneRequested, this, &MainWindow::showMessagePane);
+    m_ctx.activityLog = m_activityLog;
 
     m_exportProgress = new QProgressBar(this);
     m_exportProgress->setObjectName(QStringLiteral("ExportProgress"));
@@ -107,6 +111,7 @@ MainWindow::MainWindow(AppContext &ctx, QWidget *parent)
 
     m_exportJob = new ExportJob(
         m_ctx, [this] { return BuildCategoryScope(m_ctx); }, this);
+    m_exportJob->setDialogParent(this);
     connect(m_exportJob, &ExportJob::progress, this, &MainWindow::onExportProgress);
     connect(m_exportJob, &ExportJob::finished, m_exportProgress, &QWidget::hide);
     m_timerJiamiTagSource = [this] { return m_exportJob->TimerJiamiTag(); };
@@ -121,8 +126,8 @@ MainWindow::~MainWindow()
     delete m_exportJob;
     for (const QPointer<QWidget> &form : std::as_const(m_docked))
         delete form.data();
-    if (m_ctx.MemoTishi == m_memoTishi)
-        m_ctx.MemoTishi = nullptr;
+    if (m_ctx.activityLog == m_activityLog)
+        m_ctx.activityLog = nullptr;
     if (m_ctx.store == m_store.get())
         m_ctx.store = nullptr;
 }
@@ -182,10 +187,10 @@ void MainWindow::buildActions()
 
     connect(addAction(QStringLiteral("ExportInfo_ZL"), QStringLiteral("增量导出"), QStringLiteral("更新部分数据导出"),
                       false),
-            &QAction::triggered, this, [this] { runExport(QStringLiteral("0")); });
+            &QAction::triggered, this, [this] { runExport(ExportKind::Changed); });
     connect(
         addAction(QStringLiteral("ExportInfo_QL"), QStringLiteral("全量导出"), QStringLiteral("导出全部数据"), false),
-        &QAction::triggered, this, [this] { runExport(QStringLiteral("1")); });
+        &QAction::triggered, this, [this] { runExport(ExportKind::All); });
 
     connect(addAction(QStringLiteral("System_WorkFlowPic"), QStringLiteral("工作流程图"), {}, true),
             &QAction::triggered, this, [this] {
@@ -307,10 +312,10 @@ void MainWindow::showMessagePane()
     m_panelGround->bringToFront(m_memoTishi);
 }
 
-void MainWindow::runExport(const QString &mode)
+void MainWindow::runExport(ExportKind kind)
 {
     showMessagePane();
-    m_exportJob->run(mode);
+    m_exportJob->run(kind);
 }
 
 void MainWindow::onExportProgress(int filesDone, int filesTotal, qint64 rowsDone)
@@ -321,12 +326,12 @@ void MainWindow::onExportProgress(int filesDone, int filesTotal, qint64 rowsDone
     m_exportProgress->show();
 }
 
-int MainWindow::TimerJiamiTag() const
+ExportJob::TimerJiamiState MainWindow::TimerJiamiTag() const
 {
     return m_timerJiamiTagSource();
 }
 
-void MainWindow::setTimerJiamiTagSource(std::function<int()> source)
+void MainWindow::setTimerJiamiTagSource(std::function<ExportJob::TimerJiamiState()> source)
 {
     m_timerJiamiTagSource = std::move(source);
 }
@@ -334,7 +339,7 @@ void MainWindow::setTimerJiamiTagSource(std::function<int()> source)
 void MainWindow::closeEvent(QCloseEvent *event)
 {
     // FormCloseQuery: never while the package is being encrypted.
-    if (TimerJiamiTag() == EncryptingTag) {
+    if (TimerJiamiTag() == ExportJob::TimerJiamiState::Encrypting) {
         event->ignore();
         return;
     }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "export/ExportJob.h"
+
 #include <QFont>
 #include <QHash>
 #include <QMainWindow>
@@ -8,8 +10,8 @@
 #include <functional>
 #include <memory>
 
+class ActivityLog;
 class DockPane;
-class ExportJob;
 class GroupBar;
 class QAction;
 class QLabel;
@@ -51,9 +53,9 @@ public:
     // The export actions' first step: the message pane in front of every docked form.
     void showMessagePane();
     // The state of the export's package; closing is refused while it is 999.
-    int TimerJiamiTag() const;
+    ExportJob::TimerJiamiState TimerJiamiTag() const;
     // Replaces where the package state is read from (tests cannot hold an export mid-encryption).
-    void setTimerJiamiTagSource(std::function<int()> source);
+    void setTimerJiamiTagSource(std::function<ExportJob::TimerJiamiState()> source);
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -64,19 +66,20 @@ private:
     void buildGroupBar();
     QAction *addAction(const QString &name, const QString &caption, const QString &hint, bool enabled);
     void FormShow();
-    void runExport(const QString &mode);
+    void runExport(ExportKind kind);
     void onExportProgress(int filesDone, int filesTotal, qint64 rowsDone);
 
     AppContext &m_ctx;
     std::unique_ptr<Store> m_store;
     LoginStep m_loginStep;
-    std::function<int()> m_timerJiamiTagSource;
+    std::function<ExportJob::TimerJiamiState()> m_timerJiamiTagSource;
     bool m_shownOnce = false;
 
     GroupBar *m_groupBar = nullptr;
     QScrollArea *m_scrollBox = nullptr;
     DockPane *m_panelGround = nullptr;
     QPlainTextEdit *m_memoTishi = nullptr;
+    ActivityLog *m_activityLog = nullptr;
     QProgressBar *m_exportProgress = nullptr;
     QList<QLabel *> m_userInfo;
     QList<QAction *> m_actions;

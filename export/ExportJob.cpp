@@ -17,8 +17,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QPlainTextEdit>
-#include <QStackedWidget>
 #include <QThread>
 
 #include <algorithm>
@@ -51,7 +49,7 @@ ExportJob::ExportJob(AppContext &ctx, CategoryScopeFn categoryScope, QObject *pa
     m_compressor.setStandardErrorFile(QProcess::nullDevice());
 
     m_selectionStep = [this](const QString &filter, QString *error) {
-        ExportSelectionDialog dialog(m_ctx, dialogParent());
+        ExportSelectionDialog dialog(m_ctx, m_dialogParent);
         if (!dialog.LoadCandidates(filter, error))
             return false;
         return dialog.exec() == QDialog::Accepted;
@@ -76,7 +74,7 @@ QString ExportJob::pendingChangeMark()
 
 bool ExportJob::isBusy() const
 {
-    return m_writing || m_tag == 999 || m_timerJiami.isActive() || IsCompressorRunning();
+    return m_writing || m_tag == TimerJiamiState::Encrypting || m_timerJiami.isActive() || IsCompressorRunning();
 }
 
 void ExportJob::setSelectionStep(SelectionStep step)
@@ -84,7 +82,12 @@ void ExportJob::setSelectionStep(SelectionStep step)
     m_selectionStep = std::move(step);
 }
 
-void ExportJob::run(const QString &mode)
+void ExportJob::setDialogParent(QWidget *parent)
+{
+    m_dialogParent = parent;
+}
+
+void ExportJob::run(ExportKind kind)
 {
     if (isBusy()) {
         LogToPane(m_ctx, QStringLiteral("上一次导出尚未完成，请稍候再试！"));
@@ -112,7 +115,7 @@ void ExportJob::run(const QString &mode)
     restoreChangeMarks();
 
     const QString stamp = uniqueStamp();
-    const bool incremental = mode == QLatin1String("0");
+    const bool incremental = kind == ExportKind::Changed;
     QString scope = m_categoryScope ? m_categoryScope() : QString();
     // The scope becomes statement text: anything but a list of numbers selects nobody.
     if (!isCategoryScope(scope))
@@ -298,19 +301,19 @@ void ExportJob::TimerJiamiTimer()
         return;
     }
 
-    m_tag = 999;
+    m_tag = TimerJiamiState::Encrypting;
     const bool ok = EncryptPackage(*m_ctx.prompt, m_ctx.deployment.PackageKey.toUtf8(), archive,
                                    package + QStringLiteral(".he"), package);
     if (!ok) {
         LogToPane(m_ctx, QStringLiteral("导出失败!"));
-        m_tag = 100;
+        m_tag = TimerJiamiState::Encrypted;
         restoreChangeMarks();
         emit finished(false);
         return;
     }
     LogToPane(m_ctx, QStringLiteral("导出完毕!"));
     m_ctx.store->ExecSql(QStringLiteral("delete from chgrecord where TableName=?"), {pendingChangeMark()});
-    m_tag = 100;
+    m_tag = TimerJiamiState::Encrypted;
     LogToPane(m_ctx, QStringLiteral("信息已存为：") + package + QStringLiteral(".he"));
     m_ctx.PendingPackage.clear();
     emit finished(true);
@@ -346,16 +349,6 @@ void ExportJob::restoreChangeMarks()
 
 void ExportJob::showPane()
 {
-    QPlainTextEdit *pane = m_ctx.MemoTishi;
-    if (!pane)
-        return;
-    if (auto *stack = qobject_cast<QStackedWidget *>(pane->parentWidget()))
-        stack->setCurrentWidget(pane);
-    pane->show();
-    pane->raise();
-}
-
-QWidget *ExportJob::dialogParent() const
-{
-    return m_ctx.MemoTishi ? m_ctx.MemoTishi->window() : nullptr;
+    if (m_ctx.activityLog)
+        m_ctx.activityLog->requestPane();
 }

@@ -1,21 +1,36 @@
 #pragma once
 
 #include <QObject>
+#include <QPointer>
 #include <QProcess>
 #include <QString>
 #include <QTimer>
+#include <QWidget>
 
 #include <functional>
 
 struct AppContext;
-class QWidget;
 
-// Incremental ("0") or full (any other mode text) export into ExportDir<stamp>.he.
+// Which persons a package carries.
+enum class ExportKind {
+    Changed, // those with a change record: the incremental export
+    All,     // every person in the operator's categories
+};
+
+// An export into ExportDir<stamp>.he.
 // run() writes the package folder and starts the compressor; TimerJiami then waits for
 // the compressor to end, encrypts its archive and clears the exported persons' change records.
 class ExportJob : public QObject {
     Q_OBJECT
 public:
+    // Where the encryption stands; the close of the main window waits out Encrypting.
+    enum class TimerJiamiState {
+        NoPackage = 0,    // no package has reached encryption yet
+        Encrypting = 999, // a package is being encrypted
+        Encrypted = 100,  // the last package's encryption has ended, well or not
+    };
+    Q_ENUM(TimerJiamiState)
+
     // The "(1,3,5)" list of the operator's categories, read afresh at every call.
     using CategoryScopeFn = std::function<QString()>;
     // Shows the candidates of the filter and returns true when the operator confirmed.
@@ -25,15 +40,16 @@ public:
     ExportJob(AppContext &ctx, CategoryScopeFn categoryScope, QObject *parent = nullptr);
     ~ExportJob() override;
 
-    void run(const QString &mode);
+    void run(ExportKind kind);
 
-    // 0 before the first package, 999 while a package is being encrypted, 100 afterwards.
-    int TimerJiamiTag() const { return m_tag; }
+    TimerJiamiState TimerJiamiTag() const { return m_tag; }
     // Writing a package or waiting for its compressor: a second run() is refused meanwhile.
     bool isBusy() const;
 
     // Replaces the modal ExportSelectionDialog step (tests drive or script the selection).
     void setSelectionStep(SelectionStep step);
+    // The window the selection dialog opens over; none by default.
+    void setDialogParent(QWidget *parent);
 
     // The marker chgrecord rows of a package carry while it is on its way; they are deleted
     // once it is encrypted and turned back into plain change records otherwise.
@@ -54,13 +70,13 @@ private:
     void failCompression();
     void restoreChangeMarks();
     void showPane();
-    QWidget *dialogParent() const;
 
     AppContext &m_ctx;
     CategoryScopeFn m_categoryScope;
     SelectionStep m_selectionStep;
     QTimer m_timerJiami;
     QProcess m_compressor;
-    int m_tag = 0;
+    QPointer<QWidget> m_dialogParent;
+    TimerJiamiState m_tag = TimerJiamiState::NoPackage;
     bool m_writing = false;
 };

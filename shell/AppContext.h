@@ -4,9 +4,9 @@
 
 #include <QString>
 
+class ActivityLog;
 class Prompt;
 class Store;
-class QPlainTextEdit;
 
 // The logged-in account; filled once by the login, holds no password.
 struct SessionInfo {
@@ -26,5 +26,5 @@ struct AppContext {
 
     Store *store = nullptr;
     Prompt *prompt = nullptr;
-    QPlainTextEdit *MemoTishi = nullptr; // the main window's message pane, when there is one
+    ActivityLog *activityLog = nullptr; // the log the main window shows, when there is one
 };

@@ -4,6 +4,7 @@
 
 #include "entry/CategoryCatalogue.h"
 #include "export/ExportJob.h"
+#include "shell/ActivityLog.h"
 #include "shell/AppContext.h"
 #include "store/Store.h"
 #include "tests/support/ScriptedPrompt.h"
@@ -141,7 +142,10 @@ private slots:
                  QStringLiteral("角色:统战部"));
         QVERIFY(m_main->memoTishi()->isVisible());
         QVERIFY(m_main->memoTishi()->isReadOnly());
-        QCOMPARE(m_ctx.MemoTishi, m_main->memoTishi());
+        // The context's activity log writes into this pane.
+        QVERIFY(m_ctx.activityLog);
+        LogToPane(m_ctx, QStringLiteral("开始导出..."));
+        QVERIFY(m_main->memoTishi()->toPlainText().endsWith(QStringLiteral(" 开始导出...")));
     }
 
     void categoriesTwelveToFourteenStayDisabledForEveryPermission()
@@ -271,11 +275,11 @@ private slots:
     void closeIsRefusedWhileThePackageIsEncrypted()
     {
         start({});
-        int tag = 999;
+        auto tag = ExportJob::TimerJiamiState::Encrypting;
         m_main->setTimerJiamiTagSource([&tag] { return tag; });
         QVERIFY(!m_main->close());
         QVERIFY(m_main->isVisible());
-        tag = 100;
+        tag = ExportJob::TimerJiamiState::Encrypted;
         m_main->action(QStringLiteral("System_Close"))->trigger();
         QVERIFY(!m_main->isVisible());
     }

@@ -1,6 +1,7 @@
 #include "export/ExportJob.h"
 
 #include "export/ExportSelectionDialog.h"
+#include "shell/ActivityLog.h"
 #include "shell/AppContext.h"
 #include "store/Store.h"
 #include "tests/support/ScriptedPrompt.h"
@@ -125,12 +126,12 @@ void driveSelectionDialog(const QStringList &untick, const QString &button)
 // Passes every prompt on and notes the job's state at each "提示" box.
 class StateProbePrompt final : public Prompt {
 public:
-    StateProbePrompt(Prompt &inner, std::function<int()> tag)
+    StateProbePrompt(Prompt &inner, std::function<ExportJob::TimerJiamiState()> tag)
         : m_inner(inner)
         , m_tag(std::move(tag))
     {
     }
-    QList<int> tagsAtHint;
+    QList<ExportJob::TimerJiamiState> tagsAtHint;
 
     void message(const QString &text) override { m_inner.message(text); }
     bool hint(const QString &text, bool withCancel = false) override
@@ -150,7 +151,7 @@ public:
 
 private:
     Prompt &m_inner;
-    std::function<int()> m_tag;
+    std::function<ExportJob::TimerJiamiState()> m_tag;
 };
 
 } // namespace
@@ -178,7 +179,7 @@ private slots:
 private:
     void addFixture();
     QString script(const QString &name, const QByteArray &body);
-    bool runAndWait(const QString &mode);
+    bool runAndWait(ExportKind kind);
     QStringList paneLines() const;
     QMap<QString, QByteArray> unpackPackage(const QString &hePath, QStringList *top = nullptr,
                                             QStringList *pics = nullptr);
@@ -188,6 +189,7 @@ private:
     std::unique_ptr<QTemporaryDir> m_dir;
     std::unique_ptr<Store> m_store;
     std::unique_ptr<QPlainTextEdit> m_pane;
+    std::unique_ptr<ActivityLog> m_log;
     std::unique_ptr<ExportJob> m_job;
     ScriptedPrompt m_prompt;
     std::unique_ptr<StateProbePrompt> m_probe;
@@ -218,7 +220,10 @@ void TestExportJob::init()
     m_ctx.store = m_store.get();
     m_probe = std::make_unique<StateProbePrompt>(m_prompt, [this] { return m_job->TimerJiamiTag(); });
     m_ctx.prompt = m_probe.get();
-    m_ctx.MemoTishi = m_pane.get();
+    m_log = std::make_unique<ActivityLog>(appDir);
+    connect(m_log.get(), &ActivityLog::lineLogged, m_pane.get(),
+            [this](const QString &line) { AppendToPane(m_pane.get(), line); });
+    m_ctx.activityLog = m_log.get();
 
     m_scope = QStringLiteral("(3,7)");
     m_job = std::make_unique<ExportJob>(m_ctx, [this] { return m_scope; });
@@ -229,6 +234,7 @@ void TestExportJob::cleanup()
 {
     m_job.reset();
     m_probe.reset();
+    m_log.reset();
     m_pane.reset();
     m_store.reset();
     m_dir.reset();
@@ -284,10 +290,10 @@ QString TestExportJob::script(const QString &name, const QByteArray &body)
     return path;
 }
 
-bool TestExportJob::runAndWait(const QString &mode)
+bool TestExportJob::runAndWait(ExportKind kind)
 {
     QSignalSpy finished(m_job.get(), &ExportJob::finished);
-    m_job->run(mode);
+    m_job->run(kind);
     if (finished.isEmpty() && !finished.wait(60000))
         return false;
     return finished.size() == 1 && finished.at(0).at(0).toBool();
@@ -359,8 +365,8 @@ int TestExportJob::zt(qint64 ryid)
 void TestExportJob::fullExportThroughTheDialog()
 {
     driveSelectionDialog({Id3}, QStringLiteral("RzBitBtn_OK"));
-    QVERIFY(runAndWait(QStringLiteral("1")));
-    QCOMPARE(m_job->TimerJiamiTag(), 100);
+    QVERIFY(runAndWait(ExportKind::All));
+    QCOMPARE(m_job->TimerJiamiTag(), ExportJob::TimerJiamiState::Encrypted);
     QVERIFY(!m_job->isBusy());
     QVERIFY(m_ctx.PendingPackage.isEmpty());
 
@@ -426,7 +432,7 @@ void TestExportJob::incrementalExport()
                 offered << grid->model()->index(row, 1).data().toString();
         return true;
     });
-    QVERIFY(runAndWait(QStringLiteral("0")));
+    QVERIFY(runAndWait(ExportKind::Changed));
     QCOMPARE(offered, QStringList({Id1, Id3}));
 
     const QStringList out = entries(m_ctx.ExportDir);
@@ -448,14 +454,14 @@ void TestExportJob::incrementalExport()
 
     // Nothing changed since: the next incremental export has nobody to offer.
     m_pane->clear();
-    QVERIFY(!runAndWait(QStringLiteral("0")));
+    QVERIFY(!runAndWait(ExportKind::Changed));
     QCOMPARE(paneLines(), QStringList({QStringLiteral("没有更新数据导出!")}));
     QCOMPARE(entries(m_ctx.ExportDir).size(), 1);
 }
 
 void TestExportJob::endsBeforeWriting_data()
 {
-    QTest::addColumn<QString>("mode");
+    QTest::addColumn<ExportKind>("kind");
     QTest::addColumn<QString>("scope");
     QTest::addColumn<bool>("blankPath");
     QTest::addColumn<QString>("selection"); // "none": not reached, "cancel", "untickAll"
@@ -463,27 +469,27 @@ void TestExportJob::endsBeforeWriting_data()
     QTest::addColumn<QString>("hint");
 
     QTest::newRow("blank in the export path")
-        << QStringLiteral("1") << QStringLiteral("(3,7)") << true << QStringLiteral("none") << QString()
+        << ExportKind::All << QStringLiteral("(3,7)") << true << QStringLiteral("none") << QString()
         << QStringLiteral("您所指定的导出目录可能会使程序不能正确运行，请在参数设置中重新指定导出目录！");
     QTest::newRow("changes only outside the scope")
-        << QStringLiteral("0") << QStringLiteral("(11)") << false << QStringLiteral("none")
+        << ExportKind::Changed << QStringLiteral("(11)") << false << QStringLiteral("none")
         << QStringLiteral("没有更新数据导出!") << QString();
-    QTest::newRow("no person in the scope") << QStringLiteral("1") << QStringLiteral("(9999)") << false
+    QTest::newRow("no person in the scope") << ExportKind::All << QStringLiteral("(9999)") << false
                                             << QStringLiteral("none") << QStringLiteral("没有数据导出!") << QString();
     QTest::newRow("malformed scope selects nobody")
-        << QStringLiteral("1") << QStringLiteral("(3) or 1=1") << false << QStringLiteral("none")
+        << ExportKind::All << QStringLiteral("(3) or 1=1") << false << QStringLiteral("none")
         << QStringLiteral("没有数据导出!") << QString();
-    QTest::newRow("cancelled") << QStringLiteral("1") << QStringLiteral("(3,7)") << false << QStringLiteral("cancel")
+    QTest::newRow("cancelled") << ExportKind::All << QStringLiteral("(3,7)") << false << QStringLiteral("cancel")
                                << QString() << QString();
-    QTest::newRow("nothing left ticked") << QStringLiteral("0") << QStringLiteral("(3,7)") << false
+    QTest::newRow("nothing left ticked") << ExportKind::Changed << QStringLiteral("(3,7)") << false
                                          << QStringLiteral("untickAll") << QStringLiteral("没有数据导出!") << QString();
-    QTest::newRow("dialog cannot load") << QStringLiteral("1") << QStringLiteral("(3,7)") << false
+    QTest::newRow("dialog cannot load") << ExportKind::All << QStringLiteral("(3,7)") << false
                                         << QStringLiteral("error") << QString() << QStringLiteral("no such column: X");
 }
 
 void TestExportJob::endsBeforeWriting()
 {
-    QFETCH(QString, mode);
+    QFETCH(ExportKind, kind);
     QFETCH(QString, scope);
     QFETCH(bool, blankPath);
     QFETCH(QString, selection);
@@ -507,7 +513,7 @@ void TestExportJob::endsBeforeWriting()
         return selection == QLatin1String("untickAll");
     });
 
-    QVERIFY(!runAndWait(mode));
+    QVERIFY(!runAndWait(kind));
     QCOMPARE(reached, selection != QLatin1String("none"));
     QCOMPARE(paneLines(), pane.isEmpty() ? QStringList() : QStringList({pane}));
     QCOMPARE(m_prompt.texts(), hint.isEmpty() ? QStringList() : QStringList({hint}));
@@ -516,7 +522,7 @@ void TestExportJob::endsBeforeWriting()
     for (qint64 ryid : {1, 2, 3, 4})
         QCOMPARE(zt(ryid), 0);
     QVERIFY(!m_job->isBusy());
-    QCOMPARE(m_job->TimerJiamiTag(), 0);
+    QCOMPARE(m_job->TimerJiamiTag(), ExportJob::TimerJiamiState::NoPackage);
 }
 
 void TestExportJob::writingFailures_data()
@@ -545,7 +551,7 @@ void TestExportJob::writingFailures()
         photo.write("not a picture");
     }
     m_job->setSelectionStep([](const QString &, QString *) { return true; });
-    QVERIFY(!runAndWait(QStringLiteral("0")));
+    QVERIFY(!runAndWait(ExportKind::Changed));
 
     QCOMPARE(m_prompt.shown.size(), 1);
     QCOMPARE(m_prompt.shown.first().kind, QStringLiteral("message"));
@@ -562,27 +568,28 @@ void TestExportJob::writingFailures()
 
 void TestExportJob::compressorFailures_data()
 {
+    using State = ExportJob::TimerJiamiState;
     QTest::addColumn<QString>("program");
     QTest::addColumn<QString>("hint");
     QTest::addColumn<QString>("pane");
-    QTest::addColumn<int>("tag"); // afterwards; the encryption's own box comes while it is 999
+    QTest::addColumn<State>("tag"); // afterwards; the encryption's own box comes while Encrypting
     QTest::addColumn<QStringList>("left");
 
     QTest::newRow("missing") << QStringLiteral("/nonexistent/7za") << QStringLiteral("数据压缩出错！")
-                             << QStringLiteral("信息导出失败！") << 0 << QStringList();
-    QTest::newRow("fails") << QStringLiteral("/bin/false") << QString() << QStringLiteral("信息导出失败！") << 0
+                             << QStringLiteral("信息导出失败！") << State::NoPackage << QStringList();
+    QTest::newRow("fails") << QStringLiteral("/bin/false") << QString() << QStringLiteral("信息导出失败！") << State::NoPackage
                            << QStringList();
     QTest::newRow("status 1 with an archive") << QStringLiteral("script:7za \"$@\" >/dev/null; exit 1") << QString()
-                                              << QStringLiteral("信息导出失败！") << 0 << QStringList();
+                                              << QStringLiteral("信息导出失败！") << State::NoPackage << QStringList();
     QTest::newRow("crashes") << QStringLiteral("script:7za \"$@\" >/dev/null; kill -9 $$") << QString()
-                             << QStringLiteral("信息导出失败！") << 0 << QStringList();
-    QTest::newRow("no archive") << QStringLiteral("script:exit 0") << QString() << QStringLiteral("信息导出失败！") << 0
+                             << QStringLiteral("信息导出失败！") << State::NoPackage << QStringList();
+    QTest::newRow("no archive") << QStringLiteral("script:exit 0") << QString() << QStringLiteral("信息导出失败！") << State::NoPackage
                                 << QStringList();
     // The package cannot be written: a folder is in its way.
     QTest::newRow("encryption fails") << QStringLiteral(
                                              "script:7za \"$@\" >/dev/null || exit 2; mkdir \"${3%.zip}.he\"")
                                       << QStringLiteral("数据加密过程出现错误，请重新操作！")
-                                      << QStringLiteral("导出失败!") << 100 << QStringList({QStringLiteral(".he")});
+                                      << QStringLiteral("导出失败!") << State::Encrypted << QStringList({QStringLiteral(".he")});
 }
 
 // Every failure after the writing keeps the change records and the marks, and takes the
@@ -592,7 +599,7 @@ void TestExportJob::compressorFailures()
     QFETCH(QString, program);
     QFETCH(QString, hint);
     QFETCH(QString, pane);
-    QFETCH(int, tag);
+    QFETCH(ExportJob::TimerJiamiState, tag);
     QFETCH(QStringList, left);
 
     if (program.startsWith(QLatin1String("script:")))
@@ -600,11 +607,13 @@ void TestExportJob::compressorFailures()
     m_ctx.CompressorProgram = program;
     m_job->setSelectionStep([](const QString &, QString *) { return true; });
 
-    QVERIFY(!runAndWait(QStringLiteral("0")));
+    QVERIFY(!runAndWait(ExportKind::Changed));
     QCOMPARE(m_prompt.texts(), hint.isEmpty() ? QStringList() : QStringList({hint}));
     QCOMPARE(paneLines().last(), pane);
     QCOMPARE(m_job->TimerJiamiTag(), tag);
-    QCOMPARE(m_probe->tagsAtHint, hint.isEmpty() ? QList<int>() : QList<int>({tag == 100 ? 999 : 0}));
+    using State = ExportJob::TimerJiamiState;
+    QCOMPARE(m_probe->tagsAtHint, hint.isEmpty() ? QList<State>()
+                                                 : QList<State>({tag == State::Encrypted ? State::Encrypting : State::NoPackage}));
     QVERIFY(!m_job->isBusy());
     QStringList suffixes;
     for (const QString &name : entries(m_ctx.ExportDir))
@@ -617,7 +626,7 @@ void TestExportJob::compressorFailures()
 
     // A later export with a working compressor goes through.
     m_ctx.CompressorProgram = QStringLiteral("7za");
-    QVERIFY(runAndWait(QStringLiteral("0")));
+    QVERIFY(runAndWait(ExportKind::Changed));
     QCOMPARE(changeKeys(), QList<qint64>({4}));
 }
 
@@ -648,7 +657,7 @@ void TestExportJob::exportFolderFallback()
     m_ctx.ExportDir = m_dir->path() + QStringLiteral("/missing/");
     m_job->setSelectionStep([](const QString &, QString *) { return true; });
 
-    QVERIFY(runAndWait(QStringLiteral("1")));
+    QVERIFY(runAndWait(ExportKind::All));
     const QString dir = expected == QLatin1String("default") ? defaultDir : m_dir->path() + QLatin1Char('/') + expected;
     QCOMPARE(m_ctx.ExportDir, dir);
     QCOMPARE(entries(dir).size(), 1);
@@ -664,7 +673,7 @@ void TestExportJob::unsafePhotoNameStaysInside()
         QStringLiteral("insert into t_jbqk (RYID, IDCARD, XM, ZPWJ, RCLX, ZT) values (5, ?, ?, ?, 3, 0)"),
         {QStringLiteral("../../escaped"), QStringLiteral("钱七"), m_photo}));
     m_job->setSelectionStep([](const QString &, QString *) { return true; });
-    QVERIFY(runAndWait(QStringLiteral("1")));
+    QVERIFY(runAndWait(ExportKind::All));
 
     QStringList pics;
     const QStringList out = entries(m_ctx.ExportDir);
@@ -688,18 +697,18 @@ void TestExportJob::secondExportIsRefused()
     connect(m_job.get(), &ExportJob::progress, this, [&] {
         if (!clickedWhileWriting) {
             clickedWhileWriting = true;
-            m_job->run(QStringLiteral("1"));
+            m_job->run(ExportKind::All);
         }
     });
     QSignalSpy finished(m_job.get(), &ExportJob::finished);
-    m_job->run(QStringLiteral("1"));
+    m_job->run(ExportKind::All);
     QVERIFY(clickedWhileWriting);
     QVERIFY(m_job->isBusy());
     const QString pending = m_ctx.PendingPackage;
     QVERIFY(!pending.isEmpty());
 
     // ... and while the package waits for its archive.
-    m_job->run(QStringLiteral("0"));
+    m_job->run(ExportKind::Changed);
     QCOMPARE(m_ctx.PendingPackage, pending);
     QCOMPARE(paneLines().count(QStringLiteral("上一次导出尚未完成，请稍候再试！")), 2);
 
@@ -716,7 +725,7 @@ void TestExportJob::saveDuringTheWaitKeepsItsChangeRecord()
     m_ctx.CompressorProgram = script(QStringLiteral("slow.sh"), "sleep 1; exec 7za \"$@\"");
     m_job->setSelectionStep([](const QString &, QString *) { return true; });
     QSignalSpy finished(m_job.get(), &ExportJob::finished);
-    m_job->run(QStringLiteral("1"));
+    m_job->run(ExportKind::All);
     QVERIFY(m_job->isBusy());
 
     // Person 3 (category 7, whose save leaves ZT alone) had a change record already;
@@ -733,7 +742,7 @@ void TestExportJob::saveDuringTheWaitKeepsItsChangeRecord()
     for (const QString &name : entries(m_ctx.ExportDir))
         QVERIFY(QFile::remove(m_ctx.ExportDir + name));
     m_ctx.CompressorProgram = QStringLiteral("7za");
-    QVERIFY(runAndWait(QStringLiteral("0")));
+    QVERIFY(runAndWait(ExportKind::Changed));
     const QStringList out = entries(m_ctx.ExportDir);
     QCOMPARE(out.size(), 1);
     const QByteArray basic = unpackPackage(m_ctx.ExportDir + out.first()).value(QStringLiteral("XX8.csv"));
