@@ -33,7 +33,6 @@
 
 namespace {
 
-
 bool defaultLogin(AppContext &ctx)
 {
     LoginDialog login(ctx);

@@ -24,8 +24,7 @@ int paneLineCount(const QPlainTextEdit *pane)
 
 // Runs show(stampedLine) and appends the line to the day's file; false, showing nothing,
 // when the file cannot be opened.
-template<typename Show>
-bool writeLogLine(const QString &appDir, const QString &text, Show show)
+template<typename Show> bool writeLogLine(const QString &appDir, const QString &text, Show show)
 {
     const QString fileName = appDir + QStringLiteral("/Log/Sys") +
                              QDate::currentDate().toString(QStringLiteral("yyyyMMdd")) + QStringLiteral(".Txt");

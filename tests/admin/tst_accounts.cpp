@@ -78,10 +78,10 @@ void TestAccounts::cleanup()
 
 void TestAccounts::addAccount(const QString &loginCode, const QString &password, bool userAdmin)
 {
-    QVERIFY(m_store->ExecSql(
-        QStringLiteral("insert into yhxx (LoginCode, Passwd, UserName, ClassType, _用户管理) "
-                       "values (?, ?, ?, ?, ?)"),
-        {loginCode, PasswordHash(password, QuickPasswordCost), QStringLiteral("管理员"), QStringLiteral("管理员"), userAdmin ? 1 : 0}));
+    QVERIFY(m_store->ExecSql(QStringLiteral("insert into yhxx (LoginCode, Passwd, UserName, ClassType, _用户管理) "
+                                            "values (?, ?, ?, ?, ?)"),
+                             {loginCode, PasswordHash(password, QuickPasswordCost), QStringLiteral("管理员"),
+                              QStringLiteral("管理员"), userAdmin ? 1 : 0}));
 }
 
 QString TestAccounts::passwdOf(const QString &loginCode)

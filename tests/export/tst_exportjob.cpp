@@ -577,19 +577,20 @@ void TestExportJob::compressorFailures_data()
 
     QTest::newRow("missing") << QStringLiteral("/nonexistent/7za") << QStringLiteral("数据压缩出错！")
                              << QStringLiteral("信息导出失败！") << State::NoPackage << QStringList();
-    QTest::newRow("fails") << QStringLiteral("/bin/false") << QString() << QStringLiteral("信息导出失败！") << State::NoPackage
-                           << QStringList();
+    QTest::newRow("fails") << QStringLiteral("/bin/false") << QString() << QStringLiteral("信息导出失败！")
+                           << State::NoPackage << QStringList();
     QTest::newRow("status 1 with an archive") << QStringLiteral("script:7za \"$@\" >/dev/null; exit 1") << QString()
                                               << QStringLiteral("信息导出失败！") << State::NoPackage << QStringList();
     QTest::newRow("crashes") << QStringLiteral("script:7za \"$@\" >/dev/null; kill -9 $$") << QString()
                              << QStringLiteral("信息导出失败！") << State::NoPackage << QStringList();
-    QTest::newRow("no archive") << QStringLiteral("script:exit 0") << QString() << QStringLiteral("信息导出失败！") << State::NoPackage
-                                << QStringList();
+    QTest::newRow("no archive") << QStringLiteral("script:exit 0") << QString() << QStringLiteral("信息导出失败！")
+                                << State::NoPackage << QStringList();
     // The package cannot be written: a folder is in its way.
     QTest::newRow("encryption fails") << QStringLiteral(
                                              "script:7za \"$@\" >/dev/null || exit 2; mkdir \"${3%.zip}.he\"")
                                       << QStringLiteral("数据加密过程出现错误，请重新操作！")
-                                      << QStringLiteral("导出失败!") << State::Encrypted << QStringList({QStringLiteral(".he")});
+                                      << QStringLiteral("导出失败!") << State::Encrypted
+                                      << QStringList({QStringLiteral(".he")});
 }
 
 // Every failure after the writing keeps the change records and the marks, and takes the
@@ -612,8 +613,9 @@ void TestExportJob::compressorFailures()
     QCOMPARE(paneLines().last(), pane);
     QCOMPARE(m_job->TimerJiamiTag(), tag);
     using State = ExportJob::TimerJiamiState;
-    QCOMPARE(m_probe->tagsAtHint, hint.isEmpty() ? QList<State>()
-                                                 : QList<State>({tag == State::Encrypted ? State::Encrypting : State::NoPackage}));
+    QCOMPARE(m_probe->tagsAtHint, hint.isEmpty()
+                                      ? QList<State>()
+                                      : QList<State>({tag == State::Encrypted ? State::Encrypting : State::NoPackage}));
     QVERIFY(!m_job->isBusy());
     QStringList suffixes;
     for (const QString &name : entries(m_ctx.ExportDir))
