@@ -309,6 +309,52 @@ bool appendCsvValue(QByteArray &line, ColumnKind kind, const QVariant &value)
     }
 }
 
+namespace {
+
+// The kind of every column of the statement's first row, which every later row is written by.
+QList<ColumnKind> columnKinds(const Statement &statement)
+{
+    const int columns = statement.columnCount();
+    QList<ColumnKind> kinds;
+    kinds.reserve(columns);
+    for (int i = 0; i < columns; ++i)
+        kinds.append(statement.columnKind(i));
+    return kinds;
+}
+
+// The fields of the statement's current row, comma-separated. A value its column's kind cannot
+// hold leaves its field empty and logs the conversion error; the row goes on.
+void appendCsvRow(QByteArray &buffer, const Statement &statement, const QList<ColumnKind> &kinds, qint64 rowNumber,
+                  const CsvCallbacks &callbacks)
+{
+    for (int i = 0; i < kinds.size(); ++i) {
+        if (i > 0)
+            buffer.append(',');
+        if (statement.isNull(i))
+            continue;
+        const ColumnKind kind = kinds.at(i);
+        bool ok = true;
+        if (kind == ColumnKind::Text) {
+            appendCsvText(buffer, statement.utf8(i));
+        } else if (kind == ColumnKind::Date || kind == ColumnKind::DateTime) {
+            ok = appendCsvDate(buffer, statement.utf8(i));
+        } else {
+            const qsizetype before = buffer.size();
+            ok = appendCsvValue(buffer, kind, statement.value(i));
+            if (!ok)
+                buffer.truncate(before);
+        }
+        if (!ok) {
+            emitLog(callbacks, QStringLiteral("第 %1 行记录[第 %2 字段名:%3]转换出错:%4")
+                                   .arg(rowNumber)
+                                   .arg(i + 1)
+                                   .arg(statement.columnName(i), conversionError(kind, statement.text(i))));
+        }
+    }
+}
+
+} // namespace
+
 CsvResult ExportCsvFile(Store &store, const QString &title, const QString &header, const QString &sql,
                         const QString &path, const CsvCallbacks &callbacks)
 {
@@ -328,11 +374,7 @@ CsvResult ExportCsvFile(Store &store, const QString &title, const QString &heade
         return result;
     }
 
-    const int columns = statement.columnCount();
-    QList<ColumnKind> kinds;
-    kinds.reserve(columns);
-    for (int i = 0; i < columns; ++i)
-        kinds.append(statement.columnKind(i));
+    const QList<ColumnKind> kinds = columnKinds(statement);
 
     PendingFile file(path);
     auto writeFailed = [&]() {
@@ -352,30 +394,7 @@ CsvResult ExportCsvFile(Store &store, const QString &title, const QString &heade
             return writeFailed();
         if (result.rows > 1)
             buffer.append("\r\n");
-        for (int i = 0; i < columns; ++i) {
-            if (i > 0)
-                buffer.append(',');
-            if (statement.isNull(i))
-                continue;
-            const ColumnKind kind = kinds.at(i);
-            bool ok = true;
-            if (kind == ColumnKind::Text) {
-                appendCsvText(buffer, statement.utf8(i));
-            } else if (kind == ColumnKind::Date || kind == ColumnKind::DateTime) {
-                ok = appendCsvDate(buffer, statement.utf8(i));
-            } else {
-                const qsizetype before = buffer.size();
-                ok = appendCsvValue(buffer, kind, statement.value(i));
-                if (!ok)
-                    buffer.truncate(before);
-            }
-            if (!ok) {
-                emitLog(callbacks, QStringLiteral("第 %1 行记录[第 %2 字段名:%3]转换出错:%4")
-                                       .arg(result.rows)
-                                       .arg(i + 1)
-                                       .arg(statement.columnName(i), conversionError(kind, statement.text(i))));
-            }
-        }
+        appendCsvRow(buffer, statement, kinds, result.rows, callbacks);
         if (buffer.size() >= kFlushAt) {
             if (!file.write(buffer))
                 return writeFailed();

@@ -101,20 +101,47 @@ void ExportJob::run(ExportKind kind)
         ~WritingFlag() { flag = false; }
     } writingFlag{m_writing};
 
-    Store &store = *m_ctx.store;
     showPane();
-    ensureExportDir();
-    if (m_ctx.ExportDir.contains(QLatin1Char(' '))) {
-        m_ctx.prompt->hint(
-            QStringLiteral("您所指定的导出目录可能会使程序不能正确运行，请在参数设置中重新指定导出目录！"));
+    if (!prepareExportDir()) {
         emit finished(false);
         return;
     }
-
     // Rows a package left on its way when the program ended are plain change records again.
     restoreChangeMarks();
 
     const QString stamp = uniqueStamp();
+    const QString filter = candidateFilter(kind);
+    if (filter.isEmpty()) {
+        emit finished(false);
+        return;
+    }
+    const QString personFilter = confirmSelection(filter);
+    if (personFilter.isEmpty()) {
+        emit finished(false);
+        return;
+    }
+    const WaitCursor hourglass;
+    if (!writeMarkedPackage(personFilter, m_ctx.ExportDir + stamp)) {
+        emit finished(false);
+        return;
+    }
+    startCompressor();
+}
+
+bool ExportJob::prepareExportDir()
+{
+    ensureExportDir();
+    if (m_ctx.ExportDir.contains(QLatin1Char(' '))) {
+        m_ctx.prompt->hint(
+            QStringLiteral("您所指定的导出目录可能会使程序不能正确运行，请在参数设置中重新指定导出目录！"));
+        return false;
+    }
+    return true;
+}
+
+QString ExportJob::candidateFilter(ExportKind kind)
+{
+    Store &store = *m_ctx.store;
     const bool incremental = kind == ExportKind::Changed;
     QString scope = m_categoryScope ? m_categoryScope() : QString();
     // The scope becomes statement text: anything but a list of numbers selects nobody.
@@ -126,17 +153,19 @@ void ExportJob::run(ExportKind kind)
                 QStringLiteral("select 1 from chgrecord where KeyV in (select RYID from t_jbqk where rclx in ") +
                 scope + QStringLiteral(") limit 1"))) {
             LogToPane(m_ctx, QStringLiteral("没有更新数据导出!"));
-            emit finished(false);
-            return;
+            return QString();
         }
     } else if (!store.SqlExists(QStringLiteral("select 1 from t_jbqk where rclx in ") + scope +
                                 QStringLiteral(" limit 1"))) {
         LogToPane(m_ctx, QStringLiteral("没有数据导出!"));
-        emit finished(false);
-        return;
+        return QString();
     }
+    return ExportFilter(incremental, scope);
+}
 
-    const QString filter = ExportFilter(incremental, scope);
+QString ExportJob::confirmSelection(const QString &filter)
+{
+    Store &store = *m_ctx.store;
     store.ExecSql(QStringLiteral("update t_jbqk set ZT=1 ") + filter);
 
     QString selectionError;
@@ -145,36 +174,36 @@ void ExportJob::run(ExportKind kind)
         if (!selectionError.isEmpty())
             m_ctx.prompt->message(selectionError);
         store.ExecSql(QStringLiteral("update t_jbqk set ZT=0 ") + filter);
-        emit finished(false);
-        return;
+        return QString();
     }
 
     const QString personFilter = PersonFilter(filter);
     if (!store.SqlExists(QStringLiteral("select 1 from t_jbqk") + personFilter + QStringLiteral(" limit 1"))) {
         LogToPane(m_ctx, QStringLiteral("没有数据导出!"));
-        emit finished(false);
-        return;
+        return QString();
     }
+    return personFilter;
+}
 
-    const WaitCursor hourglass;
+bool ExportJob::writeMarkedPackage(const QString &personFilter, const QString &folder)
+{
     LogToPane(m_ctx, QStringLiteral("开始导出..."));
     // The change records as they stand now go with this package. A save from here on adds a
     // fresh "RYXX" row (MarkChanged looks for that name only), which the package leaves alone.
-    store.ExecSql(QStringLiteral("update chgrecord set TableName=? where KeyV in (select RYID from t_jbqk") +
-                      personFilter + QStringLiteral(")"),
-                  {pendingChangeMark()});
+    m_ctx.store->ExecSql(
+        QStringLiteral("update chgrecord set TableName=? where KeyV in (select RYID from t_jbqk") + personFilter +
+            QStringLiteral(")"),
+        {pendingChangeMark()});
 
-    const QString folder = m_ctx.ExportDir + stamp;
     if (!writePackage(personFilter, folder)) {
         restoreChangeMarks();
-        emit finished(false);
-        return;
+        return false;
     }
 
     m_ctx.PendingPackage = folder;
     if (m_ctx.CompressorProgram.isEmpty())
         m_ctx.CompressorProgram = QStringLiteral("7za");
-    startCompressor();
+    return true;
 }
 
 void ExportJob::ensureExportDir()

@@ -61,6 +61,12 @@ signals:
     void finished(bool ok);
 
 private:
+    // The stages of run(); each false or empty result has told the operator why and ends the run.
+    bool prepareExportDir();
+    QString candidateFilter(ExportKind kind);
+    QString confirmSelection(const QString &filter);
+    bool writeMarkedPackage(const QString &personFilter, const QString &folder);
+
     void ensureExportDir();
     QString uniqueStamp() const;
     bool writePackage(const QString &personFilter, const QString &folder);
