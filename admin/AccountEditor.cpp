@@ -112,6 +112,26 @@ AccountEditor::AccountEditor(AppContext &ctx, QWidget *parent)
 
     m_tools = recordToolBar(this);
 
+    QWidget *fields = buildFields();
+    QWidget *permissionPanel = buildPermissionPanel();
+    buildGrid();
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 4);
+    layout->setSpacing(2);
+    layout->addWidget(m_tools.bar);
+    layout->addWidget(fields);
+    layout->addWidget(permissionPanel);
+    layout->addWidget(m_grid, 1);
+    layout->addWidget(new GridFindBar(m_grid, this));
+
+    chainTabOrder();
+    connectControls();
+}
+
+// The account's own boxes: login, name, password and role.
+QWidget *AccountEditor::buildFields()
+{
     auto *fields = new QWidget(this);
     fields->setObjectName(QStringLiteral("RzPanel3"));
     auto *fieldLayout = new QGridLayout(fields);
@@ -141,7 +161,12 @@ AccountEditor::AccountEditor(AppContext &ctx, QWidget *parent)
     addField(0, 1, QStringLiteral("姓名"), m_editUserName);
     addField(1, 0, QStringLiteral("密码"), m_editPasswd);
     addField(1, 1, QStringLiteral("角色"), m_combClassType);
+    return fields;
+}
 
+// One box for every permission column, categories on the left, functions on the right.
+QWidget *AccountEditor::buildPermissionPanel()
+{
     auto *permissionPanel = new QWidget(this);
     permissionPanel->setObjectName(QStringLiteral("RzPanel4"));
     auto *panelLayout = new QVBoxLayout(permissionPanel);
@@ -162,8 +187,13 @@ AccountEditor::AccountEditor(AppContext &ctx, QWidget *parent)
         connect(box, &QCheckBox::toggled, this, [this, i](bool checked) { onPermissionToggled(i, checked); });
         m_permissionBoxes.append(box);
     }
+    return permissionPanel;
+}
 
-    m_model = new AccountListModel(*ctx.store, permissionColumns(), this);
+// The read-only list of accounts the boxes show.
+void AccountEditor::buildGrid()
+{
+    m_model = new AccountListModel(*m_ctx.store, permissionColumns(), this);
     m_grid = new QTableView(this);
     m_grid->setObjectName(QStringLiteral("DBGridEh1"));
     m_grid->setModel(m_model);
@@ -178,16 +208,10 @@ AccountEditor::AccountEditor(AppContext &ctx, QWidget *parent)
     // The list shows a handful of accounts at once, not a sliver under the permission boxes.
     m_grid->setMinimumHeight(m_grid->horizontalHeader()->sizeHint().height() + kVisibleAccounts * 22 +
                              2 * m_grid->frameWidth());
+}
 
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 4);
-    layout->setSpacing(2);
-    layout->addWidget(m_tools.bar);
-    layout->addWidget(fields);
-    layout->addWidget(permissionPanel);
-    layout->addWidget(m_grid, 1);
-    layout->addWidget(new GridFindBar(m_grid, this));
-
+void AccountEditor::chainTabOrder()
+{
     // The boxes first, column by column as they are shown, the tool bar last.
     QList<QWidget *> chain = {m_editLoginCode, m_editUserName, m_editPasswd, m_combClassType};
     QList<QWidget *> functionBoxes;
@@ -196,7 +220,10 @@ AccountEditor::AccountEditor(AppContext &ctx, QWidget *parent)
     chain << functionBoxes << m_grid << m_tools.btnNew << m_tools.btnDel << m_tools.btnSave << m_tools.btnClose;
     for (int i = 1; i < chain.size(); ++i)
         setTabOrder(chain.at(i - 1), chain.at(i));
+}
 
+void AccountEditor::connectControls()
+{
     connect(m_tools.btnNew, &QPushButton::clicked, this, &AccountEditor::BtnNewClick);
     connect(m_tools.btnDel, &QPushButton::clicked, this, &AccountEditor::BtnDelClick);
     connect(m_tools.btnSave, &QPushButton::clicked, this, &AccountEditor::BtnSaveClick);

@@ -46,6 +46,11 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    QWidget *buildFields();
+    QWidget *buildPermissionPanel();
+    void buildGrid();
+    void chainTabOrder();
+    void connectControls();
     void openList(const QString &currentLoginCode);
     void onCurrentRowChanged(const QModelIndex &current, const QModelIndex &previous);
     void onPermissionToggled(int box, bool checked);

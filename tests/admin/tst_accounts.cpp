@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QHeaderView>
@@ -38,6 +39,8 @@ private slots:
     void tabGoesDownEachColumnAndLeavesTheList();
     void findLineMovesToTheAccount();
     void failedWriteIsNotReportedAsSaved();
+    void overlongPasteIsTrimmed_data();
+    void overlongPasteIsTrimmed();
 
 private:
     void addAccount(const QString &loginCode, const QString &password, bool userAdmin = false);
@@ -415,6 +418,40 @@ void TestAccounts::failedWriteIsNotReportedAsSaved()
     form.BtnSaveClick();
     QCOMPARE(m_prompt.texts(), QStringList{QStringLiteral("保存失败！")});
     QCOMPARE(child<QLineEdit>(form, QStringLiteral("Edit_UserName"))->text(), QStringLiteral("管理员"));
+}
+
+void TestAccounts::overlongPasteIsTrimmed_data()
+{
+    QTest::addColumn<QString>("box");
+    QTest::addColumn<QString>("before");
+    QTest::addColumn<QString>("pasted");
+    QTest::addColumn<QString>("kept");
+    const QString twenty = QString(20, QChar(0x5F20)); // 张, two GBK bytes each
+    QTest::newRow("login, 32 bytes") << QStringLiteral("Edit_LoginCode") << QString() << twenty << QString(16, QChar(0x5F20));
+    QTest::newRow("login, odd byte left over") << QStringLiteral("Edit_LoginCode") << QStringLiteral("abc") << twenty
+                                               << QStringLiteral("abc") + QString(14, QChar(0x5F20));
+    QTest::newRow("name, 32 bytes") << QStringLiteral("Edit_UserName") << QString() << twenty + QStringLiteral("x")
+                                    << QString(16, QChar(0x5F20));
+    QTest::newRow("fits whole") << QStringLiteral("Edit_UserName") << QString() << QStringLiteral("李四")
+                                << QStringLiteral("李四");
+}
+
+// A paste longer than the box holds keeps what fits instead of being refused whole.
+void TestAccounts::overlongPasteIsTrimmed()
+{
+    QFETCH(QString, box);
+    QFETCH(QString, before);
+    QFETCH(QString, pasted);
+    QFETCH(QString, kept);
+    AccountEditor form(m_ctx);
+    form.show();
+    auto *edit = child<QLineEdit>(form, box);
+    edit->setFocus();
+    edit->setText(before);
+    edit->end(false);
+    QApplication::clipboard()->setText(pasted);
+    edit->paste();
+    QCOMPARE(edit->text(), kept);
 }
 
 QTEST_MAIN(TestAccounts)
