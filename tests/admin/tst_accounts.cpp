@@ -4,8 +4,8 @@
 #include "store/Passwords.h"
 #include "store/Store.h"
 #include "tests/support/ScriptedPrompt.h"
+#include "tests/support/StoreFixture.h"
 #include "tests/support/TestContext.h"
-#include "tests/support/TestStore.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -18,7 +18,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-class TestAccounts : public QObject {
+class TestAccounts : public QObject, protected StoreFixture {
     Q_OBJECT
 
 private slots:
@@ -56,27 +56,17 @@ private:
         return w;
     }
 
-    std::unique_ptr<QTemporaryDir> m_dir;
-    std::unique_ptr<Store> m_store;
-    ScriptedPrompt m_prompt;
-    AppContext m_ctx;
 };
 
 void TestAccounts::init()
 {
-    m_dir = std::make_unique<QTemporaryDir>();
-    m_store = makeTestStore(m_dir->path());
-    QVERIFY(m_store);
-    m_prompt.clear();
-    m_prompt.hintAnswers.clear();
-    m_ctx = makeTestContext(m_dir->path(), m_store.get(), &m_prompt);
+    QVERIFY(openFixture());
     addAccount(QStringLiteral("admin"), QStringLiteral("initial1234"), true);
 }
 
 void TestAccounts::cleanup()
 {
-    m_store.reset();
-    m_dir.reset();
+    closeFixture();
 }
 
 void TestAccounts::addAccount(const QString &loginCode, const QString &password, bool userAdmin)

@@ -4,14 +4,14 @@
 #include "store/Scrambler.h"
 #include "store/Store.h"
 #include "tests/support/ScriptedPrompt.h"
+#include "tests/support/StoreFixture.h"
 #include "tests/support/TestContext.h"
-#include "tests/support/TestStore.h"
 
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTest>
 
-class TestChangePasswordDialog : public QObject {
+class TestChangePasswordDialog : public QObject, protected StoreFixture {
     Q_OBJECT
 
 private slots:
@@ -38,19 +38,11 @@ private:
     }
     QString stored() { return m_store->SqlScalar(QStringLiteral("select Passwd from yhxx where LoginCode='clerk'")); }
 
-    std::unique_ptr<QTemporaryDir> m_dir;
-    std::unique_ptr<Store> m_store;
-    ScriptedPrompt m_prompt;
-    AppContext m_ctx;
 };
 
 void TestChangePasswordDialog::init()
 {
-    m_dir = std::make_unique<QTemporaryDir>();
-    m_store = makeTestStore(m_dir->path());
-    QVERIFY(m_store);
-    m_prompt.clear();
-    m_ctx = makeTestContext(m_dir->path(), m_store.get(), &m_prompt);
+    QVERIFY(openFixture());
     m_ctx.deployment.AccountOffsetPair = {3, 5};
     m_ctx.Session.LoginCode = QStringLiteral("clerk");
     QVERIFY(m_store->ExecSql(QStringLiteral("insert into yhxx (LoginCode, Passwd, UserName, ClassType) "
@@ -60,8 +52,7 @@ void TestChangePasswordDialog::init()
 
 void TestChangePasswordDialog::cleanup()
 {
-    m_store.reset();
-    m_dir.reset();
+    closeFixture();
 }
 
 void TestChangePasswordDialog::refusalsInOrder_data()

@@ -3,8 +3,7 @@
 #include "shell/AppContext.h"
 #include "store/Store.h"
 #include "tests/support/ScriptedPrompt.h"
-#include "tests/support/TestContext.h"
-#include "tests/support/TestStore.h"
+#include "tests/support/StoreFixture.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -14,7 +13,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-class TestDictionary : public QObject {
+class TestDictionary : public QObject, protected StoreFixture {
     Q_OBJECT
 
 private slots:
@@ -49,24 +48,16 @@ private:
         QVERIFY(model->setData(model->index(row, DictionaryModel::ColumnNAME), name));
     }
 
-    std::unique_ptr<QTemporaryDir> m_dir;
-    std::unique_ptr<Store> m_store;
-    ScriptedPrompt m_prompt;
-    AppContext m_ctx;
 };
 
 void TestDictionary::init()
 {
-    m_dir = std::make_unique<QTemporaryDir>();
-    m_store = makeTestStore(m_dir->path());
-    QVERIFY(m_store);
-    m_ctx = makeTestContext(m_dir->path(), m_store.get(), &m_prompt);
+    QVERIFY(openFixture());
 }
 
 void TestDictionary::cleanup()
 {
-    m_store.reset();
-    m_dir.reset();
+    closeFixture();
 }
 
 void TestDictionary::typeListTakesExtraConfigTypesOnce()

@@ -3,8 +3,7 @@
 #include "store/Scrambler.h"
 #include "store/Store.h"
 #include "tests/support/ScriptedPrompt.h"
-#include "tests/support/TestContext.h"
-#include "tests/support/TestStore.h"
+#include "tests/support/StoreFixture.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -13,7 +12,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-class TestSettings : public QObject {
+class TestSettings : public QObject, protected StoreFixture {
     Q_OBJECT
 
 private slots:
@@ -44,20 +43,11 @@ private:
     QLineEdit *pathBox(SettingsDialog &form) { return form.findChild<QLineEdit *>(QStringLiteral("Edit_ExportPath")); }
     QComboBox *zipBox(SettingsDialog &form) { return form.findChild<QComboBox *>(QStringLiteral("ComboBox_ZipPath")); }
 
-    std::unique_ptr<QTemporaryDir> m_dir;
-    std::unique_ptr<Store> m_store;
-    ScriptedPrompt m_prompt;
-    AppContext m_ctx;
 };
 
 void TestSettings::init()
 {
-    m_dir = std::make_unique<QTemporaryDir>();
-    m_store = makeTestStore(m_dir->path());
-    QVERIFY(m_store);
-    m_prompt.clear();
-    m_prompt.fileAnswers.clear();
-    m_ctx = makeTestContext(m_dir->path(), m_store.get(), &m_prompt);
+    QVERIFY(openFixture());
     m_ctx.ExportDir = m_dir->path() + QStringLiteral("/old/");
     m_ctx.CompressorProgram = QStringLiteral("7za");
     m_ctx.deployment.ZipOffsetPair = {7, 11};
@@ -67,8 +57,7 @@ void TestSettings::init()
 
 void TestSettings::cleanup()
 {
-    m_store.reset();
-    m_dir.reset();
+    closeFixture();
 }
 
 void TestSettings::folderComesOnlyFromTheChooser_data()

@@ -6,8 +6,8 @@
 #include "store/Scrambler.h"
 #include "store/Store.h"
 #include "tests/support/ScriptedPrompt.h"
+#include "tests/support/StoreFixture.h"
 #include "tests/support/TestContext.h"
-#include "tests/support/TestStore.h"
 
 #include <QAction>
 #include <QApplication>
@@ -17,14 +17,10 @@
 #include <QTest>
 
 // Each test gets a fresh database without accounts and a login dialog over it.
-class TestLogin : public QObject {
+class TestLogin : public QObject, protected StoreFixture {
     Q_OBJECT
 
 private:
-    QTemporaryDir *m_dir = nullptr;
-    std::unique_ptr<Store> m_store;
-    ScriptedPrompt m_prompt;
-    AppContext m_ctx;
 
     std::unique_ptr<LoginDialog> openDialog()
     {
@@ -62,11 +58,7 @@ private:
 private slots:
     void init()
     {
-        m_dir = new QTemporaryDir;
-        m_store = makeTestStore(m_dir->path());
-        QVERIFY(m_store);
-        m_prompt.clear();
-        m_ctx = makeTestContext(m_dir->path(), m_store.get(), &m_prompt);
+        QVERIFY(openFixture());
         m_ctx.deployment.AdminInitialPassword = QStringLiteral("abc123def45");
         m_ctx.deployment.AccountOffsetPair = {3, 7};
         // Hashing is slow by design: only the test of the built-in account lets the dialog make one.
@@ -76,8 +68,7 @@ private slots:
 
     void cleanup()
     {
-        m_store.reset();
-        delete m_dir;
+        closeFixture();
     }
 
     void builtInAdminIsCreatedAndGrantsOnlyAccountManagement()

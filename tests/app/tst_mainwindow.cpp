@@ -8,7 +8,7 @@
 #include "shell/AppContext.h"
 #include "store/Store.h"
 #include "tests/support/ScriptedPrompt.h"
-#include "tests/support/TestContext.h"
+#include "tests/support/StoreFixture.h"
 #include "tests/support/TestStore.h"
 
 #include <QAction>
@@ -24,13 +24,10 @@
 #include <QVBoxLayout>
 
 // A main window started over a fresh database, logged in as "Clerk" with the given permissions.
-class TestMainWindow : public QObject {
+class TestMainWindow : public QObject, protected StoreFixture {
     Q_OBJECT
 
 private:
-    QTemporaryDir *m_dir = nullptr;
-    ScriptedPrompt m_prompt;
-    AppContext m_ctx;
     std::unique_ptr<MainWindow> m_main;
 
     void start(const QStringList &granted)
@@ -86,15 +83,13 @@ private:
 private slots:
     void init()
     {
-        m_dir = new QTemporaryDir;
-        m_prompt.clear();
-        m_ctx = makeTestContext(m_dir->path(), nullptr, &m_prompt);
+        QVERIFY(openFixture(StoreKind::None));
     }
 
     void cleanup()
     {
         m_main.reset();
-        delete m_dir;
+        closeFixture();
     }
 
     void groupBarListsEveryGroupAndAction()

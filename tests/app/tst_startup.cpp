@@ -5,7 +5,7 @@
 #include "shell/AppContext.h"
 #include "store/Store.h"
 #include "tests/support/ScriptedPrompt.h"
-#include "tests/support/TestContext.h"
+#include "tests/support/StoreFixture.h"
 #include "tests/support/TestStore.h"
 
 #include <QApplication>
@@ -46,13 +46,10 @@ QByteArray digest(const QString &path)
 
 } // namespace
 
-class TestStartUp : public QObject {
+class TestStartUp : public QObject, protected StoreFixture {
     Q_OBJECT
 
 private:
-    QTemporaryDir *m_dir = nullptr;
-    ScriptedPrompt m_prompt;
-    AppContext m_ctx;
     int m_logins = 0;
 
     QString appPath(const QString &name) const { return m_dir->path() + QLatin1Char('/') + name; }
@@ -85,13 +82,11 @@ private:
 private slots:
     void init()
     {
-        m_dir = new QTemporaryDir;
-        m_prompt.clear();
-        m_ctx = makeTestContext(m_dir->path(), nullptr, &m_prompt);
+        QVERIFY(openFixture(StoreKind::None));
         m_logins = 0;
     }
 
-    void cleanup() { delete m_dir; }
+    void cleanup() { closeFixture(); }
 
     void storeFailureEndsStartUpWithoutCreatingAFile_data()
     {

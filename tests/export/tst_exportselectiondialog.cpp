@@ -3,7 +3,7 @@
 #include "shell/AppContext.h"
 #include "store/Store.h"
 #include "tests/support/ScriptedPrompt.h"
-#include "tests/support/TestStore.h"
+#include "tests/support/StoreFixture.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -11,7 +11,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-class TestExportSelectionDialog : public QObject {
+class TestExportSelectionDialog : public QObject, protected StoreFixture {
     Q_OBJECT
 
 private slots:
@@ -28,25 +28,13 @@ private:
     void addPerson(qint64 ryid, int rclx, const QString &idcard, const QString &xm, int zt = 1);
     int zt(qint64 ryid);
 
-    std::unique_ptr<QTemporaryDir> m_dir;
-    std::unique_ptr<Store> m_store;
-    ScriptedPrompt m_prompt;
-    AppContext m_ctx;
 };
 
 const QString scopeFilter = QStringLiteral(" Where 1=1 and rclx in (1,3,7)");
 
 void TestExportSelectionDialog::init()
 {
-    m_dir = std::make_unique<QTemporaryDir>();
-    QVERIFY(m_dir->isValid());
-    m_store = makeTestStore(m_dir->path());
-    QVERIFY(m_store);
-    m_prompt.clear();
-    m_ctx = AppContext();
-    m_ctx.AppDir = m_dir->path();
-    m_ctx.store = m_store.get();
-    m_ctx.prompt = &m_prompt;
+    QVERIFY(openFixture());
     addPerson(1, 3, QStringLiteral("110101198001010011"), QStringLiteral("张三"));
     addPerson(2, 3, QStringLiteral("110101198001010022"), QStringLiteral("李四"));
     addPerson(3, 7, QStringLiteral("G12345678"), QStringLiteral("王五"));
@@ -56,8 +44,7 @@ void TestExportSelectionDialog::init()
 
 void TestExportSelectionDialog::cleanup()
 {
-    m_store.reset();
-    m_dir.reset();
+    closeFixture();
 }
 
 void TestExportSelectionDialog::addPerson(qint64 ryid, int rclx, const QString &idcard, const QString &xm, int zt)
