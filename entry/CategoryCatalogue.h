@@ -36,7 +36,6 @@ struct CategoryDef {
     bool writesZt = false;         // ZT is in the write list and written 0 (1-5, 8-10)
 
     bool hasForm() const { return !key.isEmpty(); }
-    QString codeText() const { return QString::number(code); }
     // The columns of the update: the write list less RYID, and less RCLX where the update keeps it.
     QStringList updateList() const;
 };

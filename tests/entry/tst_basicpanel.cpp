@@ -6,9 +6,7 @@
 #include "shell/AppContext.h"
 #include "shell/GbkText.h"
 #include "shell/KeyFilters.h"
-#include "tests/support/ScriptedPrompt.h"
-#include "tests/support/TestContext.h"
-#include "tests/support/TestStore.h"
+#include "tests/support/StoreFixture.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -17,7 +15,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
-#include <QTemporaryDir>
 #include <QtTest>
 
 namespace {
@@ -31,7 +28,7 @@ void typeText(QWidget *widget, const QString &text)
 
 } // namespace
 
-class TestBasicPanel : public QObject {
+class TestBasicPanel : public QObject, public StoreFixture {
     Q_OBJECT
 private slots:
     void init();
@@ -64,20 +61,12 @@ private slots:
 private:
     BasicPanel *makePanel();
 
-    std::unique_ptr<QTemporaryDir> m_dir;
-    std::unique_ptr<Store> m_store;
-    ScriptedPrompt m_prompt;
-    AppContext m_ctx;
     std::unique_ptr<BasicPanel> m_panel;
 };
 
 void TestBasicPanel::init()
 {
-    m_dir = std::make_unique<QTemporaryDir>();
-    m_store = makeTestStore(m_dir->path());
-    QVERIFY(m_store);
-    m_ctx = makeTestContext(m_dir->path(), m_store.get(), &m_prompt);
-    m_prompt.clear();
+    QVERIFY(openFixture());
     for (const auto &[province, city] : {std::pair{"北京", "东城区"}, std::pair{"北京", " 西城区 "}, std::pair{"江苏", "南京"}})
         QVERIFY(m_store->ExecSql(QStringLiteral("insert into city (ProvinceName, CityName) values (?, ?)"),
                                  {QString::fromUtf8(province), QString::fromUtf8(city)}));
@@ -89,8 +78,7 @@ void TestBasicPanel::init()
 void TestBasicPanel::cleanup()
 {
     m_panel.reset();
-    m_store.reset();
-    m_dir.reset();
+    closeFixture();
 }
 
 BasicPanel *TestBasicPanel::makePanel()

@@ -84,7 +84,6 @@ void TestCatalogue::rows()
     QCOMPARE(d->title, title);
     QCOMPARE(d->permissionColumn, permission);
     QCOMPARE(d->tabs.size(), tabCount);
-    QCOMPARE(d->codeText(), QString::number(code));
     if (!d->hasForm()) {
         QVERIFY(d->deleteList.isEmpty());
         QVERIFY(d->idCardList.isEmpty());

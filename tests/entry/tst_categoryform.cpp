@@ -9,9 +9,7 @@
 #include "shell/AppContext.h"
 #include "store/Schema.h"
 #include "tests/support/IdentityNumbers.h"
-#include "tests/support/ScriptedPrompt.h"
-#include "tests/support/TestContext.h"
-#include "tests/support/TestStore.h"
+#include "tests/support/StoreFixture.h"
 
 #include <QApplication>
 #include <QCalendarWidget>
@@ -24,7 +22,6 @@
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QTabWidget>
-#include <QTemporaryDir>
 #include <QtTest>
 
 #include <list>
@@ -42,7 +39,7 @@ void typeText(QWidget *widget, const QString &text)
 
 } // namespace
 
-class TestCategoryForm : public QObject {
+class TestCategoryForm : public QObject, public StoreFixture {
     Q_OBJECT
 private slots:
     void init();
@@ -79,10 +76,6 @@ private:
     QString scalar(const QString &sql, const QVariantList &params = {});
     void fillAndSave(const QString &number, const QString &name);
 
-    std::unique_ptr<QTemporaryDir> m_dir;
-    std::unique_ptr<Store> m_store;
-    ScriptedPrompt m_prompt;
-    AppContext m_ctx;
     std::list<CategoryDef> m_defs; // categories made up for the tests; must outlive their forms
     std::unique_ptr<CategoryForm> m_form;
     std::unique_ptr<CategoryForm> m_other;
@@ -90,10 +83,7 @@ private:
 
 void TestCategoryForm::init()
 {
-    m_dir = std::make_unique<QTemporaryDir>();
-    m_store = makeTestStore(m_dir->path());
-    QVERIFY(m_store);
-    m_ctx = makeTestContext(m_dir->path(), m_store.get(), &m_prompt);
+    QVERIFY(openFixture());
     m_ctx.Session = {QStringLiteral("lr01"), QStringLiteral("王五"), QStringLiteral("录入员")};
     m_prompt.clear();
     m_prompt.hintAnswers.clear();
@@ -109,8 +99,7 @@ void TestCategoryForm::cleanup()
     m_form.reset();
     m_other.reset();
     m_defs.clear();
-    m_store.reset();
-    m_dir.reset();
+    closeFixture();
 }
 
 CategoryForm *TestCategoryForm::makeForm(const CategoryDef *def)

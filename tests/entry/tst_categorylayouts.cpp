@@ -9,9 +9,7 @@
 #include "shell/GbkText.h"
 #include "store/Schema.h"
 #include "tests/support/IdentityNumbers.h"
-#include "tests/support/ScriptedPrompt.h"
-#include "tests/support/TestContext.h"
-#include "tests/support/TestStore.h"
+#include "tests/support/StoreFixture.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -21,7 +19,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QTabWidget>
-#include <QTemporaryDir>
 #include <QToolButton>
 #include <QtTest>
 
@@ -967,7 +964,7 @@ std::pair<QString, QString> gridShape(SubRecordGrid *grid)
 
 } // namespace
 
-class TestCategoryLayouts : public QObject {
+class TestCategoryLayouts : public QObject, public StoreFixture {
     Q_OBJECT
 private slots:
     void init();
@@ -987,19 +984,12 @@ private:
     QVariantMap storedPerson();
     void save();
 
-    std::unique_ptr<QTemporaryDir> m_dir;
-    std::unique_ptr<Store> m_store;
-    ScriptedPrompt m_prompt;
-    AppContext m_ctx;
     std::unique_ptr<CategoryForm> m_form;
 };
 
 void TestCategoryLayouts::init()
 {
-    m_dir = std::make_unique<QTemporaryDir>();
-    m_store = makeTestStore(m_dir->path());
-    QVERIFY(m_store);
-    m_ctx = makeTestContext(m_dir->path(), m_store.get(), &m_prompt);
+    QVERIFY(openFixture());
     m_ctx.Session = {u"lr01"_s, u"王五"_s, u"录入员"_s};
     m_prompt.clear();
 
@@ -1022,8 +1012,7 @@ void TestCategoryLayouts::init()
 void TestCategoryLayouts::cleanup()
 {
     m_form.reset();
-    m_store.reset();
-    m_dir.reset();
+    closeFixture();
 }
 
 CategoryForm *TestCategoryLayouts::makeForm(int code)

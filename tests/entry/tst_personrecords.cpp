@@ -4,9 +4,8 @@
 #include "entry/SubRecordModel.h"
 #include "shell/AppContext.h"
 #include "store/Schema.h"
-#include "tests/support/TestStore.h"
+#include "tests/support/StoreFixture.h"
 
-#include <QTemporaryDir>
 #include <QtTest>
 
 using namespace Qt::Literals::StringLiterals;
@@ -19,7 +18,7 @@ const QString kOtherNumber = u"320102198005061234"_s;
 } // namespace
 
 // The statements of a person save and deletion, run without a form.
-class TestPersonRecords : public QObject {
+class TestPersonRecords : public QObject, public StoreFixture {
     Q_OBJECT
 private slots:
     void init();
@@ -39,8 +38,6 @@ private:
     // A model over t_xxjl of personId with one pending row.
     SubRecordModel *pendingStudy(qint64 personId, const QString &number);
 
-    std::unique_ptr<QTemporaryDir> m_dir;
-    std::unique_ptr<Store> m_store;
     SessionInfo m_session{u"lr01"_s, u"王五"_s, u"录入员"_s};
     std::unique_ptr<PersonRecords> m_records;
     std::unique_ptr<SubRecordModel> m_study;
@@ -48,9 +45,7 @@ private:
 
 void TestPersonRecords::init()
 {
-    m_dir = std::make_unique<QTemporaryDir>();
-    m_store = makeTestStore(m_dir->path());
-    QVERIFY(m_store);
+    QVERIFY(openFixture());
     m_records = std::make_unique<PersonRecords>(*m_store, *findCategory(1), m_session);
 }
 
@@ -58,8 +53,7 @@ void TestPersonRecords::cleanup()
 {
     m_study.reset();
     m_records.reset();
-    m_store.reset();
-    m_dir.reset();
+    closeFixture();
 }
 
 QString TestPersonRecords::scalar(const QString &sql, const QVariantList &params)

@@ -2,14 +2,12 @@
 
 #include "entry/SubRecordGrid.h"
 #include "shell/AppContext.h"
-#include "tests/support/ScriptedPrompt.h"
-#include "tests/support/TestStore.h"
+#include "tests/support/StoreFixture.h"
 
 #include <QLineEdit>
-#include <QTemporaryDir>
 #include <QtTest>
 
-class TestSubRecordModel : public QObject {
+class TestSubRecordModel : public QObject, public StoreFixture {
     Q_OBJECT
 private slots:
     void init();
@@ -32,10 +30,6 @@ private slots:
 private:
     SubRecordModel *makeModel();
 
-    std::unique_ptr<QTemporaryDir> m_dir;
-    std::unique_ptr<Store> m_store;
-    ScriptedPrompt m_prompt;
-    AppContext m_ctx;
     std::unique_ptr<SubRecordModel> m_model;
     bool m_allowNewRows = true;
     int m_handlerCalls = 0;
@@ -43,13 +37,7 @@ private:
 
 void TestSubRecordModel::init()
 {
-    m_dir = std::make_unique<QTemporaryDir>();
-    m_store = makeTestStore(m_dir->path());
-    QVERIFY(m_store);
-    m_ctx = AppContext();
-    m_ctx.store = m_store.get();
-    m_ctx.prompt = &m_prompt;
-    m_prompt.clear();
+    QVERIFY(openFixture());
     m_allowNewRows = true;
     m_handlerCalls = 0;
 }
@@ -57,8 +45,7 @@ void TestSubRecordModel::init()
 void TestSubRecordModel::cleanup()
 {
     m_model.reset();
-    m_store.reset();
-    m_dir.reset();
+    closeFixture();
 }
 
 SubRecordModel *TestSubRecordModel::makeModel()
