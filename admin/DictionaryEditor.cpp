@@ -219,6 +219,15 @@ void DictionaryEditor::onCurrentRowChanged(const QModelIndex &current, const QMo
 {
     if (m_restoringRow || !previous.isValid() || current.row() == previous.row())
         return;
+    if (m_model->isBlankNew(previous.row())) {
+        // Leaving a new row that never got a name drops it.
+        const int row = current.row() > previous.row() ? current.row() - 1 : current.row();
+        m_restoringRow = true;
+        m_model->removeAt(previous.row());
+        m_grid->setCurrentIndex(m_model->index(row, current.column()));
+        m_restoringRow = false;
+        return;
+    }
     if (!m_model->post(previous.row())) {
         // The grid stays on a row that could not be stored.
         m_restoringRow = true;
@@ -232,13 +241,21 @@ void DictionaryEditor::BtnNewClick()
     if (m_typeCombo->currentIndex() < 0 || m_model->type().isEmpty())
         return;
     m_grid->commitOpenEditor();
-    if (!m_model->post(m_grid->currentIndex().row()))
-        return;
-    const int row = m_model->appendNew();
+    const int current = m_grid->currentIndex().row();
+    // A new row still without a name is reused rather than left behind.
+    int row = current;
+    if (!m_model->isBlankNew(current)) {
+        if (!m_model->post(current))
+            return;
+        row = m_model->appendNew();
+    }
+    const QModelIndex name = m_model->index(row, DictionaryModel::ColumnNAME);
     m_restoringRow = true;
-    m_grid->setCurrentIndex(m_model->index(row, DictionaryModel::ColumnNAME));
+    m_grid->setCurrentIndex(name);
     m_restoringRow = false;
+    // The operator types the name at once; the type list keeps no focus behind the new row.
     m_grid->setFocus();
+    m_grid->edit(name);
 }
 
 void DictionaryEditor::BtnDelClick()

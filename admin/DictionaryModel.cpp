@@ -147,11 +147,19 @@ bool DictionaryModel::isStored(int row) const
     return row >= 0 && row < m_rows.size() && m_rows.at(row).rowId != 0;
 }
 
+bool DictionaryModel::isBlankNew(int row) const
+{
+    return isPending(row) && m_rows.at(row).rowId == 0 && m_rows.at(row).name.trimmed().isEmpty();
+}
+
 bool DictionaryModel::post(int row)
 {
     if (!isPending(row))
         return true;
     Row &r = m_rows[row];
+    // A nameless entry would show as a blank choice in every form.
+    if (r.name.trimmed().isEmpty())
+        return r.rowId == 0;
     if (r.rowId == 0) {
         if (!m_store.ExecSql(QStringLiteral("insert into jcxx (ID, NAME, Type) values (?, ?, ?)"),
                              {r.id, r.name, r.type}))

@@ -36,7 +36,11 @@ public:
     int appendNew();
     bool isPending(int row) const;
     bool isStored(int row) const;
-    // Writes a pending row; true when nothing was pending or the write succeeded.
+    // An appended row that has no name yet: it is never stored, and leaving it drops it.
+    bool isBlankNew(int row) const;
+    // Writes a pending row; true when nothing was pending or the write succeeded. A row without
+    // a name is never written: a blank new row stays unstored (true), a stored row whose name
+    // was emptied is refused (false) and keeps its stored name.
     bool post(int row);
     // Removes a row from the grid and, when stored, from the table. false when the delete fails.
     bool removeAt(int row);

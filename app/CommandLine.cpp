@@ -17,8 +17,13 @@ std::optional<CommandLine> parseCommandLine(const QStringList &arguments, const 
     const QCommandLineOption checkStart(
         QStringLiteral("check-start"),
         QStringLiteral("Start up to the login window, then end with status 0; messages go to standard error."));
+    const QCommandLineOption restoreBackup(
+        QStringLiteral("restore-backup"),
+        QStringLiteral("Replace the database by the backup copy <file> and end; refused while the program runs."),
+        QStringLiteral("file"));
     parser.addOption(appDir);
     parser.addOption(checkStart);
+    parser.addOption(restoreBackup);
 
     if (!parser.parse(arguments)) {
         *error = parser.errorText();
@@ -36,6 +41,7 @@ std::optional<CommandLine> parseCommandLine(const QStringList &arguments, const 
         return result;
     }
     result.checkStart = parser.isSet(checkStart);
+    result.restoreBackup = parser.value(restoreBackup);
     const QString folder = parser.isSet(appDir) ? parser.value(appDir) : defaultAppDir;
     // A folder that is missing would only surface later as a database failure with a misleading reason.
     if (folder.isEmpty() || !QFileInfo(folder).isDir()) {

@@ -11,6 +11,8 @@ struct CommandLine {
     QString appDir;
     // Start up to the login window, then end with status 0 instead of waiting for a login.
     bool checkStart = false;
+    // Replace the store by this backup copy and end (for an office whose program no longer starts).
+    QString restoreBackup;
     // The help text was asked for: print it and end.
     bool helpRequested = false;
     QString helpText;

@@ -1,6 +1,8 @@
 #include "app/MainWindow.h"
 
 #include "admin/AccountEditor.h"
+#include "admin/BackupRestoreDialog.h"
+#include "admin/BackupService.h"
 #include "admin/ChangePasswordDialog.h"
 #include "admin/DictionaryEditor.h"
 #include "admin/ReferenceDocuments.h"
@@ -18,6 +20,8 @@
 #include "export/ExportJob.h"
 #include "shell/ActivityLog.h"
 #include "shell/AppContext.h"
+#include "shell/Prompt.h"
+#include "store/InstallationLock.h"
 #include "store/Store.h"
 
 #include <QAction>
@@ -30,6 +34,7 @@
 #include <QProgressBar>
 #include <QScrollArea>
 #include <QStatusBar>
+#include <QTimer>
 
 namespace {
 
@@ -122,6 +127,7 @@ MainWindow::MainWindow(AppContext &ctx, QWidget *parent)
 MainWindow::~MainWindow()
 {
     // Docked forms and the export job use the store: they go before it does.
+    delete m_backups;
     delete m_exportJob;
     for (const QPointer<QWidget> &form : std::as_const(m_docked))
         delete form.data();
@@ -146,6 +152,17 @@ MainWindow::StartResult MainWindow::FormCreate()
     if (!m_store)
         return StartResult::StoreFailed;
     m_ctx.store = m_store.get();
+    // Shared with every other running copy; a restore needs the store to itself.
+    QString lockError;
+    m_lock = InstallationLock::acquire(m_ctx.AppDir, InstallationLock::Kind::Shared, &lockError);
+    if (!m_lock)
+        LogToPane(m_ctx.AppDir, QStringLiteral("安装文件夹无法加锁：") + lockError, nullptr);
+    m_backups = new BackupService(m_ctx, this);
+    connect(m_backups, &BackupService::damageFound, this, &MainWindow::onStoreDamaged);
+    connect(m_exportJob, &ExportJob::finished, m_backups, [this](bool ok) {
+        if (ok)
+            m_backups->backup(); // the state just handed over
+    });
 
     EnsureDefaultExportFolder(m_ctx);
 
@@ -221,6 +238,9 @@ void MainWindow::buildActions()
                 AccountEditor dialog(m_ctx, this);
                 dialog.exec();
             });
+    connect(addAction(QStringLiteral("System_Backup"), QStringLiteral("数据备份与恢复"), QStringLiteral("数据备份与恢复"),
+                      false),
+            &QAction::triggered, this, [this] { System_BackupExecute(); });
     connect(addAction(QStringLiteral("System_Passwd"), QStringLiteral("更改密码"), QStringLiteral("更改密码"), false),
             &QAction::triggered, this, [this] {
                 ChangePasswordDialog dialog(m_ctx, this);
@@ -250,7 +270,7 @@ void MainWindow::buildGroupBar()
            QStringLiteral("System_DownLoad")});
     group("RzGroupQuery", QStringLiteral("系统设置"),
           {QStringLiteral("System_jcxx"), QStringLiteral("System_Set"), QStringLiteral("System_User"),
-           QStringLiteral("System_Passwd"), QStringLiteral("System_Close")});
+           QStringLiteral("System_Backup"), QStringLiteral("System_Passwd"), QStringLiteral("System_Close")});
 
     QWidget *info = group("RzGroupInfo", QStringLiteral("当前用户信息"), {});
     m_userInfo = {m_groupBar->addLabel(info, QStringLiteral("用户名:")),
@@ -287,6 +307,45 @@ void MainWindow::FormShow()
     m_userInfo[0]->setText(QStringLiteral("用户名:") + m_ctx.Session.LoginCode);
     m_userInfo[1]->setText(QStringLiteral("姓名:") + m_ctx.Session.UserName);
     m_userInfo[2]->setText(QStringLiteral("角色:") + m_ctx.Session.ClassType);
+    // The check and the day's first backup start once the window is up and run beside it.
+    QTimer::singleShot(0, m_backups, &BackupService::startupCheck);
+}
+
+void MainWindow::System_BackupExecute(const QString &selected)
+{
+    auto mayRestore = [this] {
+        if (m_exportJob->isBusy()) {
+            m_ctx.prompt->message(QStringLiteral("正在导出数据，请导出完毕后再恢复！"));
+            return false;
+        }
+        return true;
+    };
+    auto restore = [this](const QString &file) {
+        m_pendingRestore = file;
+        // The dialog closes first; then the session ends and main restores before the next login.
+        QTimer::singleShot(0, this, &QWidget::close);
+    };
+    BackupRestoreDialog dialog(m_ctx, mayRestore, restore, this);
+    if (!selected.isEmpty())
+        dialog.selectBackup(selected);
+    dialog.exec();
+}
+
+void MainWindow::onStoreDamaged(const QString &reason, const QString &newestSound)
+{
+    const QString found = QStringLiteral("本地数据库已损坏（%1）。\n").arg(reason);
+    if (newestSound.isEmpty()) {
+        m_ctx.prompt->message(found + QStringLiteral("没有可用的备份，请立即停止录入并联系管理员。"));
+        return;
+    }
+    const QString named = QStringLiteral("最新的可用备份是：%1\n").arg(newestSound);
+    QAction *restore = action(QStringLiteral("System_Backup"));
+    if (!restore->isEnabled()) {
+        m_ctx.prompt->message(found + named + QStringLiteral("请用有“用户管理”权限的帐户登录，用“数据备份与恢复”恢复。"));
+        return;
+    }
+    if (m_ctx.prompt->hint(found + named + QStringLiteral("是否现在用它恢复？"), true))
+        System_BackupExecute(newestSound);
 }
 
 QWidget *MainWindow::dockForm(const QString &key, const std::function<QWidget *(QWidget *parent)> &create)

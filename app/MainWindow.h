@@ -11,7 +11,9 @@
 #include <memory>
 
 class ActivityLog;
+class BackupService;
 class DockPane;
+class InstallationLock;
 class GroupBar;
 class QAction;
 class QLabel;
@@ -42,6 +44,12 @@ public:
     void setLoginStep(LoginStep step);
 
     QAction *action(const QString &name) const;
+    BackupService *backupService() const { return m_backups; }
+    // "数据备份与恢复"; selected names the copy to put first in focus (the newest sound one).
+    void System_BackupExecute(const QString &selected = {});
+    // The copy chosen in the restore window: the session has ended and main replaces the store
+    // with it before the login is shown again. Empty when the program simply ends.
+    QString pendingRestore() const { return m_pendingRestore; }
     DockPane *panelGround() const { return m_panelGround; }
     QPlainTextEdit *memoTishi() const { return m_memoTishi; }
     ExportJob *exportJob() const { return m_exportJob; }
@@ -68,9 +76,13 @@ private:
     void FormShow();
     void runExport(ExportKind kind);
     void onExportProgress(int filesDone, int filesTotal, qint64 rowsDone);
+    void onStoreDamaged(const QString &reason, const QString &newestSound);
 
     AppContext &m_ctx;
     std::unique_ptr<Store> m_store;
+    std::unique_ptr<InstallationLock> m_lock;
+    BackupService *m_backups = nullptr;
+    QString m_pendingRestore;
     LoginStep m_loginStep;
     std::function<ExportJob::TimerJiamiState()> m_timerJiamiTagSource;
     bool m_shownOnce = false;

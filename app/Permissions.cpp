@@ -40,6 +40,8 @@ const QList<PermissionBinding> &PermissionBindings()
         list.append({QStringLiteral("_参数设置"), QStringLiteral("System_Set")});
         list.append({QStringLiteral("_用户管理"), QStringLiteral("System_User")});
         list.append({QStringLiteral("_修改密码"), QStringLiteral("System_Passwd")});
+        // Replacing the whole store is for those who administer the accounts.
+        list.append({QStringLiteral("_用户管理"), QStringLiteral("System_Backup")});
         return list;
     }();
     return bindings;

@@ -4,6 +4,7 @@
 #include "shell/AppContext.h"
 #include "shell/Prompt.h"
 #include "store/DeploymentSettings.h"
+#include "store/InstallationPaths.h"
 #include "store/Store.h"
 
 #include <QDir>
@@ -20,6 +21,12 @@ std::unique_ptr<Store> OpenStore(AppContext &ctx)
         store = Store::open(ctx.AppDir + QStringLiteral("/LocalRes.dll"), settings->DatabasePassword,
                             Store::Mode::ReadWrite, &error);
     }
+    // Opened read-only, every later save would fail one by one: end the start instead.
+    if (store) {
+        error = storeWriteProblem(*store, ctx.AppDir);
+        if (!error.isEmpty())
+            store.reset();
+    }
     if (!store) {
         // The operator sees one message; the day's log keeps the reason for whoever installs the program.
         LogToPane(ctx.AppDir, QStringLiteral("本地Access数据库连接失败: ") + error, nullptr);
@@ -27,6 +34,16 @@ std::unique_ptr<Store> OpenStore(AppContext &ctx)
             ctx.prompt->message(QStringLiteral("本地Access数据库连接失败!"));
     }
     return store;
+}
+
+QString storeWriteProblem(const Store &store, const QString &appDir)
+{
+    if (store.isReadOnly())
+        return QStringLiteral("数据库文件只读：") + store.path();
+    // The engine writes its journal beside the file; without it no change can be saved.
+    if (!QFileInfo(appDir).isWritable())
+        return QStringLiteral("数据库所在文件夹不可写：") + appDir;
+    return {};
 }
 
 QString defaultExportFolder(const QString &appDir)
@@ -53,6 +70,12 @@ void LoadSettings(AppContext &ctx)
     ctx.ExportDir = ctx.store->SqlScalar(QStringLiteral("select ConfigValue from config where ConfigName='导出目录'"));
     ctx.CompressorProgram =
         ctx.store->SqlScalar(QStringLiteral("select ConfigValue from config where ConfigName='压缩程序'"));
+    // A copied installation still names the folder it was copied from: use this one's own.
+    if (isOtherInstallationsExportFolder(ctx.AppDir, ctx.ExportDir)) {
+        ctx.ExportDir = defaultExportFolder(ctx.AppDir);
+        ctx.store->ExecSql(QStringLiteral("update config set ConfigValue=? where ConfigName='导出目录'"),
+                           {ctx.ExportDir});
+    }
     if (ctx.ExportDir.isEmpty() || !QFileInfo(ctx.ExportDir).isDir())
         ctx.ExportDir = ctx.AppDir;
     if (ctx.CompressorProgram.isEmpty())

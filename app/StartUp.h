@@ -12,6 +12,9 @@ struct AppContext;
 // file is never created.
 std::unique_ptr<Store> OpenStore(AppContext &ctx);
 
+// Why no change could be saved in the store (file or folder not writable); empty when it can.
+QString storeWriteProblem(const Store &store, const QString &appDir);
+
 // AppDir/数据导出文件夹/, with the trailing separator.
 QString defaultExportFolder(const QString &appDir);
 
@@ -20,4 +23,6 @@ QString defaultExportFolder(const QString &appDir);
 void EnsureDefaultExportFolder(AppContext &ctx);
 
 // ExportDir and CompressorProgram from config, with their in-memory fallbacks (never written back).
+// An 导出目录 that is another installation's default export folder (a copied installation)
+// becomes this installation's default, in memory and in config.
 void LoadSettings(AppContext &ctx);

@@ -4,6 +4,7 @@
 #include "shell/GbkText.h"
 #include "shell/Prompt.h"
 #include "store/FileHelpers.h"
+#include "store/InstallationPaths.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -58,7 +59,7 @@ bool ensurePhotoFolder(const QString &appDir)
 
 QString photoFolder(const QString &appDir)
 {
-    return appDir + QStringLiteral("/Photo");
+    return installationPhotoFolder(appDir);
 }
 
 QString photoFilePath(const QString &appDir, const QString &idCard, const QString &name, const QString &categoryCode)
@@ -178,7 +179,7 @@ void PhotoBox::clear()
 
 void PhotoBox::deletePhotoFile()
 {
-    ::deletePhotoFile(m_ctx.AppDir, m_edit->text());
+    ::deletePhotoFile(m_ctx.AppDir, resolvePhotoPath(m_ctx.AppDir, m_edit->text()));
 }
 
 bool PhotoBox::hasPicture() const
@@ -223,7 +224,7 @@ bool PhotoBox::eventFilter(QObject *watched, QEvent *event)
 bool PhotoBox::Edit_ZPWJKeyPress(QKeyEvent *event)
 {
     if (event->key() == Qt::Key_Backspace) {
-        ::deletePhotoFile(m_ctx.AppDir, m_edit->text());
+        ::deletePhotoFile(m_ctx.AppDir, resolvePhotoPath(m_ctx.AppDir, m_edit->text()));
         m_edit->clear();
         m_image->clear();
         emit photoChanged(QString());
@@ -233,9 +234,11 @@ bool PhotoBox::Edit_ZPWJKeyPress(QKeyEvent *event)
     return !text.isEmpty() && text.at(0).isPrint();
 }
 
-void PhotoBox::showPicture(const QString &path)
+void PhotoBox::showPicture(const QString &stored)
 {
     // A file that is missing or does not decode shows no picture; the person loads regardless.
+    // The box keeps the stored text; a moved installation finds the file in its own Photo folder.
+    const QString path = resolvePhotoPath(m_ctx.AppDir, stored);
     QImage image;
     if (!path.isEmpty() && QFileInfo(path).isFile())
         image.load(path);

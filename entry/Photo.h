@@ -69,7 +69,7 @@ protected:
 private:
     // true when the key was consumed: backspace removes the photo, other characters are dropped.
     bool Edit_ZPWJKeyPress(QKeyEvent *event);
-    void showPicture(const QString &path);
+    void showPicture(const QString &stored);
 
     AppContext &m_ctx;
     QString m_categoryCode;

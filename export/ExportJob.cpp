@@ -288,7 +288,8 @@ bool ExportJob::writePackage(const QString &personFilter, const QString &folder)
     }
 
     const PhotoExportResult photos = ExportPhotos(
-        *m_ctx.store, personFilter, folder, [this](const QString &line) { LogToPane(m_ctx, line); }, workerCount());
+        *m_ctx.store, personFilter, folder, [this](const QString &line) { LogToPane(m_ctx, line); }, workerCount(),
+        m_ctx.AppDir);
     if (!photos.ok) {
         m_ctx.prompt->message(photos.error);
         return false;

@@ -1,6 +1,7 @@
 #include "export/PhotoExport.h"
 
 #include "store/FileHelpers.h"
+#include "store/InstallationPaths.h"
 #include "store/Store.h"
 
 #include <QBuffer>
@@ -117,7 +118,7 @@ QByteArray ResizePhoto(const QString &path, QString *error)
 }
 
 PhotoExportResult ExportPhotos(Store &store, const QString &personFilter, const QString &packageFolder,
-                               const std::function<void(const QString &)> &log, int threads)
+                               const std::function<void(const QString &)> &log, int threads, const QString &appDir)
 {
     PhotoExportResult result;
     Statement statement = store.prepare(QStringLiteral("select IDCARD, RCLX, ZPWJ from t_jbqk ") + personFilter +
@@ -162,7 +163,8 @@ PhotoExportResult ExportPhotos(Store &store, const QString &personFilter, const 
     while ((step = statement.step()) == Statement::Step::Row) {
         const QString idCard = statement.text(0);
         const QString category = statement.text(1);
-        const QString source = statement.text(2);
+        const QString stored = statement.text(2);
+        const QString source = appDir.isEmpty() ? stored : resolvePhotoPath(appDir, stored);
         if (category.isEmpty() || !QFileInfo(source).isFile())
             continue;
         PhotoTask task;

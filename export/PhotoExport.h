@@ -27,5 +27,8 @@ struct PhotoExportResult {
 // owner-only. A missing source or an empty RCLX is skipped; a name that would not be a
 // plain file name inside PIC is skipped with a log line. Stops at the first failure.
 // threads > 1 scales several photos at once; files and messages keep the row order.
+// With appDir given, a stored path that no longer exists is looked up in appDir/Photo by its
+// file name (an installation copied from elsewhere).
 PhotoExportResult ExportPhotos(Store &store, const QString &personFilter, const QString &packageFolder,
-                               const std::function<void(const QString &)> &log = {}, int threads = 1);
+                               const std::function<void(const QString &)> &log = {}, int threads = 1,
+                               const QString &appDir = {});

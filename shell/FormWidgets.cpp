@@ -21,6 +21,8 @@ QPushButton *flatToolButton(const QString &objectName, const QString &caption, Q
     button->setFlat(true);
     button->setAutoDefault(false);
     button->setFocusPolicy(Qt::TabFocus);
+    // A flat button draws no focus frame of its own; without a mark Tab seems to lose the focus.
+    button->setStyleSheet(QStringLiteral("QPushButton:focus { border: 1px dotted palette(text); }"));
     return button;
 }
 

@@ -22,6 +22,12 @@ int gbkLength(const QString &text)
     if (text.isEmpty())
         return 0;
     QStringEncoder encoder("GBK");
+    // A high surrogate at the very end is held back as the start of a pair and would count as
+    // nothing; a character after it makes it count as the replacement it becomes anywhere else.
+    if (text.back().isHighSurrogate()) {
+        const QByteArray flushed = encoder.encode(text + QLatin1Char(' '));
+        return int(flushed.size()) - 1;
+    }
     const QByteArray bytes = encoder.encode(text);
     return int(bytes.size());
 }

@@ -594,6 +594,55 @@ bool Store::inTransaction() const
     return sqlite3_get_autocommit(m_db) == 0;
 }
 
+bool Store::copyInto(Store &target, const std::function<bool(int done, int total)> &progress, QString *error)
+{
+    // About 16 MB per step at the cipher's page size: few steps, yet a saving window waits briefly.
+    constexpr int kPagesPerStep = 16384;
+    // After that many fresh starts the rest is copied in one step, so a busy store still gets its copy.
+    constexpr int kRestartsBeforeOneStep = 3;
+    sqlite3_backup *backup = sqlite3_backup_init(target.m_db, "main", m_db, "main");
+    if (!backup) {
+        setError(error, errorText(target.m_db));
+        return false;
+    }
+    int rc = SQLITE_OK;
+    int restarts = 0;
+    int lastRemaining = -1;
+    bool stopped = false;
+    while (rc == SQLITE_OK || rc == SQLITE_BUSY || rc == SQLITE_LOCKED) {
+        rc = sqlite3_backup_step(backup, restarts >= kRestartsBeforeOneStep ? -1 : kPagesPerStep);
+        const int remaining = sqlite3_backup_remaining(backup);
+        const int total = sqlite3_backup_pagecount(backup);
+        if (lastRemaining >= 0 && remaining > lastRemaining)
+            ++restarts;
+        lastRemaining = remaining;
+        if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED)
+            sqlite3_sleep(50);
+        if (rc != SQLITE_DONE && progress && !progress(total - remaining, total)) {
+            stopped = true;
+            break;
+        }
+    }
+    if (rc == SQLITE_DONE && progress)
+        progress(sqlite3_backup_pagecount(backup), sqlite3_backup_pagecount(backup));
+    const QString stepError = QString::fromUtf8(sqlite3_errstr(rc));
+    const int finish = sqlite3_backup_finish(backup);
+    if (stopped) {
+        setError(error, QStringLiteral("the copy was stopped"));
+        return false;
+    }
+    if (rc != SQLITE_DONE || finish != SQLITE_OK) {
+        setError(error, rc != SQLITE_DONE ? stepError : errorText(target.m_db));
+        return false;
+    }
+    return true;
+}
+
+bool Store::isReadOnly() const
+{
+    return sqlite3_db_readonly(m_db, "main") == 1;
+}
+
 qint64 Store::lastInsertRowId() const
 {
     return sqlite3_last_insert_rowid(m_db);

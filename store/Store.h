@@ -5,6 +5,7 @@
 #include <QVariant>
 #include <QVariantList>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -100,6 +101,15 @@ public:
     bool commit();
     void rollback();
     bool inTransaction() const;
+
+    // Copies this database page by page into target with the engine's online backup, a slice
+    // of pages per step so other connections are not held off for the whole copy. target must
+    // carry the same key. progress(done, total) after every step; returning false stops the
+    // copy. A change made through another connection between steps starts the copy afresh.
+    bool copyInto(Store &target, const std::function<bool(int done, int total)> &progress = {},
+                  QString *error = nullptr);
+    // true when the engine opened the file read-only (file or folder not writable, or Mode::ReadOnly).
+    bool isReadOnly() const;
 
     qint64 lastInsertRowId() const;
     int changes() const;

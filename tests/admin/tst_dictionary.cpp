@@ -28,6 +28,7 @@ private slots:
     void deleteIsImmediate();
     void switchingTypesKeepsTheEditedRow();
     void textTypedInTheGridIsSaved();
+    void namelessRowsAreNeverStored();
 
 private:
     int typeIndex(DictionaryEditor &form, const QString &type) { return int(form.typeNames().indexOf(type)); }
@@ -212,11 +213,42 @@ void TestDictionary::textTypedInTheGridIsSaved()
     auto *grid = form.findChild<QTableView *>(QStringLiteral("DBGridEh1"));
     form.ComboBoxTypeClick(typeIndex(form, QStringLiteral("专家类别")));
     form.BtnNewClick();
-    QVERIFY(grid->hasFocus());
-    QTest::keyClick(grid, Qt::Key_A);
-    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("bc"));
+    // The new row's name cell is open for typing.
+    QVERIFY(grid->isAncestorOf(QApplication::focusWidget()));
+    QCOMPARE(grid->currentIndex().column(), int(DictionaryModel::ColumnNAME));
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("abc"));
     form.BtnSaveClick();
     QCOMPARE(entries(QStringLiteral("专家类别")), QStringLiteral("1:abc"));
+}
+
+void TestDictionary::namelessRowsAreNeverStored()
+{
+    addEntry(1, QStringLiteral("a"), QStringLiteral("级别"));
+    DictionaryEditor form(m_ctx);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowActive(&form));
+    auto *grid = form.findChild<QTableView *>(QStringLiteral("DBGridEh1"));
+    auto *list = form.findChild<QListView *>(QStringLiteral("ComboBoxTypeList"));
+    list->setFocus(Qt::TabFocusReason);
+    list->setCurrentIndex(list->model()->index(typeIndex(form, QStringLiteral("级别")), 0));
+
+    // 新增 twice without typing keeps one blank row; saving it stores nothing.
+    form.BtnNewClick();
+    form.BtnNewClick();
+    QCOMPARE(form.model()->rowCount(), 2);
+    form.BtnSaveClick();
+    QCOMPARE(entries(QStringLiteral("级别")), QStringLiteral("1:a"));
+
+    // Leaving it for another row drops it.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    grid->setCurrentIndex(form.model()->index(0, DictionaryModel::ColumnNAME));
+    QCOMPARE(form.model()->rowCount(), 1);
+
+    // A stored entry whose name is emptied keeps its stored name.
+    setName(form.model(), 0, QStringLiteral("  "));
+    form.BtnSaveClick();
+    QCOMPARE(entries(QStringLiteral("级别")), QStringLiteral("1:a"));
+    QCOMPARE(m_store->SqlScalar(QStringLiteral("select count(*) from jcxx where trim(NAME)=''")), QStringLiteral("0"));
 }
 
 QTEST_MAIN(TestDictionary)

@@ -99,7 +99,7 @@ private slots:
         for (QAction *a : owner.findChildren<QAction *>())
             if (a->isEnabled())
                 enabled << a->objectName();
-        QCOMPARE(enabled, QStringList{QStringLiteral("System_User")});
+        QCOMPARE(enabled, (QStringList{QStringLiteral("System_User"), QStringLiteral("System_Backup")}));
     }
 
     void otherLetterCaseLogsInWithTheStoredCode()

@@ -101,7 +101,7 @@ private slots:
                                  QStringLiteral("RzGroupInfo")};
         const QStringList captions{QStringLiteral("信息管理"), QStringLiteral("信息导出"), QStringLiteral("信息下载区"),
                                    QStringLiteral("系统设置"), QStringLiteral("当前用户信息")};
-        const QList<int> items{14, 2, 4, 5, 0};
+        const QList<int> items{14, 2, 4, 6, 0};
         int previousY = -1;
         for (int i = 0; i < groups.size(); ++i) {
             auto *group = m_main->findChild<QWidget *>(groups.at(i));
@@ -155,7 +155,7 @@ private slots:
         const auto items = m_main->findChild<QWidget *>(QStringLiteral("RzGroupManage"))->findChildren<QPushButton *>();
         for (int i = 0; i < items.size(); ++i)
             QCOMPARE(items.at(i)->isEnabled(), i < 11);
-        QCOMPARE(enabledActions().size(), 11 + 2 + 4 + 5);
+        QCOMPARE(enabledActions().size(), 11 + 2 + 4 + 6);
         QWidget *front = m_main->panelGround()->frontPage();
         QTest::mouseClick(items.at(13), Qt::LeftButton);
         QCOMPARE(m_main->panelGround()->frontPage(), front);

@@ -47,7 +47,10 @@ private slots:
             columns << b.column;
             actions << b.action;
         }
-        QCOMPARE(columns.size(), 17);
+        // 用户管理 also grants 数据备份与恢复; every other column one action.
+        QCOMPARE(columns.size(), 18);
+        QCOMPARE(columns.last(), QStringLiteral("_用户管理"));
+        QCOMPARE(actions.last(), QStringLiteral("System_Backup"));
         QCOMPARE(columns.first(), QStringLiteral("_1_非公有制经济组织高级经营管理人才"));
         QCOMPARE(actions.at(9), QStringLiteral("ManageInfo_gcclyfwrc"));
         QCOMPARE(columns.at(9), QStringLiteral("_10_高层次旅游服务人才"));

@@ -1,3 +1,4 @@
+#include "entry/CategoryLayout.h"
 #include "store/SeedData.h"
 
 #include <QDir>
@@ -177,10 +178,17 @@ void TestSeedData::deliveredDictionary()
     }
 
     const QStringList &nations = names.value(QStringLiteral("民族"));
-    QCOMPARE(nations.size(), 56);
+    QCOMPARE(nations.size(), 58);
     QCOMPARE(nations.first(), QStringLiteral("汉族"));
-    QCOMPARE(nations.last(), QStringLiteral("基诺族"));
-    QCOMPARE(names.value(QStringLiteral("政治面貌")).last(), QStringLiteral("群众"));
+    QCOMPARE(nations.mid(55), QStringLiteral("基诺族,其他,外国血统中国籍人士").split(QLatin1Char(',')));
+    const QStringList &parties = names.value(QStringLiteral("政治面貌"));
+    QCOMPARE(parties.value(11), QStringLiteral("无党派民主人士")); // code 12
+    QCOMPARE(parties.last(), QStringLiteral("群众"));
+    QCOMPARE(names.value(QStringLiteral("健康状况")).last(), QStringLiteral("其他残疾"));
+    QCOMPARE(names.value(QStringLiteral("文化程度")).last(), QStringLiteral("其他"));
+    const QStringList &occupations = names.value(QStringLiteral("从事职业（工种）"));
+    QVERIFY(occupations.contains(QStringLiteral("军人")));
+    QVERIFY(occupations.contains(QStringLiteral("不便分类的其他从业人员")));
     // The form of category 1 carries these as its own items; the dictionary keeps them alike.
     QCOMPARE(names.value(QStringLiteral("到企业前身份")),
              QStringLiteral("干部,聘用制干部,工人,学生,军人,武警,城市其他人员,乡镇农村人员,其他人员,境外人员")
@@ -193,6 +201,19 @@ void TestSeedData::deliveredCities()
     const auto rows = loadCitySeed(seedPath(QStringLiteral("city.txt")), &error);
     QVERIFY2(rows, qPrintable(error));
 
+    // Any city can be chosen into every province-city pair: each must fit the narrowest city box.
+    int narrowest = INT_MAX;
+    QString narrowestBox;
+    for (const CategoryLayout *layout : categoryLayouts()) {
+        for (const FieldDef &field : layout->basicFields) {
+            if (field.kind == FieldKind::ProvinceCity && field.maxLength2 < narrowest) {
+                narrowest = field.maxLength2;
+                narrowestBox = field.objectName + QLatin1Char('2');
+            }
+        }
+    }
+    QCOMPARE(narrowest, 20);
+
     QStringList provinces;
     QHash<QString, QStringList> cities;
     for (const CityRow &row : *rows) {
@@ -202,7 +223,8 @@ void TestSeedData::deliveredCities()
         // The city half of a stored pair must load back whole: it may hold no blank.
         QVERIFY2(!row.CityName.contains(QLatin1Char(' ')), qPrintable(row.CityName));
         const qsizetype bytes = gbkBytes(row.CityName);
-        QVERIFY2(bytes > 0 && bytes <= 35, qPrintable(row.CityName));
+        QVERIFY2(bytes > 0 && bytes <= narrowest,
+                 qPrintable(QStringLiteral("%1: %2 bytes, %3 holds %4").arg(row.CityName).arg(bytes).arg(narrowestBox).arg(narrowest)));
     }
     QCOMPARE(provinces, kProvinces);
     for (const QString &province : kProvinces) {
@@ -213,6 +235,9 @@ void TestSeedData::deliveredCities()
     QCOMPARE(cities.value(QStringLiteral("北京")).size(), 16);
     QCOMPARE(cities.value(QStringLiteral("江苏")).first(), QStringLiteral("南京市"));
     QCOMPARE(cities.value(QStringLiteral("香港")).size(), 18);
+    // The long-named prefectures stay choosable under their short names.
+    QVERIFY(cities.value(QStringLiteral("贵州")).contains(QStringLiteral("黔西南州")));
+    QVERIFY(cities.value(QStringLiteral("新疆")).contains(QStringLiteral("克孜勒苏州")));
 }
 
 QTEST_GUILESS_MAIN(TestSeedData)

@@ -1,0 +1,51 @@
+#pragma once
+
+#include "store/Backups.h"
+
+#include <QList>
+#include <QObject>
+#include <QString>
+
+#include <atomic>
+#include <functional>
+#include <thread>
+
+struct AppContext;
+
+// The store's background work: the check at start, the daily backup and the backup after
+// every export. Each task runs on a thread of its own, one after the other, with its own
+// connections, so the window never waits for it; its outcome is written to the pane.
+class BackupService : public QObject {
+    Q_OBJECT
+public:
+    explicit BackupService(AppContext &ctx, QObject *parent = nullptr);
+    // Stops a copy in progress and waits for the task to end.
+    ~BackupService() override;
+
+    // quick_check of the store; when it is sound and no copy of today exists, a backup.
+    void startupCheck();
+    // A backup now (after an export, before a restore).
+    void backup();
+    bool isBusy() const { return m_worker.joinable(); }
+
+signals:
+    void backupFinished(const BackupResult &result);
+    // The store failed its check; newestSound is the newest copy that passes it (empty when none).
+    void damageFound(const QString &reason, const QString &newestSound);
+    // Every queued task has ended.
+    void idle();
+
+private:
+    using Task = std::function<void()>; // runs on the worker, reports through deliver()
+    void enqueue(Task task);
+    void startNext();
+    void deliver(std::function<void()> onUiThread);
+    void logBackup(const BackupResult &result);
+
+    AppContext &m_ctx;
+    QString m_appDir;
+    QString m_key;
+    QList<Task> m_queue;
+    std::thread m_worker;
+    std::atomic<bool> m_stop{false};
+};

@@ -1,0 +1,66 @@
+#include "app/StoreRestore.h"
+
+#include "shell/ActivityLog.h"
+#include "store/Backups.h"
+#include "store/DeploymentSettings.h"
+#include "store/InstallationLock.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <unistd.h>
+
+namespace {
+
+// A store the backup cannot copy (damaged pages) is kept as it is, linked under Backup/.
+bool keepAsIs(const QString &appDir, QString *kept)
+{
+    const QString folder = backupFolder(appDir);
+    if (!QFileInfo(folder).isDir() &&
+        !QDir(appDir).mkdir(QStringLiteral("Backup"),
+                            QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner))
+        return false;
+    *kept = folder + QStringLiteral("/LocalRes-") +
+            QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddHHmmss")) + QStringLiteral(".replaced");
+    return ::link(QFile::encodeName(storeFilePath(appDir)).constData(), QFile::encodeName(*kept).constData()) == 0;
+}
+
+bool fail(const QString &appDir, const QString &text, QString *message)
+{
+    *message = text;
+    LogToPane(appDir, text, nullptr);
+    return false;
+}
+
+} // namespace
+
+bool RestoreStore(const QString &appDir, const QString &backupFile, bool keepCurrent, QString *message)
+{
+    QString error;
+    const auto settings = DeploymentSettings::load(appDir + QStringLiteral("/deployment.ini"), &error);
+    if (!settings)
+        return fail(appDir, QStringLiteral("恢复失败：") + error, message);
+    const auto lock = InstallationLock::acquire(appDir, InstallationLock::Kind::Exclusive, &error);
+    if (!lock)
+        return fail(appDir, QStringLiteral("恢复失败：") + error + QStringLiteral("，请先退出其他正在运行的程序。"),
+                    message);
+    const QString key = settings->DatabasePassword;
+    QString kept;
+    if (keepCurrent && QFileInfo(storeFilePath(appDir)).isFile()) {
+        const BackupResult current = writeBackup(appDir, key, {}, backupFile);
+        if (current.ok) {
+            kept = current.path;
+        } else if (!keepAsIs(appDir, &kept)) {
+            return fail(appDir, QStringLiteral("恢复失败：当前数据无法保留（") + current.error + QStringLiteral("）"),
+                        message);
+        }
+        LogToPane(appDir, QStringLiteral("恢复前的数据已保留为：") + kept, nullptr);
+    }
+    if (!restoreBackupFile(appDir, key, backupFile, &error))
+        return fail(appDir, QStringLiteral("恢复失败：") + error + QStringLiteral("，当前数据未改动。"), message);
+    *message = QStringLiteral("数据已从备份恢复：") + QFileInfo(backupFile).absoluteFilePath();
+    LogToPane(appDir, *message, nullptr);
+    return true;
+}

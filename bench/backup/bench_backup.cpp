@@ -1,0 +1,136 @@
+// Times a backup of an installation's store against a plain cp of the same file, and the
+// quick_check that the start and every backup run.
+//
+//   xxcj_bench_backup <installation folder> [runs]
+//
+// The folder holds LocalRes.dll and deployment.ini (or the export benchmark's database,
+// keyed with its bench key). Copies go to <folder>/Backup and are removed again.
+
+#include "store/Backups.h"
+#include "store/DeploymentSettings.h"
+#include "store/Store.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values.empty() ? 0 : values[values.size() / 2];
+}
+
+double timeCp(const QString &from, const QString &to, bool sync)
+{
+    QFile::remove(to);
+    QElapsedTimer timer;
+    timer.start();
+    QStringList args{from, to};
+    QProcess::execute(QStringLiteral("cp"), args);
+    if (sync)
+        QProcess::execute(QStringLiteral("sync"), {to});
+    const double seconds = timer.nsecsElapsed() / 1e9;
+    QFile::remove(to);
+    return seconds;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    if (args.size() < 2) {
+        std::fprintf(stderr, "usage: %s <installation folder> [runs]\n", argv[0]);
+        return 2;
+    }
+    const QString folder = QDir(args.at(1)).absolutePath();
+    const int runs = args.size() > 2 ? std::max(1, args.at(2).toInt()) : 5;
+    QString key = QStringLiteral("Bench_Key_123");
+    if (const auto settings = DeploymentSettings::load(folder + QStringLiteral("/deployment.ini")))
+        key = settings->DatabasePassword;
+    const QString store = storeFilePath(folder);
+    QString error;
+    {
+        const auto open = Store::open(store, key, Store::Mode::ReadOnly, &error);
+        if (!open) {
+            std::fprintf(stderr, "cannot open %s: %s\n", qPrintable(store), qPrintable(error));
+            return 1;
+        }
+        std::printf("persons: %s, file: %.1f MB\n",
+                    qPrintable(open->SqlScalar(QStringLiteral("select count(*) from t_jbqk"))),
+                    QFileInfo(store).size() / 1e6);
+    }
+    const QString scratch = folder + QStringLiteral("/bench-cp.tmp");
+    std::vector<double> cp, cpSync, lockedCopy, copyOnly, backup, check;
+    for (int run = 0; run < runs; ++run) {
+        cp.push_back(timeCp(store, scratch, false));
+        cpSync.push_back(timeCp(store, scratch, true));
+
+        QElapsedTimer timer;
+        timer.start();
+        {
+            // For comparison: the file's bytes copied while a read transaction keeps writers out.
+            const auto source = Store::open(store, key, Store::Mode::ReadOnly, &error);
+            if (!source || !source->begin() || source->SqlScalar(QStringLiteral("select count(*) from sqlite_master")).isEmpty()) {
+                std::fprintf(stderr, "cannot lock: %s\n", qPrintable(error));
+                return 1;
+            }
+            QFile::remove(scratch);
+            QProcess::execute(QStringLiteral("cp"), {store, scratch});
+            source->commit();
+        }
+        lockedCopy.push_back(timer.nsecsElapsed() / 1e9);
+        QFile::remove(scratch);
+
+        timer.restart();
+        {
+            const auto source = Store::open(store, key, Store::Mode::ReadOnly, &error);
+            QFile::remove(scratch);
+            const auto copy = Store::create(scratch, key, &error);
+            if (!source || !copy || !copy->ExecSql(QStringLiteral("PRAGMA journal_mode=OFF")) ||
+                !copy->ExecSql(QStringLiteral("PRAGMA synchronous=OFF")) || !source->copyInto(*copy, {}, &error)) {
+                std::fprintf(stderr, "copy failed: %s\n", qPrintable(error));
+                return 1;
+            }
+        }
+        copyOnly.push_back(timer.nsecsElapsed() / 1e9);
+        QFile::remove(scratch);
+
+        timer.restart();
+        const BackupResult result = writeBackup(folder, key);
+        backup.push_back(timer.nsecsElapsed() / 1e9);
+        if (!result.ok) {
+            std::fprintf(stderr, "backup failed: %s\n", qPrintable(result.error));
+            return 1;
+        }
+        QFile::remove(result.path);
+
+        timer.restart();
+        const QString finding = checkStoreFile(store, key);
+        check.push_back(timer.nsecsElapsed() / 1e9);
+        if (!finding.isEmpty()) {
+            std::fprintf(stderr, "quick_check: %s\n", qPrintable(finding));
+            return 1;
+        }
+    }
+    const double base = median(cp);
+    std::printf("median of %d runs (seconds)\n", runs);
+    std::printf("  cp                      %7.3f\n", base);
+    std::printf("  cp + sync               %7.3f\n", median(cpSync));
+    std::printf("  cp under a read lock    %7.3f\n", median(lockedCopy));
+    std::printf("  online backup copy only %7.3f\n", median(copyOnly));
+    std::printf("  backup (copy+sync+proof)%7.3f  = %.2f x cp (target <= 1.5)\n", median(backup),
+                base > 0 ? median(backup) / base : 0);
+    std::printf("  quick_check of the store%7.3f\n", median(check));
+    return 0;
+}

@@ -1,0 +1,239 @@
+#include "store/Backups.h"
+
+#include "store/FileHelpers.h"
+#include "store/Store.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+#include <cerrno>
+#include <cstring>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+
+const QString kStampFormat = QStringLiteral("yyyyMMddHHmmss");
+
+QString backupName(const QDateTime &time)
+{
+    return QStringLiteral("LocalRes-") + time.toString(kStampFormat) + QStringLiteral(".dll");
+}
+
+QString systemError()
+{
+    return QString::fromLocal8Bit(strerror(errno));
+}
+
+bool syncFile(const QString &path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool ok = ::fsync(fd) == 0;
+    ::close(fd);
+    return ok;
+}
+
+bool renameInto(const QString &from, const QString &to, QString *error)
+{
+    if (::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) != 0) {
+        *error = QStringLiteral("cannot rename %1: %2").arg(from, systemError());
+        return false;
+    }
+    syncFolder(QFileInfo(to).absolutePath());
+    return true;
+}
+
+// A byte-for-byte copy, owner-only, synced; refuses to write over anything.
+bool copyOwnerOnly(const QString &from, const QString &to, QString *error)
+{
+    QFile source(from);
+    if (!source.open(QIODevice::ReadOnly)) {
+        *error = QStringLiteral("cannot read %1: %2").arg(from, source.errorString());
+        return false;
+    }
+    const int fd = ::open(QFile::encodeName(to).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        *error = QStringLiteral("cannot create %1: %2").arg(to, systemError());
+        return false;
+    }
+    QFile target;
+    bool ok = target.open(fd, QIODevice::WriteOnly, QFileDevice::DontCloseHandle);
+    QByteArray chunk;
+    while (ok && !(chunk = source.read(1 << 20)).isEmpty())
+        ok = target.write(chunk) == chunk.size();
+    ok = ok && source.error() == QFileDevice::NoError && target.flush() && ::fsync(fd) == 0;
+    target.close();
+    ::close(fd);
+    if (!ok) {
+        *error = QStringLiteral("cannot copy %1 to %2").arg(from, to);
+        QFile::remove(to);
+    }
+    return ok;
+}
+
+void removeOldBackups(const QString &appDir, const QString &spare)
+{
+    const QString spared = spare.isEmpty() ? QString() : QFileInfo(spare).absoluteFilePath();
+    const QList<BackupInfo> backups = listBackups(appDir);
+    for (qsizetype i = KeptBackups; i < backups.size(); ++i) {
+        if (backups.at(i).path != spared)
+            QFile::remove(backups.at(i).path);
+    }
+}
+
+} // namespace
+
+QString storeFilePath(const QString &appDir)
+{
+    return appDir + QStringLiteral("/LocalRes.dll");
+}
+
+QString backupFolder(const QString &appDir)
+{
+    return appDir + QStringLiteral("/Backup");
+}
+
+QList<BackupInfo> listBackups(const QString &appDir)
+{
+    static const QRegularExpression pattern(QStringLiteral("^LocalRes-(\\d{14})\\.dll$"));
+    QList<BackupInfo> backups;
+    const QFileInfoList files = QDir(backupFolder(appDir)).entryInfoList(QDir::Files, QDir::Name | QDir::Reversed);
+    for (const QFileInfo &file : files) {
+        const QRegularExpressionMatch match = pattern.match(file.fileName());
+        if (!match.hasMatch())
+            continue;
+        const QDateTime time = QDateTime::fromString(match.captured(1), kStampFormat);
+        if (time.isValid())
+            backups.append({file.absoluteFilePath(), time, file.size()});
+    }
+    return backups;
+}
+
+QString checkStoreFile(const QString &path, const QString &key)
+{
+    QString error;
+    const std::unique_ptr<Store> store = Store::open(path, key, Store::Mode::ReadOnly, &error);
+    if (!store)
+        return error.isEmpty() ? QStringLiteral("cannot open %1").arg(path) : error;
+    const auto rows = store->query(QStringLiteral("PRAGMA quick_check"));
+    if (!rows)
+        return store->lastError();
+    QStringList findings;
+    for (const QVariantList &row : rows->rows)
+        findings.append(row.value(0).toString());
+    if (findings == QStringList{QStringLiteral("ok")})
+        return {};
+    // The check lists up to a hundred findings; the first few say enough.
+    return findings.mid(0, 3).join(QLatin1String("; "));
+}
+
+bool countPersonsPerCategory(const QString &path, const QString &key, QMap<QString, qint64> *counts, QString *error)
+{
+    const std::unique_ptr<Store> store = Store::open(path, key, Store::Mode::ReadOnly, error);
+    if (!store)
+        return false;
+    const auto rows = store->query(QStringLiteral("select RCLX, count(*) from t_jbqk group by RCLX"));
+    if (!rows) {
+        if (error)
+            *error = store->lastError();
+        return false;
+    }
+    counts->clear();
+    for (const QVariantList &row : rows->rows)
+        counts->insert(row.value(0).toString(), row.value(1).toLongLong());
+    return true;
+}
+
+BackupResult writeBackup(const QString &appDir, const QString &key, const std::function<bool()> &stop,
+                         const QString &spare)
+{
+    BackupResult result;
+    const QString folder = backupFolder(appDir);
+    if (!QFileInfo(folder).isDir() &&
+        !QDir(appDir).mkdir(QStringLiteral("Backup"),
+                            QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner)) {
+        result.error = QStringLiteral("cannot create %1").arg(folder);
+        return result;
+    }
+    // A copy made within the same second as the last one takes the next free second.
+    QDateTime time = QDateTime::currentDateTime();
+    while (QFileInfo::exists(folder + QLatin1Char('/') + backupName(time)))
+        time = time.addSecs(1);
+    const QString target = folder + QLatin1Char('/') + backupName(time);
+    const QString temporary = target + QStringLiteral(".tmp");
+    QFile::remove(temporary);
+    QFile::remove(temporary + QStringLiteral("-journal"));
+
+    const std::unique_ptr<Store> source =
+        Store::open(storeFilePath(appDir), key, Store::Mode::ReadOnly, &result.error);
+    if (!source)
+        return result;
+    bool copied = false;
+    {
+        const std::unique_ptr<Store> copy = Store::create(temporary, key, &result.error);
+        if (!copy)
+            return result;
+        // The copy is not in use until it is proven: no journal and no sync per step; the
+        // whole file is synced once below, before the proof.
+        copy->ExecSql(QStringLiteral("PRAGMA journal_mode=OFF"));
+        copy->ExecSql(QStringLiteral("PRAGMA synchronous=OFF"));
+        copied = source->copyInto(
+            *copy, [&stop](int, int) { return !(stop && stop()); }, &result.error);
+    }
+    if (copied && !syncFile(temporary)) {
+        result.error = QStringLiteral("cannot sync %1: %2").arg(temporary, systemError());
+        copied = false;
+    }
+    if (copied) {
+        const QString finding = checkStoreFile(temporary, key);
+        if (!finding.isEmpty()) {
+            result.error = finding;
+            copied = false;
+        }
+    }
+    if (!copied || !renameInto(temporary, target, &result.error)) {
+        QFile::remove(temporary);
+        return result;
+    }
+    removeOldBackups(appDir, spare);
+    result.ok = true;
+    result.path = target;
+    return result;
+}
+
+bool restoreBackupFile(const QString &appDir, const QString &key, const QString &backupFile, QString *error)
+{
+    QString finding = checkStoreFile(backupFile, key);
+    if (!finding.isEmpty()) {
+        *error = finding;
+        return false;
+    }
+    const QString store = storeFilePath(appDir);
+    const QString temporary = store + QStringLiteral(".restore");
+    QFile::remove(temporary);
+    if (!copyOwnerOnly(backupFile, temporary, error))
+        return false;
+    finding = checkStoreFile(temporary, key);
+    if (!finding.isEmpty()) {
+        *error = finding;
+        QFile::remove(temporary);
+        return false;
+    }
+    // A journal left by the replaced file must never be played back onto the restored one.
+    const QString journal = store + QStringLiteral("-journal");
+    if (QFileInfo::exists(journal) && !QFile::remove(journal)) {
+        *error = QStringLiteral("cannot remove %1").arg(journal);
+        QFile::remove(temporary);
+        return false;
+    }
+    if (!renameInto(temporary, store, error)) {
+        QFile::remove(temporary);
+        return false;
+    }
+    return true;
+}

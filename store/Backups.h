@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QDateTime>
+#include <QList>
+#include <QMap>
+#include <QString>
+
+#include <functional>
+
+// Encrypted copies of the store in AppDir/Backup/LocalRes-<yyyyMMddHHmmss>.dll. A copy is
+// written under a temporary name, synced, opened with the key and checked with quick_check
+// before it is renamed into place; only then are copies beyond the newest ten removed.
+
+inline constexpr int KeptBackups = 10;
+
+struct BackupInfo {
+    QString path;
+    QDateTime time; // from the file name
+    qint64 size = 0;
+};
+
+// AppDir/LocalRes.dll and AppDir/Backup.
+QString storeFilePath(const QString &appDir);
+QString backupFolder(const QString &appDir);
+
+// The copies in the backup folder, newest first. Temporary and foreign files are not listed.
+QList<BackupInfo> listBackups(const QString &appDir);
+
+// Opens a database file read-only with the key and runs PRAGMA quick_check. Empty when the
+// file is sound, otherwise the reason (cannot be opened, or the check's first findings).
+QString checkStoreFile(const QString &path, const QString &key);
+
+// Persons per category code (t_jbqk.RCLX) in a database file; false when it cannot be read.
+bool countPersonsPerCategory(const QString &path, const QString &key, QMap<QString, qint64> *counts,
+                             QString *error = nullptr);
+
+struct BackupResult {
+    bool ok = false;
+    QString path;  // the proven copy
+    QString error; // why there is none
+};
+
+// Writes a proven copy of AppDir/LocalRes.dll from a connection of its own, so it may run on
+// any thread. stop(), when given, is asked between steps; true abandons the copy. The clean-up
+// of old copies spares the copy named by spare (the one about to be restored).
+BackupResult writeBackup(const QString &appDir, const QString &key, const std::function<bool()> &stop = {},
+                         const QString &spare = {});
+
+// Replaces AppDir/LocalRes.dll by a proven copy of backupFile. The caller holds the
+// installation's exclusive lock (no connection to the store is open anywhere). The chosen
+// file is checked first and its copy again before the rename; the store is untouched on failure.
+bool restoreBackupFile(const QString &appDir, const QString &key, const QString &backupFile, QString *error);
