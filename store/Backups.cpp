@@ -160,10 +160,12 @@ BackupResult writeBackup(const QString &appDir, const QString &key, const std::f
         result.error = QStringLiteral("cannot create %1").arg(folder);
         return result;
     }
-    // A copy made within the same second as the last one takes the next free second.
-    QDateTime time = QDateTime::currentDateTime();
-    while (QFileInfo::exists(folder + QLatin1Char('/') + backupName(time)))
-        time = time.addSecs(1);
+    // The newest copy always has the latest name, also when copies follow within one second
+    // (or the clock was set back): the clean-up below goes by the names.
+    QDateTime time = QDateTime::fromSecsSinceEpoch(QDateTime::currentSecsSinceEpoch());
+    const QList<BackupInfo> existing = listBackups(appDir);
+    if (!existing.isEmpty() && existing.first().time >= time)
+        time = existing.first().time.addSecs(1);
     const QString target = folder + QLatin1Char('/') + backupName(time);
     const QString temporary = target + QStringLiteral(".tmp");
     QFile::remove(temporary);

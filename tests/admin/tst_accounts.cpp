@@ -14,6 +14,7 @@
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
@@ -22,6 +23,22 @@ class TestAccounts : public QObject, protected StoreFixture {
     Q_OBJECT
 
 private slots:
+    void toolBarButtonsShowTheFocus()
+    {
+        AccountEditor form(m_ctx);
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        for (const char *name : {"BtnNew", "BtnDel", "BtnSave", "BtnClose"}) {
+            auto *button = form.findChild<QPushButton *>(QString::fromLatin1(name));
+            QVERIFY(button);
+            form.findChild<QLineEdit *>(QStringLiteral("Edit_UserName"))->setFocus();
+            const QImage unfocused = button->grab().toImage();
+            button->setFocus(Qt::TabFocusReason);
+            QVERIFY(button->hasFocus());
+            QVERIFY2(button->grab().toImage() != unfocused, name);
+        }
+    }
+
     void init();
     void cleanup();
 

@@ -3,6 +3,7 @@
 #include "app/StartUp.h"
 
 #include "shell/AppContext.h"
+#include "store/InstallationPaths.h"
 #include "store/Store.h"
 #include "tests/support/ScriptedPrompt.h"
 #include "tests/support/StoreFixture.h"
@@ -13,9 +14,12 @@
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QStringDecoder>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+
+#include <unistd.h>
 
 namespace {
 
@@ -165,6 +169,76 @@ private slots:
         QCOMPARE(m_ctx.store->SqlScalar(QStringLiteral("select count(*) from config where ConfigName='导出目录'")),
                  QStringLiteral("1"));
         QCOMPARE(configValue(*m_ctx.store, QStringLiteral("导出目录")), folder);
+    }
+
+    void readOnlyStoreEndsStartUp()
+    {
+        const QString db = appPath(QStringLiteral("LocalRes.dll"));
+        {
+            auto store = install();
+            QVERIFY(storeWriteProblem(*store, m_dir->path()).isEmpty());
+        }
+        {
+            auto readOnly = Store::open(db, Key, Store::Mode::ReadOnly);
+            QVERIFY(readOnly);
+            QVERIFY(storeWriteProblem(*readOnly, m_dir->path()).contains(db));
+        }
+        // The superuser writes through any file mode; the whole start is checked as an ordinary user.
+        if (geteuid() == 0)
+            return;
+        QVERIFY(QFile::setPermissions(db, QFileDevice::ReadOwner));
+        auto w = makeMain();
+        QCOMPARE(w->FormCreate(), MainWindow::StartResult::StoreFailed);
+        QCOMPARE(m_prompt.texts(), QStringList{Failure});
+        QCOMPARE(m_logins, 0);
+        const QStringList logs = QDir(appPath(QStringLiteral("Log"))).entryList(QDir::Files);
+        QCOMPARE(logs.size(), 1);
+        QFile log(appPath(QStringLiteral("Log/")) + logs.first());
+        QVERIFY(log.open(QIODevice::ReadOnly));
+        QStringDecoder gbk("GBK");
+        const QString text = gbk.decode(log.readAll());
+        QVERIFY(text.contains(QStringLiteral("只读")));
+    }
+
+    void copiedInstallationTakesItsOwnExportFolder_data()
+    {
+        QTest::addColumn<bool>("otherIsInstallation");
+        QTest::addColumn<bool>("otherExists");
+        QTest::addColumn<bool>("becomesOwn");
+        QTest::newRow("another installation's default") << true << true << true;
+        QTest::newRow("the folder it was copied from is gone") << false << false << true;
+        QTest::newRow("a chosen folder of that name") << false << true << false;
+    }
+
+    void copiedInstallationTakesItsOwnExportFolder()
+    {
+        QFETCH(bool, otherIsInstallation);
+        QFETCH(bool, otherExists);
+        QFETCH(bool, becomesOwn);
+        QTemporaryDir other;
+        const QString otherRoot = otherExists ? other.path() : other.path() + QStringLiteral("/gone");
+        const QString otherDefault = otherRoot + QStringLiteral("/数据导出文件夹/");
+        if (otherExists)
+            QVERIFY(QDir().mkpath(otherDefault));
+        if (otherIsInstallation)
+            writeFile(otherRoot + QStringLiteral("/LocalRes.dll"), "x");
+        QVERIFY(QDir(m_dir->path()).mkdir(QStringLiteral("数据导出文件夹")));
+        {
+            auto store = install();
+            QVERIFY(store->ExecSql(
+                QStringLiteral("insert into config (ConfigName, ConfigValue) values ('导出目录', ?)"), {otherDefault}));
+        }
+        auto w = makeMain();
+        QCOMPARE(w->FormCreate(), MainWindow::StartResult::Ready);
+        w->show();
+        const QString own = defaultExportFolder(m_dir->path());
+        if (becomesOwn) {
+            QCOMPARE(m_ctx.ExportDir, own);
+            QCOMPARE(configValue(*m_ctx.store, QStringLiteral("导出目录")), own);
+        } else {
+            QCOMPARE(m_ctx.ExportDir, otherDefault);
+            QCOMPARE(configValue(*m_ctx.store, QStringLiteral("导出目录")), otherDefault);
+        }
     }
 
     void settingsLoadedWithTheirFallbacks_data()

@@ -58,6 +58,7 @@ private slots:
     void unreadableSource();
     void exportRows_data();
     void exportRows();
+    void copiedInstallationExportsItsPhotos();
     void unreadableStopsExport_data();
     void unreadableStopsExport();
 };
@@ -257,6 +258,43 @@ void TestPhotoExport::unreadableStopsExport()
     const PhotoExportResult broken = ExportPhotos(*store, QStringLiteral(" where nothere=1"), package, {}, threads);
     QVERIFY(!broken.ok);
     QVERIFY(!broken.error.isEmpty());
+}
+
+void TestPhotoExport::copiedInstallationExportsItsPhotos()
+{
+    // An installation with a photo stored under its absolute path, copied whole elsewhere and
+    // the original removed, as when an office moves to a new computer.
+    QTemporaryDir root;
+    const QString old = root.filePath(QStringLiteral("old"));
+    const QString copy = root.filePath(QStringLiteral("copy"));
+    const QString stored = old + QStringLiteral("/Photo/110101_张三_3.jpg");
+    {
+        std::unique_ptr<Store> store = makeTestStore(old);
+        QVERIFY(store);
+        QVERIFY(QDir().mkpath(old + QStringLiteral("/Photo")));
+        QVERIFY(saveAs(colourImage(QSize(320, 400)), stored, "JPG"));
+        QVERIFY(store->ExecSql(
+            QStringLiteral("insert into t_jbqk (RYID, IDCARD, RCLX, ZPWJ, ZT) values (1, '110101', 3, ?, 1)"), {stored}));
+        // A Windows path of the same file name resolves alike.
+        QVERIFY(store->ExecSql(QStringLiteral("insert into t_jbqk (RYID, IDCARD, RCLX, ZPWJ, ZT) values "
+                                              "(2, '110102', 3, 'C:\\XXCJ\\Photo\\110101_张三_3.jpg', 1)")));
+    }
+    QVERIFY(QDir().mkpath(copy + QStringLiteral("/Photo")));
+    QVERIFY(QFile::copy(old + QStringLiteral("/LocalRes.dll"), copy + QStringLiteral("/LocalRes.dll")));
+    QVERIFY(QFile::copy(stored, copy + QStringLiteral("/Photo/110101_张三_3.jpg")));
+    QVERIFY(QDir(old).removeRecursively());
+
+    std::unique_ptr<Store> store = Store::open(copy + QStringLiteral("/LocalRes.dll"), QStringLiteral("Test_Key_1234"));
+    QVERIFY(store);
+    const QString package = root.filePath(QStringLiteral("pkg"));
+    QVERIFY(QDir().mkpath(package + QStringLiteral("/PIC")));
+    const QString filter = PersonFilter(ExportFilter(false, QStringLiteral("(3)")));
+    const PhotoExportResult result = ExportPhotos(*store, filter, package, {}, 1, copy);
+    QVERIFY2(result.ok, qPrintable(result.error));
+    QCOMPARE(QDir(package + QStringLiteral("/PIC")).entryList(QDir::Files),
+             (QStringList{QStringLiteral("3_110101.jpg"), QStringLiteral("3_110102.jpg")}));
+    // The stored value stays as peers know it.
+    QCOMPARE(store->SqlScalar(QStringLiteral("select ZPWJ from t_jbqk where RYID=1")), stored);
 }
 
 QTEST_GUILESS_MAIN(TestPhotoExport)
