@@ -318,6 +318,15 @@ void MainWindow::System_BackupExecute(const QString &selected)
             m_ctx.prompt->message(QStringLiteral("正在导出数据，请导出完毕后再恢复！"));
             return false;
         }
+        // Asked now, not after the session has ended: is another copy of the program running?
+        m_lock.reset();
+        QString error;
+        const bool alone = InstallationLock::acquire(m_ctx.AppDir, InstallationLock::Kind::Exclusive, &error) != nullptr;
+        m_lock = InstallationLock::acquire(m_ctx.AppDir, InstallationLock::Kind::Shared);
+        if (!alone) {
+            m_ctx.prompt->message(error + QStringLiteral("，请先退出其他正在运行的程序。"));
+            return false;
+        }
         return true;
     };
     auto restore = [this](const QString &file) {

@@ -38,6 +38,8 @@ bool fail(const QString &appDir, const QString &text, QString *message)
 
 bool RestoreStore(const QString &appDir, const QString &backupFile, bool keepCurrent, QString *message)
 {
+    // As at start: the day's log keeps the outcome also when the program never started.
+    QDir().mkpath(appDir + QStringLiteral("/Log"));
     QString error;
     const auto settings = DeploymentSettings::load(appDir + QStringLiteral("/deployment.ini"), &error);
     if (!settings)
@@ -47,6 +49,11 @@ bool RestoreStore(const QString &appDir, const QString &backupFile, bool keepCur
         return fail(appDir, QStringLiteral("恢复失败：") + error + QStringLiteral("，请先退出其他正在运行的程序。"),
                     message);
     const QString key = settings->DatabasePassword;
+    // A copy that cannot be used is refused before the current store is touched or copied.
+    const QString finding = checkStoreFile(backupFile, key);
+    if (!finding.isEmpty())
+        return fail(appDir, QStringLiteral("恢复失败：备份无法使用（") + finding + QStringLiteral("），当前数据未改动。"),
+                    message);
     QString kept;
     if (keepCurrent && QFileInfo(storeFilePath(appDir)).isFile()) {
         const BackupResult current = writeBackup(appDir, key, {}, backupFile);

@@ -2,6 +2,10 @@
 #include "app/GroupBar.h"
 #include "app/MainWindow.h"
 
+#include "admin/BackupService.h"
+#include "store/Backups.h"
+#include "store/InstallationLock.h"
+
 #include "entry/CategoryCatalogue.h"
 #include "export/ExportJob.h"
 #include "shell/ActivityLog.h"
@@ -19,8 +23,10 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QVBoxLayout>
 
 // A main window started over a fresh database, logged in as "Clerk" with the given permissions.
@@ -52,6 +58,19 @@ private:
         });
         QCOMPARE(m_main->FormCreate(), MainWindow::StartResult::Ready);
         m_main->show();
+    }
+
+    // Answers the restore window that the next trigger opens: 恢复 on its current (newest) copy.
+    void pressRestoreInTheModalWindow()
+    {
+        QTimer::singleShot(0, this, [] {
+            auto *dialog = QApplication::activeModalWidget();
+            QVERIFY(dialog);
+            QCOMPARE(dialog->windowTitle(), QStringLiteral("数据备份与恢复"));
+            QMetaObject::invokeMethod(dialog, "BtnRestoreClick");
+            if (dialog->isVisible())
+                QMetaObject::invokeMethod(dialog, "reject");
+        });
     }
 
     QStringList enabledActions() const
@@ -90,6 +109,69 @@ private slots:
     {
         m_main.reset();
         closeFixture();
+    }
+
+    void dayStartsWithABackupOnceTheWindowShows()
+    {
+        start({});
+        QTRY_VERIFY_WITH_TIMEOUT(m_main->memoTishi()->toPlainText().contains(QStringLiteral("数据已备份：")), 20000);
+        const QList<BackupInfo> backups = listBackups(m_dir->path());
+        QCOMPARE(backups.size(), 1);
+        QVERIFY(m_main->memoTishi()->toPlainText().contains(backups.first().path));
+        QVERIFY(m_prompt.texts().isEmpty());
+    }
+
+    void restoreEndsTheSessionWithTheChosenCopy()
+    {
+        start({QStringLiteral("_用户管理")});
+        QSignalSpy idle(m_main->backupService(), &BackupService::idle);
+        QVERIFY(idle.wait(20000));
+        const QString chosen = listBackups(m_dir->path()).first().path;
+        QAction *restore = m_main->action(QStringLiteral("System_Backup"));
+        QVERIFY(restore->isEnabled());
+
+        // Another running copy of the program: refused before anything is done.
+        {
+            const auto other = InstallationLock::acquire(m_dir->path(), InstallationLock::Kind::Shared);
+            QVERIFY(other);
+            pressRestoreInTheModalWindow();
+            restore->trigger();
+            QVERIFY(m_prompt.lastText().contains(QStringLiteral("另一个程序正在使用本地数据库")));
+            QVERIFY(m_main->pendingRestore().isEmpty());
+            QCOMPARE(listBackups(m_dir->path()).size(), 1);
+        }
+
+        pressRestoreInTheModalWindow();
+        restore->trigger();
+        QCOMPARE(m_main->pendingRestore(), chosen);
+        QTRY_VERIFY(!m_main->isVisible());
+        // The store as it was is kept as the newest copy.
+        QCOMPARE(listBackups(m_dir->path()).size(), 2);
+    }
+
+    void damageFoundNamesTheNewestSoundCopy_data()
+    {
+        QTest::addColumn<QStringList>("granted");
+        QTest::addColumn<QString>("advice");
+        QTest::newRow("may restore") << QStringList{QStringLiteral("_用户管理")} << QStringLiteral("是否现在用它恢复？");
+        QTest::newRow("may not") << QStringList{} << QStringLiteral("用户管理");
+    }
+
+    void damageFoundNamesTheNewestSoundCopy()
+    {
+        QFETCH(QStringList, granted);
+        QFETCH(QString, advice);
+        start(granted);
+        QSignalSpy idle(m_main->backupService(), &BackupService::idle);
+        QVERIFY(idle.wait(20000));
+        m_prompt.hintAnswers.append(false);
+        emit m_main->backupService()->damageFound(QStringLiteral("btreeInitPage() returns error code 11"),
+                                                  QStringLiteral("/x/Backup/LocalRes-20261221080000.dll"));
+        const QString told = m_prompt.lastText();
+        QVERIFY(told.contains(QStringLiteral("本地数据库已损坏（btreeInitPage() returns error code 11）")));
+        QVERIFY(told.contains(QStringLiteral("LocalRes-20261221080000.dll")));
+        QVERIFY2(told.contains(advice), qPrintable(told));
+        QVERIFY(m_main->pendingRestore().isEmpty());
     }
 
     void groupBarListsEveryGroupAndAction()

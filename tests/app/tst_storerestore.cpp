@@ -5,6 +5,7 @@
 #include "store/Store.h"
 #include "tests/support/TestStore.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
@@ -73,12 +74,39 @@ private slots:
         QCOMPARE(counts.value(QStringLiteral("3")), 1);
     }
 
+    void aDamagedStoreIsKeptAsItIs()
+    {
+        const QString store = storeFilePath(m_dir->path());
+        {
+            QFile file(store);
+            QVERIFY(file.open(QIODevice::ReadWrite));
+            file.seek(file.size() / 2);
+            file.write(QByteArray(16, '\x5a'));
+        }
+        QFile damaged(store);
+        QVERIFY(damaged.open(QIODevice::ReadOnly));
+        const QByteArray before = damaged.readAll();
+        damaged.close();
+
+        QString message;
+        QVERIFY2(RestoreStore(m_dir->path(), m_backup, true, &message), qPrintable(message));
+        QCOMPARE(persons(m_dir->path()), 0);
+        const QStringList kept = QDir(backupFolder(m_dir->path())).entryList({QStringLiteral("*.replaced")}, QDir::Files);
+        QCOMPARE(kept.size(), 1);
+        QFile keptFile(backupFolder(m_dir->path()) + QLatin1Char('/') + kept.first());
+        QVERIFY(keptFile.open(QIODevice::ReadOnly));
+        QCOMPARE(keptFile.readAll(), before);
+    }
+
     void aMissingFileChangesNothing()
     {
         QString message;
         QVERIFY(!RestoreStore(m_dir->path(), m_dir->path() + QStringLiteral("/nothere.dll"), false, &message));
         QVERIFY(message.startsWith(QStringLiteral("恢复失败")));
         QCOMPARE(persons(m_dir->path()), 1);
+        // Nothing was copied for a restore that could not happen.
+        QVERIFY(!RestoreStore(m_dir->path(), m_dir->path() + QStringLiteral("/nothere.dll"), true, &message));
+        QCOMPARE(listBackups(m_dir->path()).size(), 1);
     }
 
 private:

@@ -84,6 +84,7 @@ private slots:
     void backspaceDeletesOtherKeysIgnored();
     void backspaceLeavesForeignFile();
     void loadShowsOnlyDecodablePictures();
+    void movedInstallationFindsItsPhotos();
 
 private:
     std::unique_ptr<QTemporaryDir> m_tmp;
@@ -366,6 +367,27 @@ void TestPhoto::backspaceLeavesForeignFile()
     box.loadZPWJ(m_source);
     box.deletePhotoFile();
     QVERIFY(QFile::exists(m_source));
+}
+
+void TestPhoto::movedInstallationFindsItsPhotos()
+{
+    // ZPWJ still names the folder the installation was copied from, which is gone.
+    const QString stored = StorePhoto(m_appDir, m_source, kNumber, kName, QStringLiteral("9"));
+    const QString fileName = QFileInfo(stored).fileName();
+    const QString elsewhere = m_tmp->filePath(QStringLiteral("old/Photo/")) + fileName;
+    PhotoBox box(m_ctx);
+    box.loadZPWJ(elsewhere);
+    QCOMPARE(box.ZPWJ(), elsewhere);
+    QVERIFY(box.hasPicture());
+    box.loadZPWJ(QStringLiteral("D:\\信息采集\\Photo\\") + fileName);
+    QVERIFY(box.hasPicture());
+    box.loadZPWJ(m_tmp->filePath(QStringLiteral("old/Photo/someone_else.jpg")));
+    QVERIFY(!box.hasPicture());
+
+    // Backspace removes this installation's file, the one shown.
+    box.loadZPWJ(elsewhere);
+    QTest::keyClick(box.editZPWJ(), Qt::Key_Backspace);
+    QVERIFY(!QFile::exists(stored));
 }
 
 void TestPhoto::loadShowsOnlyDecodablePictures()
