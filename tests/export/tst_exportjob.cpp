@@ -173,6 +173,7 @@ private slots:
     void exportFolderFallback_data();
     void exportFolderFallback();
     void unsafePhotoNameStaysInside();
+    void movedInstallationExportsItsPhotos();
     void secondExportIsRefused();
     void saveDuringTheWaitKeepsItsChangeRecord();
 
@@ -666,6 +667,30 @@ void TestExportJob::exportFolderFallback()
     if (!defaultExists)
         QCOMPARE(m_store->SqlScalar(QStringLiteral("select ConfigValue from config where ConfigName='导出目录'")),
                  defaultDir);
+}
+
+// The whole installation moved elsewhere: ZPWJ still names the old folder, the photo is found
+// in this installation's Photo folder and goes into the package; the stored value goes out as it is.
+void TestExportJob::movedInstallationExportsItsPhotos()
+{
+    const QString moved = m_dir->path() + QStringLiteral("/moved");
+    m_ctx.store = nullptr;
+    m_store.reset();
+    QVERIFY(QDir().rename(m_ctx.AppDir, moved));
+    m_ctx.AppDir = moved;
+    m_store = Store::open(moved + QStringLiteral("/LocalRes.dll"), QStringLiteral("Test_Key_1234"));
+    QVERIFY(m_store);
+    m_ctx.store = m_store.get();
+    QVERIFY(!QFileInfo::exists(m_photo));
+
+    driveSelectionDialog({}, QStringLiteral("RzBitBtn_OK"));
+    QVERIFY(runAndWait(QStringLiteral("1")));
+    const QStringList out = entries(m_ctx.ExportDir);
+    QCOMPARE(out.size(), 1);
+    QStringList pics;
+    const QMap<QString, QByteArray> csv = unpackPackage(m_ctx.ExportDir + out.first(), nullptr, &pics);
+    QCOMPARE(pics, QStringList({QStringLiteral("3_") + Id1 + QStringLiteral(".jpg")}));
+    QVERIFY(csv.value(QStringLiteral("XX8.csv")).contains(quoted(m_photo)));
 }
 
 // A stored identity number must not steer the photo out of PIC; the package still goes out.
