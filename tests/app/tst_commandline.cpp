@@ -84,6 +84,21 @@ private slots:
         QVERIFY(parsed->helpRequested);
         QVERIFY(parsed->helpText.contains(QLatin1String("--app-dir <folder>")));
         QVERIFY(parsed->helpText.contains(QLatin1String("--check-start")));
+        QVERIFY(parsed->helpText.contains(QLatin1String("--restore-backup <file>")));
+    }
+
+    void restoreBackupTakesItsFile()
+    {
+        QString error;
+        auto parsed = parseCommandLine(arguments({QStringLiteral("--restore-backup"), QStringLiteral("@/user/copy.dll"),
+                                                  QStringLiteral("--app-dir"), QStringLiteral("@/user")}),
+                                       QStringLiteral("/nowhere"), &error);
+        QVERIFY2(parsed, qPrintable(error));
+        QCOMPARE(parsed->restoreBackup, m_dir.path() + QStringLiteral("/user/copy.dll"));
+        QCOMPARE(parsed->appDir, m_dir.path() + QStringLiteral("/user"));
+        parsed = parseCommandLine(arguments({}), m_dir.path() + QStringLiteral("/own/app"), &error);
+        QVERIFY(parsed && parsed->restoreBackup.isEmpty());
+        QVERIFY(!parseCommandLine(arguments({QStringLiteral("--restore-backup")}), m_dir.path(), &error));
     }
 };
 
