@@ -15,6 +15,8 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 enum Column { ColumnTime, ColumnSize, ColumnPersons, ColumnCount };
@@ -115,8 +117,10 @@ void BackupRestoreDialog::fillList()
     }
     m_list->resizeColumnsToContents();
     m_btnRestore->setEnabled(!m_backups.isEmpty());
-    m_status->setText(m_backups.isEmpty() ? QStringLiteral("还没有备份。")
-                                          : QStringLiteral("共%1个备份，保存在%2").arg(m_backups.size()).arg(backupFolder(m_ctx.AppDir)));
+    m_status->setText(
+        m_backups.isEmpty()
+            ? QStringLiteral("还没有备份。")
+            : QStringLiteral("共%1个备份，保存在%2").arg(m_backups.size()).arg(backupFolder(m_ctx.AppDir)));
     if (!m_backups.isEmpty())
         m_list->setCurrentCell(0, ColumnTime);
 }
@@ -166,9 +170,10 @@ void BackupRestoreDialog::BtnRestoreClick()
         return;
     const BackupInfo chosen = m_backups.at(row);
     const QString name = QFileInfo(chosen.path).fileName();
-    if (!m_ctx.prompt->hint(QStringLiteral("用备份[%1]（%2）替换当前数据。\n恢复前先备份当前数据，恢复后请重新登录。\n是否确定？")
-                                .arg(name, timeText(chosen.time)),
-                            true))
+    if (!m_ctx.prompt->hint(
+            QStringLiteral("用备份[%1]（%2）替换当前数据。\n恢复前先备份当前数据，恢复后请重新登录。\n是否确定？")
+                .arg(name, timeText(chosen.time)),
+            true))
         return;
     if (m_mayRestore && !m_mayRestore())
         return;

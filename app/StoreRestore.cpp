@@ -52,7 +52,8 @@ bool RestoreStore(const QString &appDir, const QString &backupFile, bool keepCur
     // A copy that cannot be used is refused before the current store is touched or copied.
     const QString finding = checkStoreFile(backupFile, key);
     if (!finding.isEmpty())
-        return fail(appDir, QStringLiteral("恢复失败：备份无法使用（") + finding + QStringLiteral("），当前数据未改动。"),
+        return fail(appDir,
+                    QStringLiteral("恢复失败：备份无法使用（") + finding + QStringLiteral("），当前数据未改动。"),
                     message);
     QString kept;
     if (keepCurrent && QFileInfo(storeFilePath(appDir)).isFile()) {

@@ -8,8 +8,7 @@
 
 // Runs work on a thread of its own and waits for it with a local event loop, so the window
 // keeps repainting meanwhile; keyboard and mouse input wait until the work is done.
-template <typename Work>
-auto callInBackground(Work work) -> decltype(work())
+template<typename Work> auto callInBackground(Work work) -> decltype(work())
 {
     decltype(work()) result{};
     QEventLoop loop;

@@ -171,8 +171,7 @@ BackupResult writeBackup(const QString &appDir, const QString &key, const std::f
     QFile::remove(temporary);
     QFile::remove(temporary + QStringLiteral("-journal"));
 
-    const std::unique_ptr<Store> source =
-        Store::open(storeFilePath(appDir), key, Store::Mode::ReadOnly, &result.error);
+    const std::unique_ptr<Store> source = Store::open(storeFilePath(appDir), key, Store::Mode::ReadOnly, &result.error);
     if (!source)
         return result;
     bool copied = false;

@@ -18,6 +18,9 @@ public:
     InstallationLock &operator=(const InstallationLock &) = delete;
 
 private:
-    explicit InstallationLock(int fd) : m_fd(fd) {}
+    explicit InstallationLock(int fd)
+        : m_fd(fd)
+    {
+    }
     int m_fd;
 };

@@ -70,11 +70,13 @@ bool keyAndCheck(sqlite3 *db, const QString &key, bool readWrite, QString *error
         setError(error, QStringLiteral("the SQLite library has no encryption"));
         return false;
     }
+    // Set before the first read: a copy of the program committing just now is waited for, and
+    // a locked file is never mistaken for a wrong key or a damaged store.
+    sqlite3_busy_timeout(db, kBusyTimeoutMs);
     if (!runPlain(db, "select count(*) from sqlite_master")) {
         setError(error, errorText(db));
         return false;
     }
-    sqlite3_busy_timeout(db, kBusyTimeoutMs);
     if (readWrite) {
         QString journal;
         if (!runPlain(db, "PRAGMA journal_mode=DELETE", &journal) ||

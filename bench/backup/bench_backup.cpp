@@ -81,7 +81,8 @@ int main(int argc, char **argv)
         {
             // For comparison: the file's bytes copied while a read transaction keeps writers out.
             const auto source = Store::open(store, key, Store::Mode::ReadOnly, &error);
-            if (!source || !source->begin() || source->SqlScalar(QStringLiteral("select count(*) from sqlite_master")).isEmpty()) {
+            if (!source || !source->begin() ||
+                source->SqlScalar(QStringLiteral("select count(*) from sqlite_master")).isEmpty()) {
                 std::fprintf(stderr, "cannot lock: %s\n", qPrintable(error));
                 return 1;
             }

@@ -31,8 +31,8 @@ private slots:
         m_dir = std::make_unique<QTemporaryDir>();
         m_store = makeTestStore(m_dir->path(), Key);
         QVERIFY(m_store);
-        QVERIFY(m_store->ExecSql(
-            QStringLiteral("insert into t_jbqk (RYID, IDCARD, XM, RCLX) values (1, 'A1', '王五', 2), (2, 'A2', '赵六', 2)")));
+        QVERIFY(m_store->ExecSql(QStringLiteral(
+            "insert into t_jbqk (RYID, IDCARD, XM, RCLX) values (1, 'A1', '王五', 2), (2, 'A2', '赵六', 2)")));
         m_prompt.clear();
         m_ctx = makeTestContext(m_dir->path(), m_store.get(), &m_prompt);
         m_ctx.deployment.DatabasePassword = Key;
@@ -92,9 +92,11 @@ private slots:
     {
         const BackupResult older = writeBackup(m_dir->path(), Key);
         QVERIFY(older.ok);
-        QVERIFY(m_store->ExecSql(QStringLiteral("insert into t_jbqk (RYID, IDCARD, XM, RCLX) values (3, 'A3', '钱七', 7)")));
+        QVERIFY(m_store->ExecSql(
+            QStringLiteral("insert into t_jbqk (RYID, IDCARD, XM, RCLX) values (3, 'A3', '钱七', 7)")));
         QString handedOver;
-        BackupRestoreDialog dialog(m_ctx, [] { return true; }, [&](const QString &file) { handedOver = file; });
+        BackupRestoreDialog dialog(
+            m_ctx, [] { return true; }, [&](const QString &file) { handedOver = file; });
         dialog.show();
         QVERIFY(QTest::qWaitForWindowExposed(&dialog));
         QTableWidget *list = dialog.backupList();
@@ -129,7 +131,8 @@ private slots:
         QVERIFY(copy.ok);
         corruptMiddle(copy.path);
         QString handedOver;
-        BackupRestoreDialog dialog(m_ctx, [] { return true; }, [&](const QString &file) { handedOver = file; });
+        BackupRestoreDialog dialog(
+            m_ctx, [] { return true; }, [&](const QString &file) { handedOver = file; });
         dialog.BtnRestoreClick();
         QVERIFY(handedOver.isEmpty());
         QVERIFY(m_prompt.lastText().contains(QStringLiteral("无法使用")));

@@ -45,7 +45,8 @@ private slots:
         const BackupResult empty = writeBackup(m_dir->path(), Key);
         QVERIFY(empty.ok);
         m_backup = empty.path;
-        QVERIFY(store->ExecSql(QStringLiteral("insert into t_jbqk (RYID, IDCARD, XM, RCLX) values (1, 'A1', '李四', 3)")));
+        QVERIFY(
+            store->ExecSql(QStringLiteral("insert into t_jbqk (RYID, IDCARD, XM, RCLX) values (1, 'A1', '李四', 3)")));
     }
     void cleanup() { m_dir.reset(); }
 
@@ -91,7 +92,8 @@ private slots:
         QString message;
         QVERIFY2(RestoreStore(m_dir->path(), m_backup, true, &message), qPrintable(message));
         QCOMPARE(persons(m_dir->path()), 0);
-        const QStringList kept = QDir(backupFolder(m_dir->path())).entryList({QStringLiteral("*.replaced")}, QDir::Files);
+        const QStringList kept =
+            QDir(backupFolder(m_dir->path())).entryList({QStringLiteral("*.replaced")}, QDir::Files);
         QCOMPARE(kept.size(), 1);
         QFile keptFile(backupFolder(m_dir->path()) + QLatin1Char('/') + kept.first());
         QVERIFY(keptFile.open(QIODevice::ReadOnly));

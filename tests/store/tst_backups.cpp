@@ -58,10 +58,12 @@ private slots:
     {
         const BackupResult result = writeBackup(m_dir->path(), Key);
         QVERIFY2(result.ok, qPrintable(result.error));
-        QVERIFY(QFileInfo(result.path).fileName().contains(QRegularExpression(QStringLiteral("^LocalRes-\\d{14}\\.dll$"))));
+        QVERIFY(
+            QFileInfo(result.path).fileName().contains(QRegularExpression(QStringLiteral("^LocalRes-\\d{14}\\.dll$"))));
         // Owner-only, like the store: it holds the same personal data.
         QCOMPARE(QFileInfo(result.path).permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther), 0);
-        QCOMPARE(QDir(backupFolder(m_dir->path())).entryList(QDir::Files), QStringList{QFileInfo(result.path).fileName()});
+        QCOMPARE(QDir(backupFolder(m_dir->path())).entryList(QDir::Files),
+                 QStringList{QFileInfo(result.path).fileName()});
 
         // As encrypted as the store: the key opens it, nothing else does, and it holds the persons.
         QVERIFY(checkStoreFile(result.path, Key).isEmpty());
