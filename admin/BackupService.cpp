@@ -45,27 +45,38 @@ BackupService::~BackupService()
 void BackupService::startupCheck()
 {
     enqueue([this] {
-        const QString reason = checkStoreFile(storeFilePath(m_appDir), m_key);
-        if (!reason.isEmpty()) {
-            const QString sound = newestSoundBackup(m_appDir, m_key);
-            deliver([this, reason, sound] {
-                LogToPane(m_ctx, QStringLiteral("本地数据库检查发现损坏：") + reason);
-                emit damageFound(reason, sound);
+        // The day's first backup is the check as well: its copy holds the store's pages as they are.
+        const bool backupDue = !hasBackupOfToday(m_appDir);
+        const auto stop = [this] { return m_stop.load(); };
+        const BackupResult result =
+            backupDue ? writeBackup(m_appDir, m_key, stop) : checkStoreByCopy(m_appDir, m_key, stop);
+        if (backupDue || result.damaged)
+            report(result);
+        else if (!result.ok && !m_stop)
+            deliver([this, reason = result.error] {
+                LogToPane(m_ctx, QStringLiteral("本地数据库检查未能完成：") + reason);
             });
-            return;
-        }
-        if (hasBackupOfToday(m_appDir))
-            return;
-        const BackupResult result = writeBackup(m_appDir, m_key, [this] { return m_stop.load(); });
-        deliver([this, result] { logBackup(result); });
     });
 }
 
 void BackupService::backup()
 {
-    enqueue([this] {
-        const BackupResult result = writeBackup(m_appDir, m_key, [this] { return m_stop.load(); });
+    enqueue([this] { report(writeBackup(m_appDir, m_key, [this] { return m_stop.load(); })); });
+}
+
+void BackupService::report(const BackupResult &result)
+{
+    // A copy given up at the program's end says nothing about the store.
+    if (m_stop)
+        return;
+    if (!result.damaged) {
         deliver([this, result] { logBackup(result); });
+        return;
+    }
+    const QString sound = newestSoundBackup(m_appDir, m_key);
+    deliver([this, reason = result.error, sound] {
+        LogToPane(m_ctx, QStringLiteral("本地数据库检查发现损坏：") + reason);
+        emit damageFound(reason, sound);
     });
 }
 

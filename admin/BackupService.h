@@ -22,9 +22,10 @@ public:
     // Stops a copy in progress and waits for the task to end.
     ~BackupService() override;
 
-    // quick_check of the store; when it is sound and no copy of today exists, a backup.
+    // quick_check of the store through a copy (the day's backup when none of today exists yet);
+    // a damaged store is reported with damageFound instead of a backup line.
     void startupCheck();
-    // A backup now (after an export, before a restore).
+    // A backup now (after an export).
     void backup();
     bool isBusy() const { return m_worker.joinable(); }
 
@@ -40,6 +41,8 @@ private:
     void enqueue(Task task);
     void startNext();
     void deliver(std::function<void()> onUiThread);
+    // On the worker: a damaged store is reported as such, any other outcome as the backup's line.
+    void report(const BackupResult &result);
     void logBackup(const BackupResult &result);
 
     AppContext &m_ctx;

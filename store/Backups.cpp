@@ -149,28 +149,27 @@ bool countPersonsPerCategory(const QString &path, const QString &key, QMap<QStri
     return true;
 }
 
-BackupResult writeBackup(const QString &appDir, const QString &key, const std::function<bool()> &stop,
-                         const QString &spare)
+namespace {
+
+bool ensureBackupFolder(const QString &appDir, QString *error)
+{
+    const QString folder = backupFolder(appDir);
+    if (QFileInfo(folder).isDir() ||
+        QDir(appDir).mkdir(QStringLiteral("Backup"),
+                           QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner))
+        return true;
+    *error = QStringLiteral("cannot create %1").arg(folder);
+    return false;
+}
+
+// Copies the store into temporary with the online backup, syncs and proves the copy. The copy
+// holds the store's pages as they are, so a damaged page in the store fails it too (damaged).
+BackupResult copyAndProve(const QString &appDir, const QString &key, const QString &temporary,
+                          const std::function<bool()> &stop)
 {
     BackupResult result;
-    const QString folder = backupFolder(appDir);
-    if (!QFileInfo(folder).isDir() &&
-        !QDir(appDir).mkdir(QStringLiteral("Backup"),
-                            QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner)) {
-        result.error = QStringLiteral("cannot create %1").arg(folder);
-        return result;
-    }
-    // The newest copy always has the latest name, also when copies follow within one second
-    // (or the clock was set back): the clean-up below goes by the names.
-    QDateTime time = QDateTime::fromSecsSinceEpoch(QDateTime::currentSecsSinceEpoch());
-    const QList<BackupInfo> existing = listBackups(appDir);
-    if (!existing.isEmpty() && existing.first().time >= time)
-        time = existing.first().time.addSecs(1);
-    const QString target = folder + QLatin1Char('/') + backupName(time);
-    const QString temporary = target + QStringLiteral(".tmp");
     QFile::remove(temporary);
     QFile::remove(temporary + QStringLiteral("-journal"));
-
     const std::unique_ptr<Store> source = Store::open(storeFilePath(appDir), key, Store::Mode::ReadOnly, &result.error);
     if (!source)
         return result;
@@ -186,6 +185,15 @@ BackupResult writeBackup(const QString &appDir, const QString &key, const std::f
         copied = source->copyInto(
             *copy, [&stop](int, int) { return !(stop && stop()); }, &result.error);
     }
+    // A copy that broke off may have met a page that does not read; the store's own check tells
+    // damage from any other cause. It holds the store for its length, but only in this rare case.
+    if (!copied && !(stop && stop())) {
+        const QString finding = checkStoreFile(storeFilePath(appDir), key);
+        if (!finding.isEmpty()) {
+            result.error = finding;
+            result.damaged = true;
+        }
+    }
     if (copied && !syncFile(temporary)) {
         result.error = QStringLiteral("cannot sync %1: %2").arg(temporary, systemError());
         copied = false;
@@ -194,16 +202,53 @@ BackupResult writeBackup(const QString &appDir, const QString &key, const std::f
         const QString finding = checkStoreFile(temporary, key);
         if (!finding.isEmpty()) {
             result.error = finding;
+            result.damaged = true;
             copied = false;
         }
     }
-    if (!copied || !renameInto(temporary, target, &result.error)) {
+    if (!copied)
         QFile::remove(temporary);
+    result.ok = copied;
+    return result;
+}
+
+} // namespace
+
+BackupResult writeBackup(const QString &appDir, const QString &key, const std::function<bool()> &stop,
+                         const QString &spare)
+{
+    BackupResult result;
+    if (!ensureBackupFolder(appDir, &result.error))
+        return result;
+    // The newest copy always has the latest name, also when copies follow within one second
+    // (or the clock was set back): the clean-up below goes by the names.
+    QDateTime time = QDateTime::fromSecsSinceEpoch(QDateTime::currentSecsSinceEpoch());
+    const QList<BackupInfo> existing = listBackups(appDir);
+    if (!existing.isEmpty() && existing.first().time >= time)
+        time = existing.first().time.addSecs(1);
+    const QString target = backupFolder(appDir) + QLatin1Char('/') + backupName(time);
+    const QString temporary = target + QStringLiteral(".tmp");
+    result = copyAndProve(appDir, key, temporary, stop);
+    if (!result.ok)
+        return result;
+    if (!renameInto(temporary, target, &result.error)) {
+        QFile::remove(temporary);
+        result.ok = false;
         return result;
     }
     removeOldBackups(appDir, spare);
-    result.ok = true;
     result.path = target;
+    return result;
+}
+
+BackupResult checkStoreByCopy(const QString &appDir, const QString &key, const std::function<bool()> &stop)
+{
+    BackupResult result;
+    if (!ensureBackupFolder(appDir, &result.error))
+        return result;
+    const QString scratch = backupFolder(appDir) + QStringLiteral("/LocalRes-check.tmp");
+    result = copyAndProve(appDir, key, scratch, stop);
+    QFile::remove(scratch);
     return result;
 }
 

@@ -36,8 +36,9 @@ bool countPersonsPerCategory(const QString &path, const QString &key, QMap<QStri
 
 struct BackupResult {
     bool ok = false;
-    QString path;  // the proven copy
-    QString error; // why there is none
+    QString path;         // the proven copy
+    QString error;        // why there is none
+    bool damaged = false; // the store itself failed: a page that does not read, or quick_check findings
 };
 
 // Writes a proven copy of AppDir/LocalRes.dll from a connection of its own, so it may run on
@@ -45,6 +46,11 @@ struct BackupResult {
 // of old copies spares the copy named by spare (the one about to be restored).
 BackupResult writeBackup(const QString &appDir, const QString &key, const std::function<bool()> &stop = {},
                          const QString &spare = {});
+
+// The check at start: quick_check of the store without holding it for the whole check. A
+// page-for-page copy is made in steps as for a backup (a save meanwhile waits one step at most)
+// and checked, then removed. ok when the store is sound; damaged when it is not.
+BackupResult checkStoreByCopy(const QString &appDir, const QString &key, const std::function<bool()> &stop = {});
 
 // Replaces AppDir/LocalRes.dll by a proven copy of backupFile. The caller holds the
 // installation's exclusive lock (no connection to the store is open anywhere). The chosen

@@ -18,7 +18,10 @@
 #include <QProcess>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstdio>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -124,6 +127,33 @@ int main(int argc, char **argv)
             return 1;
         }
     }
+    // The start check while the operator saves: one save two seconds into the check must not
+    // wait longer than a step of the copy, and must not fail.
+    double saveWait = 0;
+    bool saved = false;
+    double checkWithSave = 0;
+    {
+        std::atomic<bool> done{false};
+        QElapsedTimer timer;
+        timer.start();
+        std::thread checker([&] {
+            const BackupResult result = checkStoreByCopy(folder, key);
+            if (!result.ok)
+                std::fprintf(stderr, "check: %s\n", qPrintable(result.error));
+            checkWithSave = timer.nsecsElapsed() / 1e9;
+            done = true;
+        });
+        std::this_thread::sleep_for(std::chrono::seconds(2));
+        const auto writer = Store::open(store, key, Store::Mode::ReadWrite, &error);
+        QElapsedTimer wait;
+        wait.start();
+        saved = writer &&
+                writer->ExecSql(QStringLiteral("insert into config (ConfigName, ConfigValue) values ('bench', '1')")) &&
+                writer->ExecSql(QStringLiteral("delete from config where ConfigName='bench'"));
+        saveWait = wait.nsecsElapsed() / 1e9;
+        checker.join();
+    }
+
     const double base = median(cp);
     std::printf("median of %d runs (seconds)\n", runs);
     std::printf("  cp                      %7.3f\n", base);
@@ -133,5 +163,7 @@ int main(int argc, char **argv)
     std::printf("  backup (copy+sync+proof)%7.3f  = %.2f x cp (target <= 1.5)\n", median(backup),
                 base > 0 ? median(backup) / base : 0);
     std::printf("  quick_check of the store%7.3f\n", median(check));
+    std::printf("  start check by copy, one save during it: %.3f s; the save %s after %.3f s\n", checkWithSave,
+                saved ? "succeeded" : "FAILED", saveWait);
     return 0;
 }

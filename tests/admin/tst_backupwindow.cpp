@@ -81,7 +81,7 @@ private slots:
         BackupService service(m_ctx);
         QSignalSpy damaged(&service, &BackupService::damageFound);
         service.startupCheck();
-        QVERIFY(damaged.wait(20000));
+        QVERIFY2(damaged.wait(20000), qPrintable(m_pane.toPlainText()));
         QVERIFY(!damaged.first().at(0).toString().isEmpty());
         QCOMPARE(damaged.first().at(1).toString(), sound.path);
         QVERIFY(m_pane.toPlainText().contains(QStringLiteral("本地数据库检查发现损坏")));

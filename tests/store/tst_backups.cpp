@@ -75,6 +75,11 @@ private slots:
         QVERIFY(countPersonsPerCategory(result.path, Key, &counts));
         QCOMPARE(counts, (QMap<QString, qint64>{{QStringLiteral("1"), 3}, {QStringLiteral("5"), 2}}));
 
+        // The check at start copies the same way and leaves nothing behind.
+        const BackupResult check = checkStoreByCopy(m_dir->path(), Key);
+        QVERIFY2(check.ok && !check.damaged, qPrintable(check.error));
+        QCOMPARE(QDir(backupFolder(m_dir->path())).entryList(QDir::Files).size(), 1);
+
         const QList<BackupInfo> listed = listBackups(m_dir->path());
         QCOMPARE(listed.size(), 1);
         QCOMPARE(listed.first().path, result.path);
@@ -119,12 +124,18 @@ private slots:
 
         const BackupResult result = writeBackup(m_dir->path(), Key);
         QVERIFY(!result.ok);
+        QVERIFY(result.damaged);
         QVERIFY(!result.error.isEmpty());
+        const BackupResult check = checkStoreByCopy(m_dir->path(), Key);
+        QVERIFY(!check.ok);
+        QVERIFY(check.damaged);
         QCOMPARE(listBackups(m_dir->path()).size(), 1);
         QCOMPARE(QDir(backupFolder(m_dir->path())).entryList(QDir::Files).size(), 1);
 
-        // A wrong key proves nothing either.
-        QVERIFY(!writeBackup(m_dir->path(), QStringLiteral("Wrong_Key_123")).ok);
+        // A wrong key proves nothing either, and says nothing about damage.
+        const BackupResult wrongKey = writeBackup(m_dir->path(), QStringLiteral("Wrong_Key_123"));
+        QVERIFY(!wrongKey.ok);
+        QVERIFY(!wrongKey.damaged);
     }
 
     void restoreReplacesTheStoreWithAProvenCopy()
