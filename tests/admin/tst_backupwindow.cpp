@@ -1,5 +1,6 @@
 #include "admin/BackupRestoreDialog.h"
 #include "admin/BackupService.h"
+#include "shell/ActivityLog.h"
 #include "shell/AppContext.h"
 #include "store/Backups.h"
 #include "store/Store.h"
@@ -37,11 +38,16 @@ private slots:
         m_ctx = makeTestContext(m_dir->path(), m_store.get(), &m_prompt);
         m_ctx.deployment.DatabasePassword = Key;
         m_pane.clear();
-        m_ctx.MemoTishi = &m_pane;
         QVERIFY(QDir(m_dir->path()).mkdir(QStringLiteral("Log")));
+        m_log = std::make_unique<ActivityLog>(m_dir->path());
+        connect(m_log.get(), &ActivityLog::lineLogged, &m_pane,
+                [this](const QString &line) { AppendToPane(&m_pane, line); });
+        m_ctx.activityLog = m_log.get();
     }
     void cleanup()
     {
+        m_ctx.activityLog = nullptr;
+        m_log.reset();
         m_store.reset();
         m_dir.reset();
     }
@@ -158,6 +164,7 @@ private:
     ScriptedPrompt m_prompt;
     AppContext m_ctx;
     QPlainTextEdit m_pane;
+    std::unique_ptr<ActivityLog> m_log;
 };
 
 QTEST_MAIN(TestBackupWindow)

@@ -684,7 +684,7 @@ void TestExportJob::movedInstallationExportsItsPhotos()
     QVERIFY(!QFileInfo::exists(m_photo));
 
     driveSelectionDialog({}, QStringLiteral("RzBitBtn_OK"));
-    QVERIFY(runAndWait(QStringLiteral("1")));
+    QVERIFY(runAndWait(ExportKind::All));
     const QStringList out = entries(m_ctx.ExportDir);
     QCOMPARE(out.size(), 1);
     QStringList pics;
