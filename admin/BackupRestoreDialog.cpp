@@ -190,12 +190,20 @@ void BackupRestoreDialog::BtnRestoreClick()
     const QString appDir = m_ctx.AppDir;
     const BackupResult current = callInBackground([&] { return writeBackup(appDir, key, {}, chosen.path); });
     setBusy({});
-    if (!current.ok) {
+    if (current.ok) {
+        LogToPane(m_ctx, QStringLiteral("数据已备份：") + current.path);
+    } else {
+        // A damaged store cannot be copied page by page; it is kept as it is, so a restore stays possible.
         LogToPane(m_ctx, QStringLiteral("数据备份失败：") + current.error);
-        m_ctx.prompt->message(QStringLiteral("当前数据备份失败：%1\n未恢复，当前数据未改动。").arg(current.error));
-        return;
+        QString kept;
+        QString error;
+        if (!keepStoreAsIs(appDir, &kept, &error)) {
+            m_ctx.prompt->message(
+                QStringLiteral("当前数据无法保留：%1；%2\n未恢复，当前数据未改动。").arg(current.error, error));
+            return;
+        }
+        LogToPane(m_ctx, QStringLiteral("恢复前的数据已保留为：") + kept);
     }
-    LogToPane(m_ctx, QStringLiteral("数据已备份：") + current.path);
     m_restore(chosen.path);
     accept();
 }

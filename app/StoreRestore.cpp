@@ -5,27 +5,10 @@
 #include "store/DeploymentSettings.h"
 #include "store/InstallationLock.h"
 
-#include <QDateTime>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 
-#include <unistd.h>
-
 namespace {
-
-// A store the backup cannot copy (damaged pages) is kept as it is, linked under Backup/.
-bool keepAsIs(const QString &appDir, QString *kept)
-{
-    const QString folder = backupFolder(appDir);
-    if (!QFileInfo(folder).isDir() &&
-        !QDir(appDir).mkdir(QStringLiteral("Backup"),
-                            QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner))
-        return false;
-    *kept = folder + QStringLiteral("/LocalRes-") +
-            QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddHHmmss")) + QStringLiteral(".replaced");
-    return ::link(QFile::encodeName(storeFilePath(appDir)).constData(), QFile::encodeName(*kept).constData()) == 0;
-}
 
 bool fail(const QString &appDir, const QString &text, QString *message)
 {
@@ -60,8 +43,10 @@ bool RestoreStore(const QString &appDir, const QString &backupFile, bool keepCur
         const BackupResult current = writeBackup(appDir, key, {}, backupFile);
         if (current.ok) {
             kept = current.path;
-        } else if (!keepAsIs(appDir, &kept)) {
-            return fail(appDir, QStringLiteral("恢复失败：当前数据无法保留（") + current.error + QStringLiteral("）"),
+        } else if (!keepStoreAsIs(appDir, &kept, &error)) {
+            return fail(appDir,
+                        QStringLiteral("恢复失败：当前数据无法保留（") + current.error + QStringLiteral("；") + error +
+                            QStringLiteral("）"),
                         message);
         }
         LogToPane(appDir, QStringLiteral("恢复前的数据已保留为：") + kept, nullptr);

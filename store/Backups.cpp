@@ -252,6 +252,20 @@ BackupResult checkStoreByCopy(const QString &appDir, const QString &key, const s
     return result;
 }
 
+bool keepStoreAsIs(const QString &appDir, QString *kept, QString *error)
+{
+    if (!ensureBackupFolder(appDir, error))
+        return false;
+    *kept = backupFolder(appDir) + QStringLiteral("/LocalRes-") + QDateTime::currentDateTime().toString(kStampFormat) +
+            QStringLiteral(".replaced");
+    if (::link(QFile::encodeName(storeFilePath(appDir)).constData(), QFile::encodeName(*kept).constData()) != 0) {
+        *error = QStringLiteral("cannot keep %1: %2").arg(storeFilePath(appDir), systemError());
+        return false;
+    }
+    syncFolder(backupFolder(appDir));
+    return true;
+}
+
 bool restoreBackupFile(const QString &appDir, const QString &key, const QString &backupFile, QString *error)
 {
     QString finding = checkStoreFile(backupFile, key);

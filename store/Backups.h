@@ -52,6 +52,10 @@ BackupResult writeBackup(const QString &appDir, const QString &key, const std::f
 // and checked, then removed. ok when the store is sound; damaged when it is not.
 BackupResult checkStoreByCopy(const QString &appDir, const QString &key, const std::function<bool()> &stop = {});
 
+// A store too damaged to be backed up is kept as it is before a restore replaces it: a second
+// name for the same file, Backup/LocalRes-<stamp>.replaced (not listed, never cleaned up).
+bool keepStoreAsIs(const QString &appDir, QString *kept, QString *error);
+
 // Replaces AppDir/LocalRes.dll by a proven copy of backupFile. The caller holds the
 // installation's exclusive lock (no connection to the store is open anywhere). The chosen
 // file is checked first and its copy again before the rename; the store is untouched on failure.

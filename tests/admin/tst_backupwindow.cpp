@@ -131,6 +131,32 @@ private slots:
         QVERIFY(m_prompt.texts().first().contains(QFileInfo(older.path).fileName()));
     }
 
+    void aDamagedStoreIsKeptAsItIsAndRestored()
+    {
+        const BackupResult copy = writeBackup(m_dir->path(), Key);
+        QVERIFY(copy.ok);
+        m_ctx.store = nullptr;
+        m_store.reset();
+        corruptMiddle(storeFilePath(m_dir->path()));
+        QFile store(storeFilePath(m_dir->path()));
+        QVERIFY(store.open(QIODevice::ReadOnly));
+        const QByteArray damaged = store.readAll();
+        store.close();
+
+        QString handedOver;
+        BackupRestoreDialog dialog(
+            m_ctx, [] { return true; }, [&](const QString &file) { handedOver = file; });
+        dialog.BtnRestoreClick();
+        QCOMPARE(handedOver, copy.path);
+        const QStringList kept =
+            QDir(backupFolder(m_dir->path())).entryList({QStringLiteral("*.replaced")}, QDir::Files);
+        QCOMPARE(kept.size(), 1);
+        QFile keptFile(backupFolder(m_dir->path()) + QLatin1Char('/') + kept.first());
+        QVERIFY(keptFile.open(QIODevice::ReadOnly));
+        QCOMPARE(keptFile.readAll(), damaged);
+        QVERIFY(m_pane.toPlainText().contains(QStringLiteral("恢复前的数据已保留为：")));
+    }
+
     void aDamagedCopyIsRefusedBeforeAnythingChanges()
     {
         const BackupResult copy = writeBackup(m_dir->path(), Key);
