@@ -3,6 +3,7 @@
 #include "store/FileHelpers.h"
 #include "store/Store.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -151,9 +152,26 @@ bool countPersonsPerCategory(const QString &path, const QString &key, QMap<QStri
 
 namespace {
 
+// Two running copies of the program never share a temporary file.
+QString processSuffix()
+{
+    return QStringLiteral(".%1.tmp").arg(QCoreApplication::applicationPid());
+}
+
+// Temporary copies a crashed program left behind; a copy in progress is never an hour old.
+void removeStaleTemporaries(const QString &folder)
+{
+    const QDateTime hourAgo = QDateTime::currentDateTime().addSecs(-3600);
+    for (const QFileInfo &file : QDir(folder).entryInfoList({QStringLiteral("LocalRes-*.tmp*")}, QDir::Files)) {
+        if (file.lastModified() < hourAgo)
+            QFile::remove(file.absoluteFilePath());
+    }
+}
+
 bool ensureBackupFolder(const QString &appDir, QString *error)
 {
     const QString folder = backupFolder(appDir);
+    removeStaleTemporaries(folder);
     if (QFileInfo(folder).isDir() ||
         QDir(appDir).mkdir(QStringLiteral("Backup"),
                            QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner))
@@ -227,7 +245,7 @@ BackupResult writeBackup(const QString &appDir, const QString &key, const std::f
     if (!existing.isEmpty() && existing.first().time >= time)
         time = existing.first().time.addSecs(1);
     const QString target = backupFolder(appDir) + QLatin1Char('/') + backupName(time);
-    const QString temporary = target + QStringLiteral(".tmp");
+    const QString temporary = target + processSuffix();
     result = copyAndProve(appDir, key, temporary, stop);
     if (!result.ok)
         return result;
@@ -246,7 +264,7 @@ BackupResult checkStoreByCopy(const QString &appDir, const QString &key, const s
     BackupResult result;
     if (!ensureBackupFolder(appDir, &result.error))
         return result;
-    const QString scratch = backupFolder(appDir) + QStringLiteral("/LocalRes-check.tmp");
+    const QString scratch = backupFolder(appDir) + QStringLiteral("/LocalRes-check") + processSuffix();
     result = copyAndProve(appDir, key, scratch, stop);
     QFile::remove(scratch);
     return result;

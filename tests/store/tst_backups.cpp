@@ -106,11 +106,19 @@ private slots:
         QCOMPARE(listed.size(), KeptBackups + 1);
         QCOMPARE(listed.last().path, oldest);
 
-        // Temporary and foreign files are neither listed nor removed.
-        writeFileBeside(QStringLiteral("LocalRes-20260101000000.dll.tmp"));
+        // Temporary and foreign files are not listed; a temporary copy a crashed program left
+        // behind goes once it is old, one that may still be written stays.
+        writeFileBeside(QStringLiteral("LocalRes-20260101000000.dll.4242.tmp"));
+        writeFileBeside(QStringLiteral("LocalRes-check.4343.tmp"));
         writeFileBeside(QStringLiteral("notes.txt"));
+        QFile stale(backupFolder(m_dir->path()) + QStringLiteral("/LocalRes-20260101000000.dll.4242.tmp"));
+        QVERIFY(stale.open(QIODevice::ReadWrite));
+        QVERIFY(stale.setFileTime(QDateTime::currentDateTime().addDays(-1), QFileDevice::FileModificationTime));
+        stale.close();
         QVERIFY(writeBackup(m_dir->path(), Key).ok);
         QCOMPARE(listBackups(m_dir->path()).size(), KeptBackups);
+        QVERIFY(!stale.exists());
+        QVERIFY(QFileInfo::exists(backupFolder(m_dir->path()) + QStringLiteral("/LocalRes-check.4343.tmp")));
         QVERIFY(QFileInfo::exists(backupFolder(m_dir->path()) + QStringLiteral("/notes.txt")));
     }
 
