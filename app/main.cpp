@@ -1,5 +1,6 @@
 #include "app/CommandLine.h"
 #include "app/MainWindow.h"
+#include "app/Sessions.h"
 #include "app/StartCheck.h"
 #include "app/StoreRestore.h"
 
@@ -9,7 +10,6 @@
 #include <QApplication>
 #include <QLibraryInfo>
 #include <QLocale>
-#include <QScreen>
 #include <QTextStream>
 #include <QTranslator>
 
@@ -44,45 +44,17 @@ int main(int argc, char *argv[])
     if (qtTranslator.load(QLocale(QLocale::Chinese, QLocale::China), QStringLiteral("qtbase"), QStringLiteral("_"),
                           QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         QApplication::installTranslator(&qtTranslator);
-    // The login closes before the main window opens; that must not end the program.
-    QApplication::setQuitOnLastWindowClosed(false);
 
     QtPrompt qtPrompt;
-    StartCheckPrompt checkPrompt;
-    // A restore from the restore window ends the session; the store is replaced while no window
-    // holds it, and the login starts afresh.
-    for (;;) {
-        QString restore;
-        int exitCode = 0;
-        {
-            AppContext ctx;
-            ctx.AppDir = options->appDir;
-            ctx.prompt = options->checkStart ? static_cast<Prompt *>(&checkPrompt) : &qtPrompt;
+    if (!options->checkStart)
+        return runSessions(options->appDir, qtPrompt);
 
-            MainWindow formMain(ctx);
-            if (options->checkStart)
-                return runStartCheck(formMain);
-            switch (formMain.FormCreate()) {
-            case MainWindow::StartResult::StoreFailed:
-                return 1;
-            case MainWindow::StartResult::LoginCancelled:
-                return 0;
-            case MainWindow::StartResult::Ready:
-                break;
-            }
-            // Without a window manager "maximised" is only a hint: start at the screen's full size anyway.
-            formMain.setGeometry(formMain.screen()->availableGeometry());
-            formMain.showMaximized();
-            QApplication::setQuitOnLastWindowClosed(true);
-            exitCode = app.exec();
-            // The message between two sessions must not end the program when it closes.
-            QApplication::setQuitOnLastWindowClosed(false);
-            restore = formMain.pendingRestore();
-        }
-        if (restore.isEmpty())
-            return exitCode;
-        QString message;
-        RestoreStore(options->appDir, restore, false, &message);
-        qtPrompt.message(message);
-    }
+    // The login closes before the main window opens; that must not end the program.
+    QApplication::setQuitOnLastWindowClosed(false);
+    StartCheckPrompt checkPrompt;
+    AppContext ctx;
+    ctx.AppDir = options->appDir;
+    ctx.prompt = &checkPrompt;
+    MainWindow formMain(ctx);
+    return runStartCheck(formMain);
 }
