@@ -11,6 +11,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <vector>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -29,16 +30,6 @@ QString systemError()
     return QString::fromLocal8Bit(strerror(errno));
 }
 
-bool syncFile(const QString &path)
-{
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    const bool ok = ::fsync(fd) == 0;
-    ::close(fd);
-    return ok;
-}
-
 bool renameInto(const QString &from, const QString &to, QString *error)
 {
     if (::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) != 0) {
@@ -52,28 +43,37 @@ bool renameInto(const QString &from, const QString &to, QString *error)
 // A byte-for-byte copy, owner-only, synced; refuses to write over anything.
 bool copyOwnerOnly(const QString &from, const QString &to, QString *error)
 {
-    QFile source(from);
-    if (!source.open(QIODevice::ReadOnly)) {
-        *error = QStringLiteral("cannot read %1: %2").arg(from, source.errorString());
+    const int in = ::open(QFile::encodeName(from).constData(), O_RDONLY | O_CLOEXEC);
+    if (in < 0) {
+        *error = QStringLiteral("cannot read %1: %2").arg(from, systemError());
         return false;
     }
-    const int fd = ::open(QFile::encodeName(to).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (fd < 0) {
+    const int out = ::open(QFile::encodeName(to).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (out < 0) {
         *error = QStringLiteral("cannot create %1: %2").arg(to, systemError());
+        ::close(in);
         return false;
     }
-    QFile target;
-    bool ok = target.open(fd, QIODevice::WriteOnly, QFileDevice::DontCloseHandle);
-    QByteArray chunk;
-    while (ok && !(chunk = source.read(1 << 20)).isEmpty())
-        ok = target.write(chunk) == chunk.size();
-    ok = ok && source.error() == QFileDevice::NoError && target.flush() && ::fsync(fd) == 0;
-    target.close();
-    ::close(fd);
-    if (!ok) {
-        *error = QStringLiteral("cannot copy %1 to %2").arg(from, to);
-        QFile::remove(to);
+    // The kernel copies without the bytes passing through this process; a file system that
+    // cannot (or an old kernel) gets the plain read and write.
+    bool ok = true;
+    ssize_t n;
+    while ((n = ::copy_file_range(in, nullptr, out, nullptr, 1 << 30, 0)) > 0) {
     }
+    if (n < 0 && (errno == EXDEV || errno == ENOSYS || errno == EOPNOTSUPP || errno == EINVAL)) {
+        std::vector<char> chunk(1 << 20);
+        while (ok && (n = ::read(in, chunk.data(), chunk.size())) > 0) {
+            for (ssize_t done = 0, w; ok && done < n; done += w)
+                ok = (w = ::write(out, chunk.data() + done, size_t(n - done))) > 0;
+        }
+    }
+    ok = ok && n == 0 && ::fsync(out) == 0;
+    if (!ok)
+        *error = QStringLiteral("cannot copy %1 to %2: %3").arg(from, to, systemError());
+    ::close(out);
+    ::close(in);
+    if (!ok)
+        QFile::remove(to);
     return ok;
 }
 
@@ -188,35 +188,27 @@ BackupResult copyAndProve(const QString &appDir, const QString &key, const QStri
     BackupResult result;
     QFile::remove(temporary);
     QFile::remove(temporary + QStringLiteral("-journal"));
-    const std::unique_ptr<Store> source = Store::open(storeFilePath(appDir), key, Store::Mode::ReadOnly, &result.error);
+    const QString storeFile = storeFilePath(appDir);
+    const std::unique_ptr<Store> source = Store::open(storeFile, key, Store::Mode::ReadOnly, &result.error);
     if (!source)
         return result;
-    bool copied = false;
-    {
-        const std::unique_ptr<Store> copy = Store::create(temporary, key, &result.error);
-        if (!copy)
-            return result;
-        // The copy is not in use until it is proven: no journal and no sync per step; the
-        // whole file is synced once below, before the proof.
-        copy->ExecSql(QStringLiteral("PRAGMA journal_mode=OFF"));
-        copy->ExecSql(QStringLiteral("PRAGMA synchronous=OFF"));
-        copied = source->copyInto(
-            *copy, [&stop](int, int) { return !(stop && stop()); }, &result.error);
+    // Under the rollback journal a read transaction keeps every writer from committing, so the
+    // file's bytes are one committed state, keyed and encrypted as the store is. A save meanwhile
+    // waits for the length of a plain copy; the online backup would decrypt and encrypt every page
+    // again and take some twenty-five times as long.
+    bool copied = source->begin();
+    if (copied && source->SqlScalar(QStringLiteral("select count(*) from sqlite_master")).isEmpty()) {
+        result.error = source->lastError();
+        copied = false;
     }
-    // A copy that broke off may have met a page that does not read; the store's own check tells
-    // damage from any other cause. It holds the store for its length, but only in this rare case.
-    if (!copied && !(stop && stop())) {
-        const QString finding = checkStoreFile(storeFilePath(appDir), key);
-        if (!finding.isEmpty()) {
-            result.error = finding;
-            result.damaged = true;
-        }
-    }
-    if (copied && !syncFile(temporary)) {
-        result.error = QStringLiteral("cannot sync %1: %2").arg(temporary, systemError());
+    copied = copied && copyOwnerOnly(storeFile, temporary, &result.error);
+    source->commit();
+    if (copied && stop && stop()) {
+        result.error = QStringLiteral("the copy was stopped");
         copied = false;
     }
     if (copied) {
+        // A damaged page is copied as it is: the copy's check tells damage of the store.
         const QString finding = checkStoreFile(temporary, key);
         if (!finding.isEmpty()) {
             result.error = finding;

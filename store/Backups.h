@@ -42,14 +42,15 @@ struct BackupResult {
 };
 
 // Writes a proven copy of AppDir/LocalRes.dll from a connection of its own, so it may run on
-// any thread. stop(), when given, is asked between steps; true abandons the copy. The clean-up
+// any thread: the file's bytes under a read transaction, then quick_check of the copy. stop(),
+// when given, is asked after the copy; true abandons it. The clean-up
 // of old copies spares the copy named by spare (the one about to be restored).
 BackupResult writeBackup(const QString &appDir, const QString &key, const std::function<bool()> &stop = {},
                          const QString &spare = {});
 
-// The check at start: quick_check of the store without holding it for the whole check. A
-// page-for-page copy is made in steps as for a backup (a save meanwhile waits one step at most)
-// and checked, then removed. ok when the store is sound; damaged when it is not.
+// The check at start: quick_check of the store without holding it for the whole check. A copy
+// is made as for a backup (a save meanwhile waits for the length of a plain file copy) and
+// checked, then removed. ok when the store is sound; damaged when it is not.
 BackupResult checkStoreByCopy(const QString &appDir, const QString &key, const std::function<bool()> &stop = {});
 
 // A store too damaged to be backed up is kept as it is before a restore replaces it: a second

@@ -596,53 +596,6 @@ bool Store::inTransaction() const
     return sqlite3_get_autocommit(m_db) == 0;
 }
 
-bool Store::copyInto(Store &target, const std::function<bool(int done, int total)> &progress, QString *error)
-{
-    // About 16 MB per step at the cipher's page size: few steps, yet a saving window waits briefly.
-    constexpr int kPagesPerStep = 16384;
-    // A store that keeps changing under the copy is given up on rather than locked for the
-    // whole copy: a save waiting that long would fail.
-    constexpr int kMaxRestarts = 20;
-    sqlite3_backup *backup = sqlite3_backup_init(target.m_db, "main", m_db, "main");
-    if (!backup) {
-        setError(error, errorText(target.m_db));
-        return false;
-    }
-    int rc = SQLITE_OK;
-    int restarts = 0;
-    int lastRemaining = -1;
-    bool stopped = false;
-    while (rc == SQLITE_OK || rc == SQLITE_BUSY || rc == SQLITE_LOCKED) {
-        rc = sqlite3_backup_step(backup, kPagesPerStep);
-        const int remaining = sqlite3_backup_remaining(backup);
-        const int total = sqlite3_backup_pagecount(backup);
-        if (lastRemaining >= 0 && remaining > lastRemaining && ++restarts > kMaxRestarts)
-            break;
-        lastRemaining = remaining;
-        if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED)
-            sqlite3_sleep(50);
-        if (rc != SQLITE_DONE && progress && !progress(total - remaining, total)) {
-            stopped = true;
-            break;
-        }
-    }
-    const QString stepError = QString::fromUtf8(sqlite3_errstr(rc));
-    const int finish = sqlite3_backup_finish(backup);
-    if (stopped) {
-        setError(error, QStringLiteral("the copy was stopped"));
-        return false;
-    }
-    if (restarts > kMaxRestarts) {
-        setError(error, QStringLiteral("the database kept changing during the copy"));
-        return false;
-    }
-    if (rc != SQLITE_DONE || finish != SQLITE_OK) {
-        setError(error, rc != SQLITE_DONE ? stepError : errorText(target.m_db));
-        return false;
-    }
-    return true;
-}
-
 bool Store::isReadOnly() const
 {
     return sqlite3_db_readonly(m_db, "main") == 1;

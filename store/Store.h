@@ -102,13 +102,6 @@ public:
     void rollback();
     bool inTransaction() const;
 
-    // Copies this database page by page into target with the engine's online backup, a slice
-    // of pages per step so other connections are not held off for the whole copy. target must
-    // carry the same key. progress(done, total) after every step; returning false stops the
-    // copy. A change made through another connection between steps starts the copy afresh;
-    // after twenty such starts the copy fails.
-    bool copyInto(Store &target, const std::function<bool(int done, int total)> &progress = {},
-                  QString *error = nullptr);
     // true when the engine opened the file read-only (file or folder not writable, or Mode::ReadOnly).
     bool isReadOnly() const;
 

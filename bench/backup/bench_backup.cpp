@@ -74,7 +74,7 @@ int main(int argc, char **argv)
                     QFileInfo(store).size() / 1e6);
     }
     const QString scratch = folder + QStringLiteral("/bench-cp.tmp");
-    std::vector<double> cp, cpSync, lockedCopy, copyOnly, backup, check;
+    std::vector<double> cp, cpSync, lockedCopy, backup, check;
     for (int run = 0; run < runs; ++run) {
         cp.push_back(timeCp(store, scratch, false));
         cpSync.push_back(timeCp(store, scratch, true));
@@ -96,19 +96,6 @@ int main(int argc, char **argv)
         lockedCopy.push_back(timer.nsecsElapsed() / 1e9);
         QFile::remove(scratch);
 
-        timer.restart();
-        {
-            const auto source = Store::open(store, key, Store::Mode::ReadOnly, &error);
-            QFile::remove(scratch);
-            const auto copy = Store::create(scratch, key, &error);
-            if (!source || !copy || !copy->ExecSql(QStringLiteral("PRAGMA journal_mode=OFF")) ||
-                !copy->ExecSql(QStringLiteral("PRAGMA synchronous=OFF")) || !source->copyInto(*copy, {}, &error)) {
-                std::fprintf(stderr, "copy failed: %s\n", qPrintable(error));
-                return 1;
-            }
-        }
-        copyOnly.push_back(timer.nsecsElapsed() / 1e9);
-        QFile::remove(scratch);
 
         timer.restart();
         const BackupResult result = writeBackup(folder, key);
@@ -128,7 +115,7 @@ int main(int argc, char **argv)
         }
     }
     // The start check while the operator saves: one save two seconds into the check must not
-    // wait longer than a step of the copy, and must not fail.
+    // wait longer than a plain copy of the file, and must not fail.
     double saveWait = 0;
     bool saved = false;
     double checkWithSave = 0;
@@ -159,8 +146,7 @@ int main(int argc, char **argv)
     std::printf("  cp                      %7.3f\n", base);
     std::printf("  cp + sync               %7.3f\n", median(cpSync));
     std::printf("  cp under a read lock    %7.3f\n", median(lockedCopy));
-    std::printf("  online backup copy only %7.3f\n", median(copyOnly));
-    std::printf("  backup (copy+sync+proof)%7.3f  = %.2f x cp (target <= 1.5)\n", median(backup),
+    std::printf("  backup (copy+proof)     %7.3f  = %.2f x cp (target <= 1.5)\n", median(backup),
                 base > 0 ? median(backup) / base : 0);
     std::printf("  quick_check of the store%7.3f\n", median(check));
     std::printf("  start check by copy, one save during it: %.3f s; the save %s after %.3f s\n", checkWithSave,
