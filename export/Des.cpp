@@ -1,5 +1,6 @@
 #include "export/Des.h"
 
+#include "export/package/DesCipher.h"
 #include "shell/Prompt.h"
 #include "store/FileHelpers.h"
 
@@ -14,7 +15,6 @@
 #include <thread>
 #include <vector>
 
-#include <openssl/des.h>
 #include <unistd.h>
 
 namespace {
@@ -25,49 +25,26 @@ constexpr qsizetype kMinSlice = qsizetype(256) << 10;
 // Archive bytes read and encrypted per round: memory stays flat whatever the package size.
 constexpr qsizetype kChunk = qsizetype(16) << 20;
 
-// The legacy single-DES API is the plain FIPS 46-3 cipher the receiving side expects;
-// OpenSSL 3 only marks it deprecated.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
-
-DES_key_schedule makeSchedule(const QByteArray &key)
-{
-    DES_cblock block;
-    std::memset(block, 0, sizeof block);
-    std::memcpy(block, key.constData(), size_t(std::min<qsizetype>(key.size(), kBlock)));
-    DES_key_schedule schedule;
-    DES_set_key_unchecked(&block, &schedule);
-    return schedule;
-}
-
-void encryptBlocks(const DES_key_schedule &schedule, const char *in, char *out, qsizetype blocks)
-{
-    DES_key_schedule ks = schedule;
-    for (qsizetype i = 0; i < blocks; ++i) {
-        DES_ecb_encrypt(reinterpret_cast<const_DES_cblock *>(const_cast<char *>(in + i * kBlock)),
-                        reinterpret_cast<DES_cblock *>(out + i * kBlock), &ks, DES_ENCRYPT);
-    }
-}
-
-#pragma GCC diagnostic pop
 
 // Encrypts whole blocks of in into out (same length), spread over the machine's cores.
-void encryptParallel(const DES_key_schedule &schedule, const char *in, char *out, qsizetype length)
+void encryptParallel(const DesCipher &cipher, const char *in, char *out, qsizetype length)
 {
     const qsizetype blocks = length / kBlock;
     const qsizetype cores = std::max(1u, std::thread::hardware_concurrency());
     const qsizetype slices = std::clamp<qsizetype>(length / kMinSlice, 1, cores);
     if (slices == 1) {
-        encryptBlocks(schedule, in, out, blocks);
+        cipher.encrypt(in, out, length);
         return;
     }
     const qsizetype perSlice = (blocks + slices - 1) / slices;
     std::vector<std::thread> workers;
     for (qsizetype first = perSlice; first < blocks; first += perSlice) {
         const qsizetype n = std::min(perSlice, blocks - first);
-        workers.emplace_back(encryptBlocks, std::cref(schedule), in + first * kBlock, out + first * kBlock, n);
+        workers.emplace_back([&cipher, in, out, first, n] {
+            cipher.encrypt(in + first * kBlock, out + first * kBlock, n * kBlock);
+        });
     }
-    encryptBlocks(schedule, in, out, std::min(perSlice, blocks));
+    cipher.encrypt(in, out, std::min(perSlice, blocks) * kBlock);
     for (std::thread &worker : workers)
         worker.join();
 }
@@ -104,21 +81,21 @@ bool encryptFile(const QByteArray &key, const QString &archivePath, const QStrin
     if (!out.open())
         return false;
 
-    const DES_key_schedule schedule = makeSchedule(key);
+    const DesCipher cipher(key);
     QByteArray plain[2] = {QByteArray(kChunk, Qt::Uninitialized), QByteArray(kChunk, Qt::Uninitialized)};
-    QByteArray cipher[2] = {QByteArray(kChunk, Qt::Uninitialized), QByteArray(kChunk, Qt::Uninitialized)};
+    QByteArray sealed[2] = {QByteArray(kChunk, Qt::Uninitialized), QByteArray(kChunk, Qt::Uninitialized)};
     qsizetype got = readFull(archive, plain[0].data(), kChunk);
     if (got < 0)
         return false;
     int current = 0;
-    qsizetype waiting = 0; // ciphertext bytes in cipher[1 - current] not yet written
+    qsizetype waiting = 0; // ciphertext bytes in sealed[1 - current] not yet written
     while (got > 0) {
         const qsizetype padded = (got + kBlock - 1) / kBlock * kBlock;
         std::memset(plain[current].data() + got, 0, size_t(padded - got));
         const bool more = got == kChunk;
-        std::thread encryptor(encryptParallel, std::cref(schedule), plain[current].constData(), cipher[current].data(),
+        std::thread encryptor(encryptParallel, std::cref(cipher), plain[current].constData(), sealed[current].data(),
                               padded);
-        bool io = waiting == 0 || writeChunk(out, cipher[1 - current].constData(), waiting);
+        bool io = waiting == 0 || writeChunk(out, sealed[1 - current].constData(), waiting);
         qsizetype next = 0;
         if (io && more) {
             next = readFull(archive, plain[1 - current].data(), kChunk);
@@ -131,7 +108,7 @@ bool encryptFile(const QByteArray &key, const QString &archivePath, const QStrin
         got = next;
         current = 1 - current;
     }
-    if (waiting > 0 && !writeChunk(out, cipher[1 - current].constData(), waiting))
+    if (waiting > 0 && !writeChunk(out, sealed[1 - current].constData(), waiting))
         return false;
     if (::fsync(out.handle()) != 0)
         return false;
@@ -151,9 +128,9 @@ QByteArray DesEncryptText(const QByteArray &key, const QByteArray &data)
     const qsizetype padded = (data.size() + kBlock - 1) / kBlock * kBlock;
     QByteArray plain = data;
     plain.append(QByteArray(padded - data.size(), '\0'));
-    QByteArray cipher(padded, Qt::Uninitialized);
-    encryptParallel(makeSchedule(key), plain.constData(), cipher.data(), padded);
-    return cipher;
+    QByteArray sealed(padded, Qt::Uninitialized);
+    encryptParallel(DesCipher(key), plain.constData(), sealed.data(), padded);
+    return sealed;
 }
 
 bool WriteTextFile(const QString &path, const QByteArray &bytes)

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QByteArray>
+#include <QtGlobal>
+
+#include <memory>
+
+// Single DES in electronic-codebook mode under the package key rule: the first 8 bytes of the
+// key text, zero-extended when shorter. Works on whole 8-byte blocks; blocks are independent,
+// so any slice of a package can be encrypted or decrypted on its own and on any thread.
+class DesCipher {
+public:
+    explicit DesCipher(const QByteArray &key);
+    ~DesCipher();
+    DesCipher(const DesCipher &other);
+    DesCipher &operator=(const DesCipher &) = delete;
+
+    // length is a multiple of 8; in and out may be the same buffer.
+    void encrypt(const char *in, char *out, qsizetype length) const;
+    void decrypt(const char *in, char *out, qsizetype length) const;
+
+private:
+    struct Schedule;
+    std::unique_ptr<Schedule> m_schedule;
+};

@@ -1,0 +1,298 @@
+#include "export/package/PackageReader.h"
+
+#include "export/package/DesCipher.h"
+
+#include <QFile>
+
+#include <algorithm>
+#include <cstring>
+
+#include <zip.h>
+
+namespace {
+
+constexpr qint64 kBlock = 8;
+constexpr qint64 kEndRecord = 22;
+constexpr qint64 kMaxComment = 0xFFFF;
+// Random reads (directory, local headers) decrypt a little; reading on grows the window.
+constexpr qint64 kMinWindow = 4 << 10;
+constexpr qint64 kMaxWindow = 1 << 20;
+
+quint16 le16(const char *p)
+{
+    return quint16(uchar(p[0]) | (uchar(p[1]) << 8));
+}
+
+QString zipProblem(const zip_error_t *error)
+{
+    switch (zip_error_code_zip(error)) {
+    case ZIP_ER_CRC:
+        return QStringLiteral("CRC-32 校验不符");
+    case ZIP_ER_INCONS:
+        return QStringLiteral("大小或结构与目录不一致");
+    case ZIP_ER_COMPRESSED_DATA:
+    case ZIP_ER_ZLIB:
+        return QStringLiteral("压缩数据已损坏");
+    case ZIP_ER_NOZIP:
+        return QStringLiteral("不是 ZIP 归档");
+    default:
+        return QString::fromUtf8(zip_error_strerror(const_cast<zip_error_t *>(error)));
+    }
+}
+
+} // namespace
+
+// The decrypting byte source libzip reads the archive through.
+struct PackageReader::Source {
+    QFile file;
+    DesCipher cipher;
+    qint64 packageSize = 0;
+    qint64 length = 0; // of the archive, padding excluded
+    qint64 position = 0;
+    QByteArray window;
+    qint64 windowStart = -1;
+    qint64 windowLength = 0;
+    qint64 nextWindow = kMinWindow;
+    zip_error_t error;
+
+    Source(const QString &path, const QByteArray &key)
+        : file(path)
+        , cipher(key)
+    {
+        zip_error_init(&error);
+    }
+    ~Source() { zip_error_fini(&error); }
+
+    // Decrypts [start, start + size) of the package, start and size multiples of 8.
+    bool decryptAt(qint64 start, qint64 size, char *into)
+    {
+        if (!file.seek(start))
+            return false;
+        qint64 got = 0;
+        while (got < size) {
+            const qint64 n = file.read(into + got, size - got);
+            if (n <= 0)
+                return false;
+            got += n;
+        }
+        cipher.decrypt(into, into, size);
+        return true;
+    }
+
+    qint64 readAt(char *into, qint64 wanted)
+    {
+        qint64 done = 0;
+        wanted = std::min(wanted, length - position);
+        while (done < wanted) {
+            if (position < windowStart || position >= windowStart + windowLength) {
+                const bool onward = position == windowStart + windowLength;
+                nextWindow = onward ? std::min(nextWindow * 2, kMaxWindow) : kMinWindow;
+                const qint64 start = position / kBlock * kBlock;
+                const qint64 size =
+                    std::min(std::max(nextWindow, (wanted - done + kBlock * 2) / kBlock * kBlock), packageSize - start);
+                window.resize(size);
+                if (!decryptAt(start, size, window.data())) {
+                    windowStart = -1;
+                    zip_error_set(&error, ZIP_ER_READ, EIO);
+                    return -1;
+                }
+                windowStart = start;
+                windowLength = size;
+            }
+            const qint64 n = std::min(wanted - done, windowStart + windowLength - position);
+            std::memcpy(into + done, window.constData() + (position - windowStart), size_t(n));
+            done += n;
+            position += n;
+        }
+        return done;
+    }
+
+    static zip_int64_t callback(void *userdata, void *data, zip_uint64_t len, zip_source_cmd_t cmd)
+    {
+        auto *self = static_cast<Source *>(userdata);
+        switch (cmd) {
+        case ZIP_SOURCE_OPEN:
+            self->position = 0;
+            return 0;
+        case ZIP_SOURCE_READ:
+            return self->readAt(static_cast<char *>(data), qint64(std::min<zip_uint64_t>(len, 1u << 30)));
+        case ZIP_SOURCE_CLOSE:
+            return 0;
+        case ZIP_SOURCE_STAT: {
+            auto *st = static_cast<zip_stat_t *>(data);
+            zip_stat_init(st);
+            st->size = zip_uint64_t(self->length);
+            st->valid |= ZIP_STAT_SIZE;
+            return sizeof(zip_stat_t);
+        }
+        case ZIP_SOURCE_ERROR:
+            return zip_error_to_data(&self->error, data, len);
+        case ZIP_SOURCE_FREE:
+            return 0;
+        case ZIP_SOURCE_SEEK: {
+            const zip_int64_t at =
+                zip_source_seek_compute_offset(zip_uint64_t(self->position), zip_uint64_t(self->length), data, len,
+                                               &self->error);
+            if (at < 0)
+                return -1;
+            self->position = at;
+            return 0;
+        }
+        case ZIP_SOURCE_TELL:
+            return self->position;
+        case ZIP_SOURCE_SUPPORTS:
+            return zip_source_make_command_bitmap(ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE, ZIP_SOURCE_STAT,
+                                                  ZIP_SOURCE_ERROR, ZIP_SOURCE_FREE, ZIP_SOURCE_SEEK, ZIP_SOURCE_TELL,
+                                                  ZIP_SOURCE_SUPPORTS, -1);
+        default:
+            zip_error_set(&self->error, ZIP_ER_OPNOTSUPP, 0);
+            return -1;
+        }
+    }
+
+    // The archive's length: its end record must finish within the last block, with only
+    // zero bytes after it. 0 when there is no such record.
+    qint64 findArchiveEnd(QString *problem)
+    {
+        const qint64 tail = std::min(packageSize, (kEndRecord + kMaxComment + kBlock * 2) / kBlock * kBlock);
+        QByteArray plain(tail, Qt::Uninitialized);
+        if (!decryptAt(packageSize - tail, tail, plain.data())) {
+            *problem = QStringLiteral("数据包无法读取：") + file.errorString();
+            return 0;
+        }
+        qint64 zeros = 0;
+        while (zeros < std::min<qint64>(tail, kBlock - 1) && plain.at(tail - 1 - zeros) == '\0')
+            ++zeros;
+        bool elsewhere = false;
+        for (qint64 at = tail - kEndRecord; at >= 0; --at) {
+            if (std::memcmp(plain.constData() + at, "PK\x05\x06", 4) != 0)
+                continue;
+            const qint64 end = at + kEndRecord + le16(plain.constData() + at + 20);
+            if (end <= tail && tail - end <= zeros)
+                return packageSize - (tail - end);
+            elsewhere = true;
+        }
+        *problem = elsewhere ? QStringLiteral("ZIP 结束记录不在数据包末尾的填充之内：数据包不完整或末尾有多余数据")
+                             : QStringLiteral("解密后不是 ZIP 归档：密钥不对，或数据包已损坏");
+        return 0;
+    }
+};
+
+PackageReader::PackageReader() = default;
+
+PackageReader::~PackageReader()
+{
+    if (m_zip)
+        zip_discard(m_zip);
+}
+
+std::unique_ptr<PackageReader> PackageReader::open(const QString &hePath, const QByteArray &key, QString *problem,
+                                                   bool thorough)
+{
+    QString scratch;
+    if (!problem)
+        problem = &scratch;
+    std::unique_ptr<PackageReader> reader(new PackageReader);
+    reader->m_source = std::make_unique<Source>(hePath, key);
+    Source &source = *reader->m_source;
+    if (!source.file.open(QIODevice::ReadOnly)) {
+        *problem = QStringLiteral("数据包无法打开：") + source.file.errorString();
+        return nullptr;
+    }
+    source.packageSize = source.file.size();
+    if (source.packageSize == 0) {
+        *problem = QStringLiteral("数据包是空文件");
+        return nullptr;
+    }
+    if (source.packageSize % kBlock != 0) {
+        *problem = QStringLiteral("数据包长度 %1 字节，不是 8 的倍数：数据包不完整").arg(source.packageSize);
+        return nullptr;
+    }
+    source.length = source.findArchiveEnd(problem);
+    if (source.length == 0)
+        return nullptr;
+
+    zip_error_t error;
+    zip_error_init(&error);
+    zip_source_t *zs = zip_source_function_create(&Source::callback, &source, &error);
+    if (zs)
+        reader->m_zip = zip_open_from_source(zs, ZIP_RDONLY | (thorough ? ZIP_CHECKCONS : 0), &error);
+    if (!reader->m_zip) {
+        *problem = QStringLiteral("ZIP 结构有误：") + zipProblem(&error);
+        if (zs)
+            zip_source_free(zs);
+        zip_error_fini(&error);
+        return nullptr;
+    }
+    zip_error_fini(&error);
+
+    const zip_int64_t count = zip_get_num_entries(reader->m_zip, 0);
+    reader->m_entries.reserve(count);
+    for (zip_int64_t i = 0; i < count; ++i) {
+        zip_stat_t st;
+        if (zip_stat_index(reader->m_zip, zip_uint64_t(i), 0, &st) != 0) {
+            *problem = QStringLiteral("ZIP 结构有误：第 %1 个条目：").arg(i + 1) + zipProblem(zip_get_error(reader->m_zip));
+            return nullptr;
+        }
+        reader->m_entries.append({QString::fromUtf8(st.name), qint64(st.size), qint64(st.comp_size), st.crc});
+    }
+    return reader;
+}
+
+qint64 PackageReader::packageSize() const
+{
+    return m_source->packageSize;
+}
+
+qint64 PackageReader::archiveSize() const
+{
+    return m_source->length;
+}
+
+const QList<PackageReader::Entry> &PackageReader::entries() const
+{
+    return m_entries;
+}
+
+bool PackageReader::read(int index, const std::function<bool(QByteArrayView)> &sink, QString *problem)
+{
+    const Entry &entry = m_entries.at(index);
+    zip_file_t *file = zip_fopen_index(m_zip, zip_uint64_t(index), 0);
+    if (!file) {
+        *problem = entry.name + QStringLiteral("：") + zipProblem(zip_get_error(m_zip));
+        return false;
+    }
+    QByteArray buffer(qsizetype(256) << 10, Qt::Uninitialized);
+    qint64 total = 0;
+    bool ok = true;
+    for (;;) {
+        const zip_int64_t n = zip_fread(file, buffer.data(), zip_uint64_t(buffer.size()));
+        if (n < 0) {
+            *problem = entry.name + QStringLiteral("：") + zipProblem(zip_file_get_error(file));
+            ok = false;
+            break;
+        }
+        if (n == 0)
+            break;
+        total += n;
+        if (!sink(QByteArrayView(buffer.constData(), n))) {
+            zip_fclose(file);
+            return false;
+        }
+    }
+    zip_fclose(file);
+    if (ok && total != entry.size) {
+        *problem = entry.name + QStringLiteral("：读出 %1 字节，目录记为 %2 字节").arg(total).arg(entry.size);
+        ok = false;
+    }
+    return ok;
+}
+
+QByteArray PackageReader::readAll(int index, QString *problem)
+{
+    QByteArray all;
+    all.reserve(qsizetype(std::min<qint64>(m_entries.at(index).size, qint64(1) << 30)));
+    if (!read(index, [&](QByteArrayView chunk) { all.append(chunk.data(), chunk.size()); return true; }, problem))
+        return {};
+    return all;
+}
