@@ -1,0 +1,49 @@
+#include "export/package/PackageProof.h"
+#include "tools/package/PackageCommands.h"
+
+#include <QThread>
+
+namespace {
+
+QString categories(const QMap<QString, qint64> &rows)
+{
+    QStringList parts;
+    for (auto it = rows.cbegin(); it != rows.cend(); ++it)
+        parts << QStringLiteral("%1：%2").arg(it.key()).arg(it.value());
+    return parts.join(QStringLiteral("，"));
+}
+
+} // namespace
+
+int verifyCommand(const CommandContext &context)
+{
+    const QString path = context.arguments.first();
+    PackageProofOptions options;
+    options.inspectFields = true;
+    options.threads = QThread::idealThreadCount();
+    const PackageReport report = ProvePackage(path, context.packageKey, options);
+    QTextStream &out = context.out;
+
+    out << QStringLiteral("数据包 %1：%2 字节").arg(path).arg(report.packageSize);
+    if (report.archiveSize > 0)
+        out << QStringLiteral("，ZIP 归档 %1 字节").arg(report.archiveSize);
+    out << '\n';
+    for (const PackageFileReport &file : report.files) {
+        out << QStringLiteral("DATA/%1\t%2\t%3 行").arg(file.fileName, file.title).arg(file.rows);
+        if (!file.rowsPerCategory.isEmpty())
+            out << QStringLiteral("\t按类别（RCLX）：") << categories(file.rowsPerCategory);
+        out << '\n';
+    }
+    out << QStringLiteral("照片 %1 张").arg(report.photos.size()) << '\n';
+    for (const PackagePhotoReport &photo : report.photos)
+        out << QStringLiteral("PIC/%1\t%2 字节").arg(photo.fileName).arg(photo.size) << '\n';
+    for (const QString &warning : report.warnings)
+        out << QStringLiteral("警告：") << warning << '\n';
+    for (const QString &problem : report.problems)
+        out << QStringLiteral("问题：") << problem << '\n';
+    if (report.ok())
+        out << QStringLiteral("校验通过") << Qt::endl;
+    else
+        out << QStringLiteral("校验未通过：%1 个问题").arg(report.problems.size()) << Qt::endl;
+    return report.ok() ? Done : ProblemsFound;
+}
