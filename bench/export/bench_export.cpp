@@ -4,13 +4,15 @@
 //   xxcj_bench_export <folder> [threads]
 //
 // Stages: the thirty CSV files (against the sqlcipher shell), the photos (against ImageMagick's
-// mogrify, when installed), compression (7za) and encryption (against openssl enc).
+// mogrify, when installed), compression (7za), encryption (against openssl enc) and the proof of
+// the package (its share of the whole export is printed; the target is at most 15 %).
 
 #include "bench/export/BenchData.h"
 #include "export/CsvWriter.h"
 #include "export/Des.h"
 #include "export/FileSet.h"
 #include "export/PhotoExport.h"
+#include "export/package/PackageProof.h"
 #include "shell/Prompt.h"
 #include "store/Store.h"
 
@@ -160,10 +162,13 @@ int main(int argc, char **argv)
                      package + QStringLiteral("/DATA/") + file.fileName});
     qint64 rows = 0;
     bool csvOk = true;
+    PackageManifest manifest;
     QElapsedTimer timer;
     timer.start();
-    ExportCsvFiles(dbPath, key, jobs, threads, [&](int, const CsvFileOutcome &outcome) {
+    ExportCsvFiles(dbPath, key, jobs, threads, [&](int index, const CsvFileOutcome &outcome) {
         rows += outcome.result.rows;
+        if (outcome.result.rows > 0)
+            manifest.csvRows.insert(ExportFileSet().at(index).fileName, outcome.result.rows);
         if (!outcome.result.ok()) {
             std::fprintf(stderr, "CSV failed: %s\n", qPrintable(outcome.result.error));
             csvOk = false;
@@ -197,6 +202,7 @@ int main(int argc, char **argv)
     if (toolPhotos > 0)
         photoExtra += QStringLiteral(", mogrify %1/s").arg(photoCount / toolPhotos, 0, 'f', 0);
     row("photos", oursPhotos, toolPhotos, "mogrify", photoExtra);
+    manifest.photos = QDir(package + QStringLiteral("/PIC")).entryList(QDir::Files);
 
     // Compression: the compressor itself, as the job starts it.
     const QString archive = package + QStringLiteral(".zip");
@@ -235,6 +241,25 @@ int main(int argc, char **argv)
         QStringLiteral("%1 MB/s, %2")
             .arg(archiveSize / 1e6 / oursDes, 0, 'f', 0)
             .arg(same ? QStringLiteral("same ciphertext") : QStringLiteral("CIPHERTEXT DIFFERS")));
+
+    // Proof: the package read back, decrypted on the fly, every entry's CRC-32 and size, the
+    // entry list and the row counts, as the export does before it clears the change records.
+    PackageProofOptions proofOptions;
+    proofOptions.expected = &manifest;
+    proofOptions.threads = threads;
+    timer.restart();
+    const PackageReport proof = ProvePackage(package + QStringLiteral(".he"), packageKey, proofOptions);
+    const double oursProof = seconds(timer);
+    for (const QString &problem : proof.problems)
+        std::fprintf(stderr, "proof: %s\n", qPrintable(problem));
+    const double whole = oursCsv + oursPhotos + std::max(zip, 0.0) + oursDes + oursProof;
+    row("proof", oursProof, -1, "(no tool)",
+        QStringLiteral("%1 entries, %2 MB/s of archive, %3 % of the whole export (%4 s), %5")
+            .arg(proof.files.size() + proof.photos.size())
+            .arg(archiveSize / 1e6 / oursProof, 0, 'f', 0)
+            .arg(100.0 * oursProof / whole, 0, 'f', 1)
+            .arg(whole, 0, 'f', 1)
+            .arg(proof.ok() ? QStringLiteral("proven") : QStringLiteral("NOT PROVEN")));
     std::printf("peak resident memory %.1f MB\n", peakMegabytes());
-    return csvOk && photos.ok && encrypted && same ? 0 : 1;
+    return csvOk && photos.ok && encrypted && same && proof.ok() ? 0 : 1;
 }
