@@ -41,8 +41,9 @@ void runTask(PhotoTask &task)
         task.error = error;
         return;
     }
-    if (!writeFileAtomically(task.target, jpeg, true))
-        task.error = QStringLiteral("无法写入照片文件%1").arg(task.target);
+    QString reason;
+    if (!writeFileAtomically(task.target, jpeg, true, &reason))
+        task.error = QStringLiteral("无法写入照片文件%1:%2").arg(task.target, reason);
 }
 
 void runTasks(std::vector<PhotoTask> &tasks, int threads)

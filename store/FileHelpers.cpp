@@ -5,7 +5,9 @@
 #include <QFileInfo>
 #include <QTemporaryFile>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -28,21 +30,35 @@ void syncFolder(const QString &folder)
     ::close(fd);
 }
 
-bool writeFileAtomically(const QString &path, const QByteArray &bytes, bool ownerOnly)
+bool writeFileAtomically(const QString &path, const QByteArray &bytes, bool ownerOnly, QString *error)
 {
+    QString scratch;
+    QString &reason = error ? *error : scratch;
+    auto systemFailure = [&reason] {
+        reason = QString::fromLocal8Bit(std::strerror(errno));
+        return false;
+    };
     // A temporary file is created owner-only from its first moment, so nobody can open it
     // before its permissions are set; it gets the final ones only when it is complete.
     QTemporaryFile file(path + QStringLiteral(".XXXXXX"));
-    if (!file.open())
+    if (!file.open()) {
+        reason = file.errorString();
         return false;
-    if (file.write(bytes) != bytes.size() || !file.flush() || ::fsync(file.handle()) != 0)
+    }
+    if (file.write(bytes) != bytes.size() || !file.flush()) {
+        reason = file.errorString();
         return false;
+    }
+    if (::fsync(file.handle()) != 0)
+        return systemFailure();
     if (!ownerOnly && !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
-                                           QFileDevice::ReadOther))
+                                           QFileDevice::ReadOther)) {
+        reason = file.errorString();
         return false;
+    }
     file.close();
     if (::rename(QFile::encodeName(file.fileName()).constData(), QFile::encodeName(path).constData()) != 0)
-        return false;
+        return systemFailure();
     file.setAutoRemove(false);
     syncFolder(QFileInfo(path).absolutePath());
     return true;

@@ -10,7 +10,9 @@ bool isPlainFileName(const QString &name);
 // Writes bytes through a temporary name and renames it into place, then syncs the folder,
 // so the file is complete or absent. ownerOnly makes it readable by the owner alone (0600),
 // otherwise it is 0644; the temporary file is owner-only from its creation either way.
-bool writeFileAtomically(const QString &path, const QByteArray &bytes, bool ownerOnly = false);
+// On failure *error (when given) has the system's reason, such as a full disk.
+bool writeFileAtomically(const QString &path, const QByteArray &bytes, bool ownerOnly = false,
+                         QString *error = nullptr);
 
 // Makes the last rename or creation inside folder durable.
 void syncFolder(const QString &folder);
