@@ -131,6 +131,8 @@ void TestPackageTool::verifyNamesEveryProblem()
     QMap<QString, QByteArray> contents = sampleContents();
     contents[QStringLiteral("DATA/XX16.csv")].replace("yx,", "school,");
     contents[QStringLiteral("DATA/XX8.csv")].append("\r\n\"x\",\"a,b\"");
+    contents[QStringLiteral("DATA/XX1.csv")] =
+        csv(QStringLiteral("XX1.csv"), {"\"1\",\"a\",11", "\"2\",\"b\",2", "\"3\",\"c\",11"});
     contents.insert(QStringLiteral("OTHER/note.txt"), "x");
     const QString he = build(m_dir.filePath(QStringLiteral("20260305143008")), contents);
     QVERIFY(!he.isEmpty());
@@ -141,6 +143,8 @@ void TestPackageTool::verifyNamesEveryProblem()
     QVERIFY(lines.contains(QStringLiteral("问题：OTHER/note.txt：多余的条目")));
     QVERIFY(lines.contains(QStringLiteral("问题：DATA/XX16.csv：表头与文件集不符")));
     QVERIFY(lines.contains(QStringLiteral("警告：DATA/XX8.csv：1 行数据的字段数与表头不符（第 4 行）")));
+    QVERIFY(lines.contains(QStringLiteral("DATA/XX1.csv\t报送意见表\t3 行\t按类别（RCLX）：2：1，11：2")));
+    QVERIFY(lines.contains(QStringLiteral("DATA/XX8.csv\t基本情况\t4 行\t按类别（RCLX）：3：2，7：1，?：1")));
     QCOMPARE(lines.last(), QStringLiteral("校验未通过：2 个问题"));
 }
 

@@ -3,13 +3,26 @@
 
 #include <QThread>
 
+#include <algorithm>
+
 namespace {
 
+// Category codes in numeric order, "?" (fields that do not line up) last.
 QString categories(const QMap<QString, qint64> &rows)
 {
+    QStringList codes = rows.keys();
+    std::sort(codes.begin(), codes.end(), [](const QString &a, const QString &b) {
+        bool aNumber = false;
+        bool bNumber = false;
+        const qlonglong x = a.toLongLong(&aNumber);
+        const qlonglong y = b.toLongLong(&bNumber);
+        if (aNumber != bNumber)
+            return aNumber;
+        return aNumber && x != y ? x < y : a < b;
+    });
     QStringList parts;
-    for (auto it = rows.cbegin(); it != rows.cend(); ++it)
-        parts << QStringLiteral("%1：%2").arg(it.key()).arg(it.value());
+    for (const QString &code : codes)
+        parts << QStringLiteral("%1：%2").arg(code).arg(rows.value(code));
     return parts.join(QStringLiteral("，"));
 }
 
