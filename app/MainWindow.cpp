@@ -18,6 +18,7 @@
 #include "entry/CategoryForms.h"
 #include "entry/IdentityNumber.h"
 #include "export/ExportJob.h"
+#include "export/ExportRecovery.h"
 #include "shell/ActivityLog.h"
 #include "shell/AppContext.h"
 #include "shell/Prompt.h"
@@ -293,6 +294,8 @@ void MainWindow::showEvent(QShowEvent *event)
 void MainWindow::FormShow()
 {
     LoadSettings(m_ctx);
+    // An export the last run of the program could not end is finished or undone now.
+    exportrecovery::FinishInterruptedExport(m_ctx);
     ApplyPermissions(*m_ctx.store, m_ctx.Session.LoginCode, this);
     m_panelGround->bringToFront(m_memoTishi);
     // The keyboard starts on the first function this account may use.

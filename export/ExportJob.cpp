@@ -1,7 +1,9 @@
 #include "export/ExportJob.h"
 
+#include "export/CompressorProcess.h"
 #include "export/CsvWriter.h"
 #include "export/Des.h"
+#include "export/ExportRecovery.h"
 #include "export/ExportSelectionDialog.h"
 #include "export/FileSet.h"
 #include "export/PhotoExport.h"
@@ -17,13 +19,12 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLockFile>
 #include <QThread>
 
 #include <algorithm>
 
 namespace {
-
-const QString ChangeTable = QStringLiteral("RYXX");
 
 // At most this many connections or image scalers work on one package at a time.
 int workerCount()
@@ -47,6 +48,8 @@ ExportJob::ExportJob(AppContext &ctx, CategoryScopeFn categoryScope, QObject *pa
     m_compressor.setStandardInputFile(QProcess::nullDevice());
     m_compressor.setStandardOutputFile(QProcess::nullDevice());
     m_compressor.setStandardErrorFile(QProcess::nullDevice());
+    confineToThisProgram(m_compressor);
+    connect(this, &ExportJob::finished, this, [this] { m_lock.reset(); });
 
     m_selectionStep = [this](const QString &filter, QString *error) {
         ExportSelectionDialog dialog(m_ctx, m_dialogParent);
@@ -69,7 +72,7 @@ ExportJob::~ExportJob()
 
 QString ExportJob::pendingChangeMark()
 {
-    return QStringLiteral("RYXX_EXPORTING");
+    return exportrecovery::pendingChangeMark();
 }
 
 bool ExportJob::isBusy() const
@@ -102,12 +105,19 @@ void ExportJob::run(ExportKind kind)
     } writingFlag{m_writing};
 
     showPane();
+    // A second copy of the program on the same database must not share the marks either.
+    m_lock = exportrecovery::takeExportLock(*m_ctx.store);
+    if (!m_lock) {
+        LogToPane(m_ctx, QStringLiteral("另一个程序正在导出，请稍候再试！"));
+        emit finished(false);
+        return;
+    }
     if (!prepareExportDir()) {
         emit finished(false);
         return;
     }
-    // Rows a package left on its way when the program ended are plain change records again.
-    restoreChangeMarks();
+    // What an export cut off earlier left behind is finished or undone, and cleared away.
+    exportrecovery::FinishInterruptedExport(m_ctx, true);
 
     const QString stamp = uniqueStamp();
     const QString filter = candidateFilter(kind);
@@ -196,7 +206,10 @@ bool ExportJob::writeMarkedPackage(const QString &personFilter, const QString &f
         {pendingChangeMark()});
 
     if (!writePackage(personFilter, folder)) {
-        restoreChangeMarks();
+        // Nothing of a package that cannot be finished stays on disk.
+        DeleteFolderTree(folder);
+        LogToPane(m_ctx, QStringLiteral("信息导出失败！"));
+        exportrecovery::undoPackage(*m_ctx.store);
         return false;
     }
 
@@ -252,12 +265,13 @@ bool ExportJob::writePackage(const QString &personFilter, const QString &folder)
         if (!QDir().mkpath(path) ||
             !QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner)) {
             // Without its folders the package would go out without its files.
-            DeleteFolderTree(folder);
-            LogToPane(m_ctx, QStringLiteral("信息导出失败！"));
+            m_ctx.prompt->message(QStringLiteral("无法创建文件夹%1").arg(path));
             return false;
         }
     }
 
+    emit stageStarted(Stage::Writing);
+    m_contents = PackageManifest();
     const QList<ExportFile> &files = ExportFileSet();
     QList<CsvJob> jobs;
     for (const ExportFile &file : files)
@@ -272,6 +286,8 @@ bool ExportJob::writePackage(const QString &personFilter, const QString &folder)
             for (const QString &line : outcome.logLines)
                 LogToPane(m_ctx, line);
             rows += outcome.result.rows;
+            if (outcome.result.rows > 0)
+                m_contents.csvRows.insert(files.at(index).fileName, outcome.result.rows);
             emit progress(index + 1, int(jobs.size()), rows);
             // A file that could not be written would leave the package incomplete, so it
             // ends the export like a statement that cannot run.
@@ -294,18 +310,20 @@ bool ExportJob::writePackage(const QString &personFilter, const QString &folder)
         m_ctx.prompt->message(photos.error);
         return false;
     }
+    m_contents.photos = QDir(folder + QStringLiteral("/PIC")).entryList(QDir::Files | QDir::Hidden);
     return true;
 }
 
 void ExportJob::startCompressor()
 {
     const QString &package = m_ctx.PendingPackage;
+    emit stageStarted(Stage::Compressing);
     // No shell: 7za expands "<folder>/*" itself, so DATA, PIC and OTHER sit at the archive's top.
     m_compressor.start(m_ctx.CompressorProgram, {QStringLiteral("a"), QStringLiteral("-tzip"),
                                                  package + QStringLiteral(".zip"), package + QStringLiteral("/*")});
     if (!m_compressor.waitForStarted()) {
         m_ctx.prompt->hint(QStringLiteral("数据压缩出错！"));
-        failCompression();
+        failCompression(QStringLiteral("压缩程序%1无法启动：%2").arg(m_ctx.CompressorProgram, m_compressor.errorString()));
         return;
     }
     m_timerJiami.start();
@@ -323,28 +341,63 @@ void ExportJob::TimerJiamiTimer()
 
     const QString package = m_ctx.PendingPackage;
     const QString archive = package + QStringLiteral(".zip");
-    // 7za reports a missing input with status 1 and still writes an archive: only a clean
-    // end with the archive in place is a package.
-    if (m_compressor.exitStatus() != QProcess::NormalExit || m_compressor.exitCode() != 0 ||
-        !QFileInfo(archive).isFile()) {
-        failCompression();
+    const QString failure = compressorFailure(archive);
+    if (!failure.isEmpty()) {
+        failCompression(failure);
         return;
     }
 
+    // On record before encryption: from here on, whatever ends the program, the next start
+    // finds the package and finishes it (proven) or removes it (not).
+    const QString packagePath = package + QStringLiteral(".he");
+    if (!exportrecovery::recordPackage(*m_ctx.store, packagePath, m_contents)) {
+        failCompression(QStringLiteral("导出记录无法写入数据库：") + m_ctx.store->lastError());
+        return;
+    }
     m_tag = TimerJiamiState::Encrypting;
-    const bool ok = EncryptPackage(*m_ctx.prompt, m_ctx.deployment.PackageKey.toUtf8(), archive,
-                                   package + QStringLiteral(".he"), package);
+    emit stageStarted(Stage::Encrypting);
+    const bool ok =
+        EncryptPackage(*m_ctx.prompt, m_ctx.deployment.PackageKey.toUtf8(), archive, packagePath, package);
     if (!ok) {
         LogToPane(m_ctx, QStringLiteral("导出失败!"));
         m_tag = TimerJiamiState::Encrypted;
-        restoreChangeMarks();
+        exportrecovery::undoPackage(*m_ctx.store);
+        emit finished(false);
+        return;
+    }
+    proveAndClear(packagePath);
+}
+
+void ExportJob::proveAndClear(const QString &packagePath)
+{
+    Store &store = *m_ctx.store;
+    emit stageStarted(Stage::Proving);
+    PackageProofOptions options;
+    options.expected = &m_contents;
+    options.threads = QThread::idealThreadCount();
+    const PackageReport report = ProvePackage(packagePath, m_ctx.deployment.PackageKey.toUtf8(), options);
+    if (!report.ok()) {
+        QFile::remove(packagePath);
+        m_tag = TimerJiamiState::Encrypted;
+        // The operator learns which entry and what was wrong; the persons go with the next export.
+        constexpr int shown = 10;
+        for (const QString &problem : report.problems.mid(0, shown))
+            LogToPane(m_ctx, QStringLiteral("数据包校验未通过：") + problem);
+        LogToPane(m_ctx, QStringLiteral("信息导出失败！"));
+        exportrecovery::undoPackage(store);
+        m_ctx.PendingPackage.clear();
+        m_ctx.prompt->message(QStringLiteral("信息导出失败！\n数据包校验未通过：\n") +
+                              report.problems.mid(0, shown).join(QLatin1Char('\n')));
         emit finished(false);
         return;
     }
     LogToPane(m_ctx, QStringLiteral("导出完毕!"));
-    m_ctx.store->ExecSql(QStringLiteral("delete from chgrecord where TableName=?"), {pendingChangeMark()});
+    emit stageStarted(Stage::Clearing);
+    // Should this fail, the package stays on record and the next start clears its records.
+    if (!exportrecovery::completePackage(store))
+        LogToPane(m_ctx, QStringLiteral("更新记录未能清除，将在下次导出前处理：") + store.lastError());
     m_tag = TimerJiamiState::Encrypted;
-    LogToPane(m_ctx, QStringLiteral("信息已存为：") + package + QStringLiteral(".he"));
+    LogToPane(m_ctx, QStringLiteral("信息已存为：") + packagePath);
     m_ctx.PendingPackage.clear();
     emit finished(true);
 }
@@ -354,27 +407,28 @@ bool ExportJob::IsCompressorRunning() const
     return m_compressor.state() != QProcess::NotRunning;
 }
 
-void ExportJob::failCompression()
+// Why the ended compressor gave no package; empty when it did. 7za reports a missing input
+// with status 1 and still writes an archive: only a clean end with the archive in place counts.
+QString ExportJob::compressorFailure(const QString &archive) const
+{
+    if (m_compressor.exitStatus() != QProcess::NormalExit)
+        return QStringLiteral("压缩程序异常终止（信号 %1）").arg(m_compressor.exitCode());
+    if (m_compressor.exitCode() != 0)
+        return QStringLiteral("压缩程序出错退出（退出码 %1）").arg(m_compressor.exitCode());
+    if (!QFileInfo(archive).isFile())
+        return QStringLiteral("压缩程序已结束，但没有生成压缩文件%1").arg(archive);
+    return QString();
+}
+
+void ExportJob::failCompression(const QString &reason)
 {
     QFile::remove(m_ctx.PendingPackage + QStringLiteral(".zip"));
     DeleteFolderTree(m_ctx.PendingPackage);
+    LogToPane(m_ctx, reason);
     LogToPane(m_ctx, QStringLiteral("信息导出失败！"));
     m_ctx.PendingPackage.clear();
-    restoreChangeMarks();
+    exportrecovery::undoPackage(*m_ctx.store);
     emit finished(false);
-}
-
-void ExportJob::restoreChangeMarks()
-{
-    Store &store = *m_ctx.store;
-    Transaction tx(store);
-    // A person saved meanwhile has a fresh row already; one row per person is enough.
-    store.ExecSql(QStringLiteral("delete from chgrecord where TableName=? and KeyV in "
-                                 "(select KeyV from chgrecord where TableName=?)"),
-                  {pendingChangeMark(), ChangeTable});
-    store.ExecSql(QStringLiteral("update chgrecord set TableName=? where TableName=?"),
-                  {ChangeTable, pendingChangeMark()});
-    tx.commit();
 }
 
 void ExportJob::showPane()

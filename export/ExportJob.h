@@ -1,5 +1,7 @@
 #pragma once
 
+#include "export/package/PackageProof.h"
+
 #include <QObject>
 #include <QPointer>
 #include <QProcess>
@@ -8,8 +10,10 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 
 struct AppContext;
+class QLockFile;
 
 // Which persons a package carries.
 enum class ExportKind {
@@ -19,7 +23,10 @@ enum class ExportKind {
 
 // An export into ExportDir<stamp>.he.
 // run() writes the package folder and starts the compressor; TimerJiami then waits for
-// the compressor to end, encrypts its archive and clears the exported persons' change records.
+// the compressor to end, encrypts its archive, proves the package it wrote and only then
+// clears the exported persons' change records. Before encryption the package is recorded in
+// the store, so an export cut off at any moment is finished or undone the next time
+// (exportrecovery::FinishInterruptedExport, also called by run()).
 class ExportJob : public QObject {
     Q_OBJECT
 public:
@@ -30,6 +37,16 @@ public:
         Encrypted = 100,  // the last package's encryption has ended, well or not
     };
     Q_ENUM(TimerJiamiState)
+
+    // The stages of one export, in their order; stageStarted reports each as it begins.
+    enum class Stage {
+        Writing,     // the CSV files and photos into the work folder
+        Compressing, // the compressor packs the work folder into the archive
+        Encrypting,  // the archive becomes the package; the work folder and archive go
+        Proving,     // the package is read back and checked against what was written
+        Clearing,    // the exported persons' change records go
+    };
+    Q_ENUM(Stage)
 
     // The "(1,3,5)" list of the operator's categories, read afresh at every call.
     using CategoryScopeFn = std::function<QString()>;
@@ -56,8 +73,10 @@ public:
     static QString pendingChangeMark();
 
 signals:
+    void stageStarted(ExportJob::Stage stage);
     void progress(int filesDone, int filesTotal, qint64 rowsDone);
-    // Once for every run() that was not refused: true only when the package was encrypted.
+    // Once for every run() that was not refused: true only when the package was encrypted
+    // and proven.
     void finished(bool ok);
 
 private:
@@ -73,8 +92,9 @@ private:
     void startCompressor();
     void TimerJiamiTimer();
     bool IsCompressorRunning() const;
-    void failCompression();
-    void restoreChangeMarks();
+    QString compressorFailure(const QString &archive) const;
+    void failCompression(const QString &reason);
+    void proveAndClear(const QString &packagePath);
     void showPane();
 
     AppContext &m_ctx;
@@ -85,4 +105,7 @@ private:
     QPointer<QWidget> m_dialogParent;
     TimerJiamiState m_tag = TimerJiamiState::NoPackage;
     bool m_writing = false;
+    PackageManifest m_contents;       // what the work folder holds, for the proof
+    std::unique_ptr<QLockFile> m_lock; // held from run() until finished
+
 };

@@ -530,19 +530,17 @@ void TestExportJob::writingFailures_data()
 {
     QTest::addColumn<QString>("breakage");
     QTest::addColumn<QString>("message");
-    QTest::addColumn<QString>("lastFile");
 
-    QTest::newRow("statement cannot run")
-        << QStringLiteral("table") << QStringLiteral("t_zyzg") << QStringLiteral("XX8.csv");
-    QTest::newRow("photo is no JPEG") << QStringLiteral("photo") << QString() << QStringLiteral("XX8.csv");
+    QTest::newRow("statement cannot run") << QStringLiteral("table") << QStringLiteral("t_zyzg");
+    QTest::newRow("photo is no JPEG") << QStringLiteral("photo") << QString();
 }
 
-// The operator sees the error; the compressor never starts; marks and change records stay.
+// The operator sees the error; the compressor never starts; marks and change records stay,
+// and nothing of the half-written package is left.
 void TestExportJob::writingFailures()
 {
     QFETCH(QString, breakage);
     QFETCH(QString, message);
-    QFETCH(QString, lastFile);
 
     if (breakage == QLatin1String("table")) {
         QVERIFY(m_store->ExecSql(QStringLiteral("drop table t_zyzg")));
@@ -560,9 +558,8 @@ void TestExportJob::writingFailures()
     QVERIFY(m_prompt.shown.first().text.contains(message));
     QVERIFY(m_ctx.PendingPackage.isEmpty());
     QVERIFY(!m_job->isBusy());
-    const QStringList out = entries(m_ctx.ExportDir);
-    QCOMPARE(out.size(), 1);
-    QVERIFY(QFileInfo::exists(m_ctx.ExportDir + out.first() + QStringLiteral("/DATA/") + lastFile));
+    QCOMPARE(entries(m_ctx.ExportDir), QStringList());
+    QCOMPARE(paneLines().last(), QStringLiteral("信息导出失败！"));
     QCOMPARE(changeKeys(), QList<qint64>({1, 3, 4}));
     QCOMPARE(zt(1), 1);
 }
@@ -572,35 +569,63 @@ void TestExportJob::compressorFailures_data()
     using State = ExportJob::TimerJiamiState;
     QTest::addColumn<QString>("program");
     QTest::addColumn<QString>("hint");
-    QTest::addColumn<QString>("pane");
-    QTest::addColumn<State>("tag"); // afterwards; the encryption's own box comes while Encrypting
+    QTest::addColumn<QString>("reason");  // part of the pane line that says why
+    QTest::addColumn<QString>("pane");    // the last pane line
+    QTest::addColumn<QString>("message"); // the start of the message box, if one
+    QTest::addColumn<State>("tag");       // afterwards; the encryption's own box comes while Encrypting
     QTest::addColumn<QStringList>("left");
 
+    const QString failed = QStringLiteral("信息导出失败！");
+    const QString unproven = QStringLiteral("信息导出失败！\n数据包校验未通过：\n");
     QTest::newRow("missing") << QStringLiteral("/nonexistent/7za") << QStringLiteral("数据压缩出错！")
-                             << QStringLiteral("信息导出失败！") << State::NoPackage << QStringList();
-    QTest::newRow("fails") << QStringLiteral("/bin/false") << QString() << QStringLiteral("信息导出失败！")
-                           << State::NoPackage << QStringList();
-    QTest::newRow("status 1 with an archive") << QStringLiteral("script:7za \"$@\" >/dev/null; exit 1") << QString()
-                                              << QStringLiteral("信息导出失败！") << State::NoPackage << QStringList();
+                             << QStringLiteral("压缩程序/nonexistent/7za无法启动") << failed << QString()
+                             << State::NoPackage << QStringList();
+    QTest::newRow("non-zero exit") << QStringLiteral("/bin/false") << QString()
+                                   << QStringLiteral("压缩程序出错退出（退出码 1）") << failed << QString()
+                                   << State::NoPackage << QStringList();
+    QTest::newRow("status 1 with an archive")
+        << QStringLiteral("script:7za \"$@\" >/dev/null; exit 1") << QString()
+        << QStringLiteral("压缩程序出错退出（退出码 1）") << failed << QString() << State::NoPackage << QStringList();
     QTest::newRow("crashes") << QStringLiteral("script:7za \"$@\" >/dev/null; kill -9 $$") << QString()
-                             << QStringLiteral("信息导出失败！") << State::NoPackage << QStringList();
-    QTest::newRow("no archive") << QStringLiteral("script:exit 0") << QString() << QStringLiteral("信息导出失败！")
-                                << State::NoPackage << QStringList();
+                             << QStringLiteral("压缩程序异常终止（信号 9）") << failed << QString() << State::NoPackage
+                             << QStringList();
+    QTest::newRow("exit 0 without an archive") << QStringLiteral("script:exit 0") << QString()
+                                               << QStringLiteral("没有生成压缩文件") << failed << QString()
+                                               << State::NoPackage << QStringList();
+    // The compressor says it succeeded; only the proof of the package finds out.
+    QTest::newRow("garbage with exit 0")
+        << QStringLiteral("script:head -c 5000 /dev/urandom > \"$3\"") << QString()
+        << QStringLiteral("数据包校验未通过：解密后不是 ZIP 归档") << failed << unproven << State::Encrypted
+        << QStringList();
+    QTest::newRow("truncated archive") << QStringLiteral("script:7za \"$@\" >/dev/null && truncate -s -40 \"$3\"")
+                                       << QString() << QStringLiteral("数据包校验未通过：") << failed << unproven
+                                       << State::Encrypted << QStringList();
+    QTest::newRow("archive missing one file")
+        << QStringLiteral("script:7za \"$@\" >/dev/null && 7za d \"$3\" DATA/XX16.csv >/dev/null") << QString()
+        << QStringLiteral("数据包校验未通过：DATA/XX16.csv：缺少条目") << failed << unproven << State::Encrypted
+        << QStringList();
+    QTest::newRow("archive with an extra file")
+        << QStringLiteral("script:7za \"$@\" >/dev/null && d=$(mktemp -d) && echo x > $d/extra.txt && "
+                          "7za a \"$3\" $d/extra.txt >/dev/null; rm -r $d")
+        << QString() << QStringLiteral("数据包校验未通过：extra.txt：多余的条目") << failed << unproven
+        << State::Encrypted << QStringList();
     // The package cannot be written: a folder is in its way.
     QTest::newRow("encryption fails") << QStringLiteral(
                                              "script:7za \"$@\" >/dev/null || exit 2; mkdir \"${3%.zip}.he\"")
-                                      << QStringLiteral("数据加密过程出现错误，请重新操作！")
-                                      << QStringLiteral("导出失败!") << State::Encrypted
+                                      << QStringLiteral("数据加密过程出现错误，请重新操作！") << QString()
+                                      << QStringLiteral("导出失败!") << QString() << State::Encrypted
                                       << QStringList({QStringLiteral(".he")});
 }
 
-// Every failure after the writing keeps the change records and the marks, and takes the
-// folder and any archive away.
+// Every failure after the writing keeps the change records and the marks, says why, and
+// takes the folder, any archive and any unproven package away.
 void TestExportJob::compressorFailures()
 {
     QFETCH(QString, program);
     QFETCH(QString, hint);
+    QFETCH(QString, reason);
     QFETCH(QString, pane);
+    QFETCH(QString, message);
     QFETCH(ExportJob::TimerJiamiState, tag);
     QFETCH(QStringList, left);
 
@@ -610,8 +635,19 @@ void TestExportJob::compressorFailures()
     m_job->setSelectionStep([](const QString &, QString *) { return true; });
 
     QVERIFY(!runAndWait(ExportKind::Changed));
-    QCOMPARE(m_prompt.texts(), hint.isEmpty() ? QStringList() : QStringList({hint}));
-    QCOMPARE(paneLines().last(), pane);
+    QStringList shown;
+    if (!hint.isEmpty())
+        shown << hint;
+    QCOMPARE(m_prompt.texts().size(), shown.size() + (message.isEmpty() ? 0 : 1));
+    if (!message.isEmpty())
+        QVERIFY2(m_prompt.lastText().startsWith(message + reason.mid(reason.indexOf(QStringLiteral("：")) + 1)),
+                 qPrintable(m_prompt.lastText()));
+    else
+        QCOMPARE(m_prompt.texts(), shown);
+    const QStringList lines = paneLines();
+    QCOMPARE(lines.last(), pane);
+    if (!reason.isEmpty())
+        QVERIFY2(lines.at(lines.size() - 2).contains(reason), qPrintable(lines.join(QLatin1Char('\n'))));
     QCOMPARE(m_job->TimerJiamiTag(), tag);
     using State = ExportJob::TimerJiamiState;
     QCOMPARE(m_probe->tagsAtHint, hint.isEmpty()
