@@ -17,7 +17,9 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -29,6 +31,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <functional>
+
 // A main window started over a fresh database, logged in as "Clerk" with the given permissions.
 class TestMainWindow : public QObject, protected StoreFixture {
     Q_OBJECT
@@ -36,10 +40,12 @@ class TestMainWindow : public QObject, protected StoreFixture {
 private:
     std::unique_ptr<MainWindow> m_main;
 
-    void start(const QStringList &granted)
+    void start(const QStringList &granted, const std::function<void(Store &)> &prepare = {})
     {
         {
             auto store = makeTestStore(m_dir->path(), QStringLiteral("Test_Key_1234"));
+            if (prepare)
+                prepare(*store);
             QVERIFY(store->ExecSql(QStringLiteral(
                 "insert into yhxx (LoginCode, UserName, ClassType) values ('Clerk', '张三', '统战部')")));
             for (const QString &column : granted)
@@ -371,6 +377,21 @@ private slots:
         QCOMPARE(m_main->exportProgress()->maximum(), 30);
         emit m_main->exportJob()->finished(true);
         QVERIFY(!m_main->exportProgress()->isVisible());
+    }
+
+    // What an export cut off in the last run left is cleared away as the window first shows.
+    void startClearsAfterAnInterruptedExport()
+    {
+        const QString out = m_dir->path() + QStringLiteral("/out/");
+        const QString leftover = out + QStringLiteral("20260305143007/DATA");
+        QVERIFY(QDir().mkpath(leftover));
+        QVERIFY(QDir().mkpath(m_dir->path() + QStringLiteral("/数据导出文件夹")));
+        start({}, [&](Store &store) {
+            store.ExecSql(QStringLiteral("insert into config (ConfigName, ConfigValue) values ('导出目录', ?)"), {out});
+        });
+        QVERIFY(!QFileInfo::exists(leftover));
+        QVERIFY(m_main->memoTishi()->toPlainText().contains(
+            QStringLiteral("已清除中断的导出留下的文件：20260305143007")));
     }
 };
 
