@@ -176,6 +176,8 @@ private slots:
     void movedInstallationExportsItsPhotos();
     void secondExportIsRefused();
     void saveDuringTheWaitKeepsItsChangeRecord();
+    void compressorWritesOwnerOnly();
+    void leftoversGoBeforeTheExport();
 
 private:
     void addFixture();
@@ -813,6 +815,30 @@ void TestExportJob::saveDuringTheWaitKeepsItsChangeRecord()
     QVERIFY(basic.contains(quoted(QStringLiteral("王五改"))));
     QCOMPARE(basic.count("\r\n"), 2);
     QCOMPARE(changeKeys(), QList<qint64>({4}));
+}
+
+void TestExportJob::compressorWritesOwnerOnly()
+{
+    const QString seen = m_dir->path() + QStringLiteral("/umask.txt");
+    m_ctx.CompressorProgram = script(QStringLiteral("umask.sh"), "umask > '" + seen.toUtf8() + "'; exec 7za \"$@\"");
+    m_job->setSelectionStep([](const QString &, QString *) { return true; });
+    QVERIFY(runAndWait(ExportKind::All));
+    QFile file(seen);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll().trimmed(), QByteArray("0077"));
+}
+
+void TestExportJob::leftoversGoBeforeTheExport()
+{
+    const QString leftover = m_ctx.ExportDir + QStringLiteral("20260305143007.zip");
+    QFile file(leftover);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.close();
+    m_job->setSelectionStep([](const QString &, QString *) { return true; });
+    QVERIFY(runAndWait(ExportKind::All));
+    QVERIFY(!QFileInfo::exists(leftover));
+    QVERIFY(paneLines().contains(QStringLiteral("已清除中断的导出留下的文件：20260305143007.zip")));
+    QCOMPARE(entries(m_ctx.ExportDir).size(), 1);
 }
 
 QTEST_MAIN(TestExportJob)
