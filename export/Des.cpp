@@ -25,7 +25,6 @@ constexpr qsizetype kMinSlice = qsizetype(256) << 10;
 // Archive bytes read and encrypted per round: memory stays flat whatever the package size.
 constexpr qsizetype kChunk = qsizetype(16) << 20;
 
-
 // Encrypts whole blocks of in into out (same length), spread over the machine's cores.
 void encryptParallel(const DesCipher &cipher, const char *in, char *out, qsizetype length)
 {
@@ -40,9 +39,8 @@ void encryptParallel(const DesCipher &cipher, const char *in, char *out, qsizety
     std::vector<std::thread> workers;
     for (qsizetype first = perSlice; first < blocks; first += perSlice) {
         const qsizetype n = std::min(perSlice, blocks - first);
-        workers.emplace_back([&cipher, in, out, first, n] {
-            cipher.encrypt(in + first * kBlock, out + first * kBlock, n * kBlock);
-        });
+        workers.emplace_back(
+            [&cipher, in, out, first, n] { cipher.encrypt(in + first * kBlock, out + first * kBlock, n * kBlock); });
     }
     cipher.encrypt(in, out, std::min(perSlice, blocks) * kBlock);
     for (std::thread &worker : workers)

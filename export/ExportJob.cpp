@@ -323,7 +323,8 @@ void ExportJob::startCompressor()
                                                  package + QStringLiteral(".zip"), package + QStringLiteral("/*")});
     if (!m_compressor.waitForStarted()) {
         m_ctx.prompt->hint(QStringLiteral("数据压缩出错！"));
-        failCompression(QStringLiteral("压缩程序%1无法启动：%2").arg(m_ctx.CompressorProgram, m_compressor.errorString()));
+        failCompression(
+            QStringLiteral("压缩程序%1无法启动：%2").arg(m_ctx.CompressorProgram, m_compressor.errorString()));
         return;
     }
     m_timerJiami.start();
@@ -356,8 +357,7 @@ void ExportJob::TimerJiamiTimer()
     }
     m_tag = TimerJiamiState::Encrypting;
     emit stageStarted(Stage::Encrypting);
-    const bool ok =
-        EncryptPackage(*m_ctx.prompt, m_ctx.deployment.PackageKey.toUtf8(), archive, packagePath, package);
+    const bool ok = EncryptPackage(*m_ctx.prompt, m_ctx.deployment.PackageKey.toUtf8(), archive, packagePath, package);
     if (!ok) {
         LogToPane(m_ctx, QStringLiteral("导出失败!"));
         m_tag = TimerJiamiState::Encrypted;

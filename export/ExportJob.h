@@ -105,7 +105,6 @@ private:
     QPointer<QWidget> m_dialogParent;
     TimerJiamiState m_tag = TimerJiamiState::NoPackage;
     bool m_writing = false;
-    PackageManifest m_contents;       // what the work folder holds, for the proof
+    PackageManifest m_contents;        // what the work folder holds, for the proof
     std::unique_ptr<QLockFile> m_lock; // held from run() until finished
-
 };

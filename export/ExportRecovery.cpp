@@ -36,13 +36,12 @@ QString pendingChangeMark()
 bool undoPackage(Store &store)
 {
     Transaction tx(store);
-    const bool ok =
-        store.ExecSql(QStringLiteral("delete from chgrecord where TableName=? and KeyV in "
-                                     "(select KeyV from chgrecord where TableName=?)"),
-                      {pendingChangeMark(), ChangeTable}) &&
-        store.ExecSql(QStringLiteral("update chgrecord set TableName=? where TableName=?"),
-                      {ChangeTable, pendingChangeMark()}) &&
-        deleteRecord(store);
+    const bool ok = store.ExecSql(QStringLiteral("delete from chgrecord where TableName=? and KeyV in "
+                                                 "(select KeyV from chgrecord where TableName=?)"),
+                                  {pendingChangeMark(), ChangeTable}) &&
+                    store.ExecSql(QStringLiteral("update chgrecord set TableName=? where TableName=?"),
+                                  {ChangeTable, pendingChangeMark()}) &&
+                    deleteRecord(store);
     return ok && tx.commit();
 }
 

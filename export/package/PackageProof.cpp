@@ -237,7 +237,8 @@ PackageReport ProvePackage(const QString &hePath, const QByteArray &key, const P
             continue;
         const QString inData = entry.name.startsWith(DataFolder) ? entry.name.mid(DataFolder.size()) : QString();
         const QString inPic = entry.name.startsWith(PhotoFolder) ? entry.name.mid(PhotoFolder.size()) : QString();
-        const bool expectedCsv = options.expected ? options.expected->csvRows.contains(inData) : fileSet.contains(inData);
+        const bool expectedCsv =
+            options.expected ? options.expected->csvRows.contains(inData) : fileSet.contains(inData);
         if (!inData.isEmpty() && expectedCsv) {
             csvEntry.insert(inData, i);
             Task task{i, true, entry.compressedSize, {}, std::make_unique<CsvScan>(options.inspectFields)};
@@ -308,12 +309,11 @@ PackageReport ProvePackage(const QString &hePath, const QByteArray &key, const P
             QStringList lines;
             for (qint64 line : scan.misalignedExamples())
                 lines << QString::number(line);
-            report.warnings.append(fileProblem(name, QStringLiteral("%1 行数据的字段数与表头不符（第 %2 行%3）")
-                                                         .arg(scan.misalignedLines())
-                                                         .arg(lines.join(QStringLiteral("、")),
-                                                              scan.misalignedLines() > lines.size()
-                                                                  ? QStringLiteral("等")
-                                                                  : QString())));
+            report.warnings.append(
+                fileProblem(name, QStringLiteral("%1 行数据的字段数与表头不符（第 %2 行%3）")
+                                      .arg(scan.misalignedLines())
+                                      .arg(lines.join(QStringLiteral("、")),
+                                           scan.misalignedLines() > lines.size() ? QStringLiteral("等") : QString())));
         }
     }
     return report;

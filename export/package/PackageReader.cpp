@@ -130,9 +130,8 @@ struct PackageReader::Source {
         case ZIP_SOURCE_FREE:
             return 0;
         case ZIP_SOURCE_SEEK: {
-            const zip_int64_t at =
-                zip_source_seek_compute_offset(zip_uint64_t(self->position), zip_uint64_t(self->length), data, len,
-                                               &self->error);
+            const zip_int64_t at = zip_source_seek_compute_offset(zip_uint64_t(self->position),
+                                                                  zip_uint64_t(self->length), data, len, &self->error);
             if (at < 0)
                 return -1;
             self->position = at;
@@ -231,7 +230,8 @@ std::unique_ptr<PackageReader> PackageReader::open(const QString &hePath, const 
     for (zip_int64_t i = 0; i < count; ++i) {
         zip_stat_t st;
         if (zip_stat_index(reader->m_zip, zip_uint64_t(i), 0, &st) != 0) {
-            *problem = QStringLiteral("ZIP 结构有误：第 %1 个条目：").arg(i + 1) + zipProblem(zip_get_error(reader->m_zip));
+            *problem =
+                QStringLiteral("ZIP 结构有误：第 %1 个条目：").arg(i + 1) + zipProblem(zip_get_error(reader->m_zip));
             return nullptr;
         }
         reader->m_entries.append({QString::fromUtf8(st.name), qint64(st.size), qint64(st.comp_size), st.crc});
@@ -292,7 +292,13 @@ QByteArray PackageReader::readAll(int index, QString *problem)
 {
     QByteArray all;
     all.reserve(qsizetype(std::min<qint64>(m_entries.at(index).size, qint64(1) << 30)));
-    if (!read(index, [&](QByteArrayView chunk) { all.append(chunk.data(), chunk.size()); return true; }, problem))
+    if (!read(
+            index,
+            [&](QByteArrayView chunk) {
+                all.append(chunk.data(), chunk.size());
+                return true;
+            },
+            problem))
         return {};
     return all;
 }

@@ -15,8 +15,8 @@
 class PackageReader {
 public:
     struct Entry {
-        QString name;          // as stored, "/" separated; folders end with "/"
-        qint64 size = 0;       // uncompressed, from the central directory
+        QString name;    // as stored, "/" separated; folders end with "/"
+        qint64 size = 0; // uncompressed, from the central directory
         qint64 compressedSize = 0;
         quint32 crc = 0;
         bool isFolder() const { return name.endsWith(QLatin1Char('/')); }

@@ -61,9 +61,8 @@ int main(int argc, char *argv[])
     PrintingPrompt prompt;
     ctx.prompt = &prompt;
     ActivityLog log(ctx.AppDir);
-    QObject::connect(&log, &ActivityLog::lineLogged, [](const QString &line) {
-        std::printf("pane %s\n", qPrintable(line));
-    });
+    QObject::connect(&log, &ActivityLog::lineLogged,
+                     [](const QString &line) { std::printf("pane %s\n", qPrintable(line)); });
     ctx.activityLog = &log;
 
     const QByteArray dieIn = args.at(3).toLatin1();

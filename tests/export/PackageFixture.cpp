@@ -37,11 +37,12 @@ QMap<QString, QByteArray> sampleContents()
     for (int i = 0; i < photo.size(); ++i)
         photo[i] = char((i * 7919) % 251);
     return {
-        {QStringLiteral("DATA/XX8.csv"), csv(QStringLiteral("XX8.csv"), {person("110101198001010011", "3"),
-                                                                        person("110101198002020022", "3"),
-                                                                        person("G12345678", "7")})},
+        {QStringLiteral("DATA/XX8.csv"),
+         csv(QStringLiteral("XX8.csv"),
+             {person("110101198001010011", "3"), person("110101198002020022", "3"), person("G12345678", "7")})},
         {QStringLiteral("DATA/XX16.csv"),
-         csv(QStringLiteral("XX16.csv"), {"\"110101198001010011\",\"1998-09-01\",\"2002-07-01\",\"北京大学\",,\"本科\",,,3"})},
+         csv(QStringLiteral("XX16.csv"),
+             {"\"110101198001010011\",\"1998-09-01\",\"2002-07-01\",\"北京大学\",,\"本科\",,,3"})},
         {QStringLiteral("PIC/3_110101198001010011.jpg"), photo},
     };
 }

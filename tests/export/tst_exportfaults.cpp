@@ -54,10 +54,10 @@ bool fillStore(Store &store, const QString &appDir, int persons, int photoEvery,
         const QString id = QStringLiteral("P%1").arg(i, 6, 10, QLatin1Char('0'));
         const int category = 1 + i % 11;
         const bool ok =
-            store.ExecSql(QStringLiteral("insert into t_jbqk (RYID, IDCARD, XM, ZPWJ, CSRQ, BZ, RCLX, ZT) "
-                                         "values (?, ?, ?, ?, '1980-01-01', ?, ?, 0)"),
-                          {i, id, QStringLiteral("姓名%1").arg(i), i % photoEvery == 0 ? photo : QString(), text,
-                           category}) &&
+            store.ExecSql(
+                QStringLiteral("insert into t_jbqk (RYID, IDCARD, XM, ZPWJ, CSRQ, BZ, RCLX, ZT) "
+                               "values (?, ?, ?, ?, '1980-01-01', ?, ?, 0)"),
+                {i, id, QStringLiteral("姓名%1").arg(i), i % photoEvery == 0 ? photo : QString(), text, category}) &&
             store.ExecSql(QStringLiteral("insert into t_xxjl (RYID, IDCARD, RCLX, QSRQ, YX) values (?, ?, ?, "
                                          "'1998-09-01', ?)"),
                           {i, id, category, QStringLiteral("某大学")}) &&
@@ -77,8 +77,8 @@ bool fillStore(Store &store, const QString &appDir, int persons, int photoEvery,
 QList<qint64> changeKeys(Store &store, const QString &tableName)
 {
     QList<qint64> keys;
-    if (const auto rows = store.query(QStringLiteral("select KeyV from chgrecord where TableName=? order by KeyV"),
-                                      {tableName}))
+    if (const auto rows =
+            store.query(QStringLiteral("select KeyV from chgrecord where TableName=? order by KeyV"), {tableName}))
         for (const QVariantList &row : rows->rows)
             keys << row.value(0).toLongLong();
     return keys;

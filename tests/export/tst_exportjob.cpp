@@ -591,14 +591,13 @@ void TestExportJob::compressorFailures_data()
     QTest::newRow("crashes") << QStringLiteral("script:7za \"$@\" >/dev/null; kill -9 $$") << QString()
                              << QStringLiteral("压缩程序异常终止（信号 9）") << failed << QString() << State::NoPackage
                              << QStringList();
-    QTest::newRow("exit 0 without an archive") << QStringLiteral("script:exit 0") << QString()
-                                               << QStringLiteral("没有生成压缩文件") << failed << QString()
-                                               << State::NoPackage << QStringList();
+    QTest::newRow("exit 0 without an archive")
+        << QStringLiteral("script:exit 0") << QString() << QStringLiteral("没有生成压缩文件") << failed << QString()
+        << State::NoPackage << QStringList();
     // The compressor says it succeeded; only the proof of the package finds out.
-    QTest::newRow("garbage with exit 0")
-        << QStringLiteral("script:head -c 5000 /dev/urandom > \"$3\"") << QString()
-        << QStringLiteral("数据包校验未通过：解密后不是 ZIP 归档") << failed << unproven << State::Encrypted
-        << QStringList();
+    QTest::newRow("garbage with exit 0") << QStringLiteral("script:head -c 5000 /dev/urandom > \"$3\"") << QString()
+                                         << QStringLiteral("数据包校验未通过：解密后不是 ZIP 归档") << failed
+                                         << unproven << State::Encrypted << QStringList();
     QTest::newRow("truncated archive") << QStringLiteral("script:7za \"$@\" >/dev/null && truncate -s -40 \"$3\"")
                                        << QString() << QStringLiteral("数据包校验未通过：") << failed << unproven
                                        << State::Encrypted << QStringList();

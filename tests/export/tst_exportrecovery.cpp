@@ -82,9 +82,10 @@ void TestExportRecovery::init()
     // Persons 1 and 2 went with the package; person 2 was saved again meanwhile; person 3 was
     // changed and not exported.
     const QString mark = exportrecovery::pendingChangeMark();
-    for (const auto &[table, key] : QList<QPair<QString, int>>{{mark, 1}, {mark, 2}, {QStringLiteral("RYXX"), 2},
-                                                               {QStringLiteral("RYXX"), 3}})
-        QVERIFY(m_store->ExecSql(QStringLiteral("insert into chgrecord (TableName, KeyV) values (?, ?)"), {table, key}));
+    for (const auto &[table, key] :
+         QList<QPair<QString, int>>{{mark, 1}, {mark, 2}, {QStringLiteral("RYXX"), 2}, {QStringLiteral("RYXX"), 3}})
+        QVERIFY(
+            m_store->ExecSql(QStringLiteral("insert into chgrecord (TableName, KeyV) values (?, ?)"), {table, key}));
 }
 
 void TestExportRecovery::cleanup()
@@ -97,7 +98,8 @@ void TestExportRecovery::cleanup()
 QList<QPair<QString, qint64>> TestExportRecovery::changeRows()
 {
     QList<QPair<QString, qint64>> rows;
-    if (const auto set = m_store->query(QStringLiteral("select TableName, KeyV from chgrecord order by KeyV, TableName")))
+    if (const auto set =
+            m_store->query(QStringLiteral("select TableName, KeyV from chgrecord order by KeyV, TableName")))
         for (const QVariantList &row : set->rows)
             rows.append({row.value(0).toString(), row.value(1).toLongLong()});
     return rows;
@@ -149,11 +151,13 @@ void TestExportRecovery::interruptedPackage()
     QVERIFY(!exportrecovery::recordedPackage(*m_store));
     if (finished) {
         QCOMPARE(entries(m_ctx.ExportDir), QStringList({Stamp + QStringLiteral(".he")}));
-        QCOMPARE(changeRows(), (QList<QPair<QString, qint64>>{{QStringLiteral("RYXX"), 2}, {QStringLiteral("RYXX"), 3}}));
+        QCOMPARE(changeRows(),
+                 (QList<QPair<QString, qint64>>{{QStringLiteral("RYXX"), 2}, {QStringLiteral("RYXX"), 3}}));
     } else {
         QCOMPARE(entries(m_ctx.ExportDir), QStringList());
-        QCOMPARE(changeRows(), (QList<QPair<QString, qint64>>{
-                                   {QStringLiteral("RYXX"), 1}, {QStringLiteral("RYXX"), 2}, {QStringLiteral("RYXX"), 3}}));
+        QCOMPARE(changeRows(),
+                 (QList<QPair<QString, qint64>>{
+                     {QStringLiteral("RYXX"), 1}, {QStringLiteral("RYXX"), 2}, {QStringLiteral("RYXX"), 3}}));
     }
 
     // Done once is done: the next start finds nothing to do.
@@ -173,8 +177,8 @@ void TestExportRecovery::leftoversAreRemoved()
                      QStringLiteral("202603051430071.zip")};
     QVERIFY(QDir().mkpath(out + QStringLiteral("20260305")));
     kept << QStringLiteral("20260305");
-    for (const QString &name : kept + QStringList{Stamp + QStringLiteral(".zip"),
-                                                  QStringLiteral(".20260305143008.he.Ab12Cd")}) {
+    for (const QString &name :
+         kept + QStringList{Stamp + QStringLiteral(".zip"), QStringLiteral(".20260305143008.he.Ab12Cd")}) {
         QFile file(out + name);
         if (!QFileInfo(file).isDir())
             QVERIFY(file.open(QIODevice::WriteOnly));

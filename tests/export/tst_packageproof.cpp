@@ -54,31 +54,72 @@ void TestPackageProof::proof_data()
     QTest::addColumn<QString>("manifest"); // "none" (as the tool proves), "exact" (the job), "stored" (recovery)
     QTest::addColumn<QString>("problem");  // a part of the one problem expected; empty: proven
 
-    QTest::newRow("intact, as the tool sees it") << "" << "none" << "";
-    QTest::newRow("intact, as the job sees it") << "" << "exact" << "";
-    QTest::newRow("intact, against the record in the store") << "" << "stored" << "";
-    QTest::newRow("stored archive, intact") << "stored" << "exact" << "";
-    QTest::newRow("wrong key") << "wrongKey" << "none" << "解密后不是 ZIP 归档：密钥不对";
-    QTest::newRow("empty file") << "empty" << "none" << "数据包是空文件";
-    QTest::newRow("length no multiple of 8") << "oddLength" << "none" << "不是 8 的倍数";
-    QTest::newRow("cut at a block boundary") << "truncated" << "none" << "ZIP";
-    QTest::newRow("data after the padding") << "trailing" << "none" << "ZIP 结束记录不在数据包末尾的填充之内";
-    QTest::newRow("photo byte damaged in a stored archive")
-        << "photoByte" << "none" << "PIC/3_110101198001010011.jpg：CRC-32 校验不符";
-    QTest::newRow("CSV byte damaged in a deflated archive") << "csvByte" << "none" << "DATA/XX8.csv：";
-    QTest::newRow("a file the job wrote is missing") << "" << "moreFiles" << "DATA/XX30.csv：缺少条目";
-    QTest::newRow("a photo the job wrote is missing") << "noPhoto" << "exact"
+    QTest::newRow("intact, as the tool sees it") << ""
+                                                 << "none"
+                                                 << "";
+    QTest::newRow("intact, as the job sees it") << ""
+                                                << "exact"
+                                                << "";
+    QTest::newRow("intact, against the record in the store") << ""
+                                                             << "stored"
+                                                             << "";
+    QTest::newRow("stored archive, intact") << "stored"
+                                            << "exact"
+                                            << "";
+    QTest::newRow("wrong key") << "wrongKey"
+                               << "none"
+                               << "解密后不是 ZIP 归档：密钥不对";
+    QTest::newRow("empty file") << "empty"
+                                << "none"
+                                << "数据包是空文件";
+    QTest::newRow("length no multiple of 8") << "oddLength"
+                                             << "none"
+                                             << "不是 8 的倍数";
+    QTest::newRow("cut at a block boundary") << "truncated"
+                                             << "none"
+                                             << "ZIP";
+    QTest::newRow("data after the padding") << "trailing"
+                                            << "none"
+                                            << "ZIP 结束记录不在数据包末尾的填充之内";
+    QTest::newRow("photo byte damaged in a stored archive") << "photoByte"
+                                                            << "none"
+                                                            << "PIC/3_110101198001010011.jpg：CRC-32 校验不符";
+    QTest::newRow("CSV byte damaged in a deflated archive") << "csvByte"
+                                                            << "none"
+                                                            << "DATA/XX8.csv：";
+    QTest::newRow("a file the job wrote is missing") << ""
+                                                     << "moreFiles"
+                                                     << "DATA/XX30.csv：缺少条目";
+    QTest::newRow("a photo the job wrote is missing") << "noPhoto"
+                                                      << "exact"
                                                       << "PIC/3_110101198001010011.jpg：缺少条目";
-    QTest::newRow("an extra photo") << "extraPhoto" << "exact" << "PIC/extra.jpg：多余的条目";
-    QTest::newRow("an unknown data file") << "extraData" << "none" << "DATA/extra.txt：多余的条目";
-    QTest::newRow("a file in OTHER") << "extraOther" << "none" << "OTHER/readme.txt：多余的条目";
-    QTest::newRow("a photo in a subfolder") << "nestedPhoto" << "none" << "PIC/x/1.jpg：多余的条目";
-    QTest::newRow("OTHER missing") << "noOther" << "none" << "OTHER/：缺少条目";
-    QTest::newRow("no basic information") << "noBasic" << "none" << "DATA/XX8.csv：缺少条目";
-    QTest::newRow("row count differs from the writer's") << "" << "moreRows"
+    QTest::newRow("an extra photo") << "extraPhoto"
+                                    << "exact"
+                                    << "PIC/extra.jpg：多余的条目";
+    QTest::newRow("an unknown data file") << "extraData"
+                                          << "none"
+                                          << "DATA/extra.txt：多余的条目";
+    QTest::newRow("a file in OTHER") << "extraOther"
+                                     << "none"
+                                     << "OTHER/readme.txt：多余的条目";
+    QTest::newRow("a photo in a subfolder") << "nestedPhoto"
+                                            << "none"
+                                            << "PIC/x/1.jpg：多余的条目";
+    QTest::newRow("OTHER missing") << "noOther"
+                                   << "none"
+                                   << "OTHER/：缺少条目";
+    QTest::newRow("no basic information") << "noBasic"
+                                          << "none"
+                                          << "DATA/XX8.csv：缺少条目";
+    QTest::newRow("row count differs from the writer's") << ""
+                                                         << "moreRows"
                                                          << "DATA/XX8.csv：3 行数据，导出时写了 4 行";
-    QTest::newRow("header differs from the file set") << "header" << "none" << "DATA/XX16.csv：表头与文件集不符";
-    QTest::newRow("photo differs from the record") << "renamedPhoto" << "stored" << "照片与导出时不符";
+    QTest::newRow("header differs from the file set") << "header"
+                                                      << "none"
+                                                      << "DATA/XX16.csv：表头与文件集不符";
+    QTest::newRow("photo differs from the record") << "renamedPhoto"
+                                                   << "stored"
+                                                   << "照片与导出时不符";
 }
 
 // Every damage is found and named: what is wrong and where.
@@ -109,9 +150,10 @@ void TestPackageProof::proof()
     if (damage == QLatin1String("header"))
         contents[QStringLiteral("DATA/XX16.csv")].replace("yx,", "school,");
 
-    const QString he = build(m_dir.filePath(QString::fromLatin1(QTest::currentDataTag()).left(20).replace(
-                                 QLatin1Char(' '), QLatin1Char('_'))),
-                             contents, zipArguments, damage == QLatin1String("noOther"));
+    const QString he =
+        build(m_dir.filePath(
+                  QString::fromLatin1(QTest::currentDataTag()).left(20).replace(QLatin1Char(' '), QLatin1Char('_'))),
+              contents, zipArguments, damage == QLatin1String("noOther"));
     QVERIFY(!he.isEmpty());
     QByteArray key = Key;
     QFile file(he);
@@ -164,8 +206,9 @@ void TestPackageProof::proof()
                  qPrintable(report.problems.join(QLatin1Char('\n'))));
     }
     // Nothing plain was left beside the package.
-    QCOMPARE(QDir(m_dir.path()).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden).filter(
-                 QFileInfo(he).completeBaseName()),
+    QCOMPARE(QDir(m_dir.path())
+                 .entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden)
+                 .filter(QFileInfo(he).completeBaseName()),
              QStringList({QFileInfo(he).fileName()}));
 }
 
@@ -173,8 +216,8 @@ void TestPackageProof::reportsContents()
 {
     QMap<QString, QByteArray> contents = sampleContents();
     // A comma inside a text field shifts the fields of its line: a warning, not a problem.
-    contents[QStringLiteral("DATA/XX16.csv")] = csv(QStringLiteral("XX16.csv"),
-                                                    {"\"1\",,,\"A, B\",,,,,3", "\"2\",,,\"C\",,,,,5", "\"3\",,,,,,,,5"});
+    contents[QStringLiteral("DATA/XX16.csv")] =
+        csv(QStringLiteral("XX16.csv"), {"\"1\",,,\"A, B\",,,,,3", "\"2\",,,\"C\",,,,,5", "\"3\",,,,,,,,5"});
     const QString he = build(m_dir.filePath(QStringLiteral("contents")), contents);
     QVERIFY(!he.isEmpty());
     PackageProofOptions options;

@@ -155,13 +155,18 @@ void TestPackageTool::oneLineErrors_data()
     QTest::addColumn<int>("status");
     QTest::addColumn<QString>("line"); // the beginning of the one line on stderr (or stdout's problem line)
 
-    QTest::newRow("missing package") << "verify" << "missing" << 2 << "xxcj-package: 找不到数据包 ";
-    QTest::newRow("wrong key") << "verify" << "wrongKey" << 1 << "问题：解密后不是 ZIP 归档：密钥不对";
-    QTest::newRow("unpack, wrong key") << "unpack" << "wrongKey" << 1 << "xxcj-package: 解密后不是 ZIP 归档：密钥不对";
-    QTest::newRow("unpack into an existing folder") << "unpack" << "folderExists" << 2
-                                                    << "xxcj-package: 目标文件夹已存在：";
-    QTest::newRow("no settings beside the tool") << "verify" << "noSettings" << 2 << "xxcj-package: 部署设置无法使用：";
-    QTest::newRow("usage") << "check" << "" << 2 << "用法：xxcj-package verify";
+    QTest::newRow("missing package") << "verify"
+                                     << "missing" << 2 << "xxcj-package: 找不到数据包 ";
+    QTest::newRow("wrong key") << "verify"
+                               << "wrongKey" << 1 << "问题：解密后不是 ZIP 归档：密钥不对";
+    QTest::newRow("unpack, wrong key") << "unpack"
+                                       << "wrongKey" << 1 << "xxcj-package: 解密后不是 ZIP 归档：密钥不对";
+    QTest::newRow("unpack into an existing folder") << "unpack"
+                                                    << "folderExists" << 2 << "xxcj-package: 目标文件夹已存在：";
+    QTest::newRow("no settings beside the tool") << "verify"
+                                                 << "noSettings" << 2 << "xxcj-package: 部署设置无法使用：";
+    QTest::newRow("usage") << "check"
+                           << "" << 2 << "用法：xxcj-package verify";
 }
 
 void TestPackageTool::oneLineErrors()
@@ -176,7 +181,7 @@ void TestPackageTool::oneLineErrors()
         arguments[1] = m_dir.filePath(QStringLiteral("nothing.he"));
     if (command == QLatin1String("unpack"))
         arguments << m_dir.filePath(situation == QLatin1String("folderExists") ? QStringLiteral("app")
-                                                                                 : QStringLiteral("unpacked-key"));
+                                                                               : QStringLiteral("unpacked-key"));
     if (situation == QLatin1String("wrongKey")) {
         const QString other = m_dir.filePath(QStringLiteral("other.ini"));
         QVERIFY(writeFile(other, QByteArray(Settings).replace(Key, "other_key.0123456789ab")));
@@ -227,8 +232,8 @@ void TestPackageTool::unpackRefusesNamesThatLeaveTheFolder()
 {
     QFETCH(QString, name);
     const QString he = m_dir.filePath(QStringLiteral("evil.he"));
-    const QByteArray zip = archiveWithNames(m_dir.filePath(QStringLiteral("evil.zip")),
-                                            {QStringLiteral("DATA/XX1.csv"), name});
+    const QByteArray zip =
+        archiveWithNames(m_dir.filePath(QStringLiteral("evil.zip")), {QStringLiteral("DATA/XX1.csv"), name});
     QVERIFY(!zip.isEmpty());
     QVERIFY(encryptTo(he, zip));
     const QString folder = m_dir.filePath(QStringLiteral("evil/inside"));

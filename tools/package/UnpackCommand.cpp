@@ -72,7 +72,8 @@ int unpackCommand(const CommandContext &context)
         }
         QDir().mkpath(QFileInfo(target).absolutePath());
         QSaveFile file(target);
-        bool ok = file.open(QIODevice::WriteOnly) && file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        bool ok =
+            file.open(QIODevice::WriteOnly) && file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
         if (!ok)
             problem = targets.at(i) + QStringLiteral("：") + file.errorString();
         ok = ok && reader->read(
