@@ -15,8 +15,13 @@ constexpr qint64 kBlock = 8;
 constexpr qint64 kEndRecord = 22;
 constexpr qint64 kMaxComment = 0xFFFF;
 // Random reads (directory, local headers) decrypt a little; reading on grows the window.
-constexpr qint64 kMinWindow = 4 << 10;
+constexpr qint64 kMinWindow = 512;
 constexpr qint64 kMaxWindow = 1 << 20;
+
+qint64 roundUp(qint64 bytes)
+{
+    return (bytes + kBlock - 1) / kBlock * kBlock;
+}
 
 quint16 le16(const char *p)
 {
@@ -53,6 +58,10 @@ struct PackageReader::Source {
     qint64 windowStart = -1;
     qint64 windowLength = 0;
     qint64 nextWindow = kMinWindow;
+    // While an entry is read: how far it can reach from its first read, and where it ends;
+    // the window decrypts nothing beyond (the next entry may be another thread's).
+    qint64 span = 0;
+    qint64 spanEnd = -1;
     zip_error_t error;
 
     Source(const QString &path, const QByteArray &key)
@@ -88,8 +97,13 @@ struct PackageReader::Source {
                 const bool onward = position == windowStart + windowLength;
                 nextWindow = onward ? std::min(nextWindow * 2, kMaxWindow) : kMinWindow;
                 const qint64 start = position / kBlock * kBlock;
-                const qint64 size =
-                    std::min(std::max(nextWindow, (wanted - done + kBlock * 2) / kBlock * kBlock), packageSize - start);
+                const qint64 needed = roundUp(position - start + wanted - done);
+                if (span > 0 && spanEnd < 0)
+                    spanEnd = position + span;
+                qint64 size = std::max(nextWindow, needed);
+                if (spanEnd >= 0)
+                    size = std::min(size, std::max(needed, roundUp(spanEnd - start)));
+                size = std::min(size, packageSize - start);
                 window.resize(size);
                 if (!decryptAt(start, size, window.data())) {
                     windowStart = -1;
@@ -257,6 +271,14 @@ const QList<PackageReader::Entry> &PackageReader::entries() const
 bool PackageReader::read(int index, const std::function<bool(QByteArrayView)> &sink, QString *problem)
 {
     const Entry &entry = m_entries.at(index);
+    // Its local header (name and extra fields well below the slack) and its data.
+    constexpr qint64 headerSlack = 1024;
+    m_source->span = entry.compressedSize + headerSlack;
+    m_source->spanEnd = -1;
+    struct SpanReset {
+        Source &source;
+        ~SpanReset() { source.span = 0, source.spanEnd = -1; }
+    } spanReset{*m_source};
     zip_file_t *file = zip_fopen_index(m_zip, zip_uint64_t(index), 0);
     if (!file) {
         *problem = entry.name + QStringLiteral("：") + zipProblem(zip_get_error(m_zip));
