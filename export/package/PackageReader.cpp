@@ -277,7 +277,11 @@ bool PackageReader::read(int index, const std::function<bool(QByteArrayView)> &s
     m_source->spanEnd = -1;
     struct SpanReset {
         Source &source;
-        ~SpanReset() { source.span = 0, source.spanEnd = -1; }
+        ~SpanReset()
+        {
+            source.span = 0;
+            source.spanEnd = -1;
+        }
     } spanReset{*m_source};
     zip_file_t *file = zip_fopen_index(m_zip, zip_uint64_t(index), 0);
     if (!file) {
