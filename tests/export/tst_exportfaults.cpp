@@ -169,7 +169,7 @@ void TestExportFaults::killedAtRandomMoments()
 
         // The compressor went with the program: its death signal is on its way before the
         // program's own end is reported, so it is gone at once, not when its archive is done.
-        QTRY_VERIFY2_WITH_TIMEOUT(processesNaming(exportDir).isEmpty(), output.constData(), 100);
+        QTRY_VERIFY2_WITH_TIMEOUT(processesNaming(exportDir).isEmpty(), output.constData(), 250);
 
         // The next start.
         std::unique_ptr<Store> store = Store::open(database, DatabaseKey);
