@@ -3,6 +3,7 @@
 // given time after a stage has begun, to stand for a crash or a power cut at that moment.
 //
 //   export_runner <AppDir> <ExportDir> <stage to die in or "none"> <microseconds after its start>
+//                 [compressor]
 
 #include "export/ExportJob.h"
 #include "shell/ActivityLog.h"
@@ -42,14 +43,14 @@ int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
     const QStringList args = app.arguments();
-    if (args.size() != 5)
+    if (args.size() != 5 && args.size() != 6)
         return 2;
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
 
     AppContext ctx;
     ctx.AppDir = args.at(1);
     ctx.ExportDir = args.at(2);
-    ctx.CompressorProgram = QStringLiteral("7za");
+    ctx.CompressorProgram = args.size() == 6 ? args.at(5) : QStringLiteral("7za");
     ctx.Session = {QStringLiteral("admin"), QStringLiteral("管理员"), QStringLiteral("管理员")};
     ctx.deployment.DatabasePassword = QStringLiteral("Test_Key_1234");
     ctx.deployment.PackageKey = QStringLiteral("pk_0123456789abcdef.xy");

@@ -143,6 +143,14 @@ void TestExportFaults::killedAtRandomMoments()
                                                {QStringLiteral("Encrypting"), 300000},
                                                {QStringLiteral("Proving"), 100000},
                                                {QStringLiteral("Clearing"), 1000}};
+    // Every other compression round starts its compressor late, through a script that then
+    // becomes 7za: a compressor that outlived its program would still be there to be seen.
+    const QString lateCompressor = m_dir.filePath(QStringLiteral("late7za.sh"));
+    QFile script(lateCompressor);
+    QVERIFY(script.open(QIODevice::WriteOnly));
+    script.write("#!/bin/sh\nsleep 1\nexec 7za \"$@\"\n");
+    script.close();
+    QVERIFY(script.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
     const quint32 seed = QRandomGenerator::global()->generate();
     qInfo("seed %u", seed);
     QRandomGenerator random(seed);
@@ -158,9 +166,12 @@ void TestExportFaults::killedAtRandomMoments()
         QFile::remove(database);
         QVERIFY(QFile::copy(m_pristine, database));
 
+        QStringList arguments{m_appDir, exportDir, stage, QString::number(delay)};
+        if (stage == QLatin1String("Compressing") && round % 10 == 1)
+            arguments << lateCompressor;
         QProcess child;
         child.setProcessChannelMode(QProcess::MergedChannels);
-        child.start(runner, {m_appDir, exportDir, stage, QString::number(delay)});
+        child.start(runner, arguments);
         QVERIFY(child.waitForFinished(120000));
         const QByteArray output = child.readAll();
         const bool died = child.exitStatus() == QProcess::CrashExit;
