@@ -142,10 +142,8 @@ public:
 
     bool write(const QByteArray &bytes)
     {
-        if (m_ok && m_file.write(bytes) != bytes.size()) {
+        if (m_ok && !writeAllTo(m_file.handle(), bytes.constData(), bytes.size(), &m_error))
             m_ok = false;
-            m_error = m_file.errorString();
-        }
         return m_ok;
     }
 

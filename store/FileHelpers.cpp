@@ -30,6 +30,23 @@ void syncFolder(const QString &folder)
     ::close(fd);
 }
 
+bool writeAllTo(int fd, const char *data, qint64 size, QString *error)
+{
+    while (size > 0) {
+        const ssize_t n = ::write(fd, data, size_t(size));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            if (error)
+                *error = QString::fromLocal8Bit(std::strerror(n < 0 ? errno : ENOSPC));
+            return false;
+        }
+        data += n;
+        size -= n;
+    }
+    return true;
+}
+
 bool writeFileAtomically(const QString &path, const QByteArray &bytes, bool ownerOnly, QString *error)
 {
     QString scratch;
@@ -45,10 +62,8 @@ bool writeFileAtomically(const QString &path, const QByteArray &bytes, bool owne
         reason = file.errorString();
         return false;
     }
-    if (file.write(bytes) != bytes.size() || !file.flush()) {
-        reason = file.errorString();
+    if (!writeAllTo(file.handle(), bytes.constData(), bytes.size(), &reason))
         return false;
-    }
     if (::fsync(file.handle()) != 0)
         return systemFailure();
     if (!ownerOnly && !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |

@@ -14,6 +14,11 @@ bool isPlainFileName(const QString &name);
 bool writeFileAtomically(const QString &path, const QByteArray &bytes, bool ownerOnly = false,
                          QString *error = nullptr);
 
+// Writes all of bytes to the open file's descriptor, past Qt's buffer, so that a write the
+// disk refuses half-way (a full disk) is told with the system's reason in *error; Qt's own
+// write reports a short write without one.
+bool writeAllTo(int fd, const char *data, qint64 size, QString *error);
+
 // Makes the last rename or creation inside folder durable.
 void syncFolder(const QString &folder);
 
