@@ -22,6 +22,7 @@
 #include "shell/AppContext.h"
 #include "shell/Prompt.h"
 #include "store/InstallationLock.h"
+#include "store/Schema.h"
 #include "store/Store.h"
 
 #include <QAction>
@@ -163,6 +164,9 @@ MainWindow::StartResult MainWindow::FormCreate()
         if (ok)
             m_backups->backup(); // the state just handed over
     });
+    // A store made by an older version gets the indexes the person lists and the export read by.
+    if (QString error; !ensureIndexes(*m_store, &error))
+        LogToPane(m_ctx.AppDir, QStringLiteral("索引创建失败: ") + error, nullptr);
 
     EnsureDefaultExportFolder(m_ctx);
 
