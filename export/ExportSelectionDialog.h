@@ -11,8 +11,15 @@ class QTableView;
 class QKeyEvent;
 class QCloseEvent;
 
-// "导出数据选择": the candidates of an export per category; the 状态 column is t_jbqk.ZT,
-// written back the moment the operator ticks or unticks it. Only its two buttons close it.
+// A person of the candidate list: its RYID and category.
+struct CandidateKey {
+    qint64 ryid = 0;
+    int rclx = 0;
+};
+
+// "导出数据选择": the candidates of an export per category, all ticked as the export marked
+// them; the 状态 column is t_jbqk.ZT, stored for the unticked ones when the operator confirms.
+// Only its two buttons close it.
 class ExportSelectionDialog : public QDialog {
     Q_OBJECT
 public:
@@ -20,11 +27,15 @@ public:
 
     explicit ExportSelectionDialog(AppContext &ctx, QWidget *parent = nullptr);
 
-    // Fills the eleven grids from "select ZT,IDCARD,XM,XB,JG from t_jbqk " + filter + " and RCLX=n"
-    // (plus RYID, the row a tick is written to) and hides the categories without a row. false with the store's error
-    // text when a grid cannot be loaded.
+    // Fills the eleven grids with IDCARD, XM, XB, JG (and RYID, the row a mark is written to)
+    // of "select ... from t_jbqk " + filter + " and RCLX=n" and hides the categories without a
+    // row. false with the store's error text when a grid cannot be loaded.
     bool LoadCandidates(const QString &filter, QString *error = nullptr);
+    // The candidates the operator has unticked so far, by category and row.
+    QList<CandidateKey> untickedCandidates() const;
 
+    // Stores ZT=0 for the unticked candidates and closes as confirmed; shows the store's
+    // error and stays open when the marks cannot be stored.
     void RzBitBtn_OKClick();
     void RzBitBtn_CancelClick();
 

@@ -18,8 +18,8 @@ private slots:
     void init();
     void cleanup();
     void showsOnlyCategoriesWithCandidates();
-    void tickWritesTheMarkAtOnce_data();
-    void tickWritesTheMarkAtOnce();
+    void choiceIsStoredOnConfirm_data();
+    void choiceIsStoredOnConfirm();
     void onlyTheButtonsClose();
     void loadFailureGivesTheStoreError();
     void markThatCannotBeStoredIsReported();
@@ -95,19 +95,22 @@ void TestExportSelectionDialog::showsOnlyCategoriesWithCandidates()
     QCOMPARE(dlg.findChild<QTableView *>(QStringLiteral("DBGridEh7"))->model()->rowCount(), 1);
 }
 
-void TestExportSelectionDialog::tickWritesTheMarkAtOnce_data()
+void TestExportSelectionDialog::choiceIsStoredOnConfirm_data()
 {
     QTest::addColumn<QString>("button");
     QTest::addColumn<int>("result");
-    QTest::newRow("confirm") << QStringLiteral("RzBitBtn_OK") << int(QDialog::Accepted);
-    QTest::newRow("cancel") << QStringLiteral("RzBitBtn_Cancel") << int(QDialog::Rejected);
+    QTest::addColumn<int>("zt2"); // the mark of the unticked person afterwards
+    QTest::newRow("confirm") << QStringLiteral("RzBitBtn_OK") << int(QDialog::Accepted) << 0;
+    // Cancelling writes nothing; the export then unmarks every candidate itself.
+    QTest::newRow("cancel") << QStringLiteral("RzBitBtn_Cancel") << int(QDialog::Rejected) << 1;
 }
 
 // Keyboard only: Space on the 状态 cell of the last row, then straight to a button.
-void TestExportSelectionDialog::tickWritesTheMarkAtOnce()
+void TestExportSelectionDialog::choiceIsStoredOnConfirm()
 {
     QFETCH(QString, button);
     QFETCH(int, result);
+    QFETCH(int, zt2);
 
     ExportSelectionDialog dlg(m_ctx);
     QVERIFY(dlg.LoadCandidates(scopeFilter));
@@ -119,18 +122,20 @@ void TestExportSelectionDialog::tickWritesTheMarkAtOnce()
     grid3->setCurrentIndex(grid3->model()->index(0, 0));
     QTest::keyClick(grid3, Qt::Key_Down);
     QTest::keyClick(grid3, Qt::Key_Space);
-    QCOMPARE(zt(2), 0);
-    QCOMPARE(zt(1), 1);
+    QCOMPARE(grid3->model()->index(1, 0).data(Qt::CheckStateRole).toInt(), int(Qt::Unchecked));
     QTest::keyClick(grid3, Qt::Key_Space);
-    QCOMPARE(zt(2), 1);
+    QCOMPARE(grid3->model()->index(1, 0).data(Qt::CheckStateRole).toInt(), int(Qt::Checked));
     QTest::keyClick(grid3, Qt::Key_Space);
+    QCOMPARE(dlg.untickedCandidates().size(), 1);
+    QCOMPARE(dlg.untickedCandidates().first().ryid, 2);
+    QCOMPARE(dlg.untickedCandidates().first().rclx, 3);
 
     auto *btn = dlg.findChild<QPushButton *>(button);
     btn->setFocus();
     QTest::keyClick(btn, Qt::Key_Space);
     QCOMPARE(dlg.result(), result);
     QVERIFY(!dlg.isVisible());
-    QCOMPARE(zt(2), 0);
+    QCOMPARE(zt(2), zt2);
     QCOMPARE(zt(1), 1);
     QCOMPARE(zt(3), 1);
 }
@@ -164,14 +169,19 @@ void TestExportSelectionDialog::markThatCannotBeStoredIsReported()
 {
     ExportSelectionDialog dlg(m_ctx);
     QVERIFY(dlg.LoadCandidates(scopeFilter));
+    dlg.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dlg));
     auto *grid7 = dlg.findChild<QTableView *>(QStringLiteral("DBGridEh7"));
+    QVERIFY(grid7->model()->setData(grid7->model()->index(0, 0), int(Qt::Unchecked), Qt::CheckStateRole));
     QVERIFY(m_store->ExecSql(QStringLiteral("create trigger refuse before update of ZT on t_jbqk "
                                             "begin select raise(abort, 'locked'); end")));
-    QVERIFY(!grid7->model()->setData(grid7->model()->index(0, 0), int(Qt::Unchecked), Qt::CheckStateRole));
+    dlg.RzBitBtn_OKClick();
     QCOMPARE(m_prompt.texts().size(), 1);
     QVERIFY(m_prompt.lastText().contains(QStringLiteral("locked")));
-    QCOMPARE(grid7->model()->index(0, 0).data(Qt::CheckStateRole).toInt(), int(Qt::Checked));
+    QVERIFY(dlg.isVisible());
+    QCOMPARE(grid7->model()->index(0, 0).data(Qt::CheckStateRole).toInt(), int(Qt::Unchecked));
     QCOMPARE(zt(3), 1);
+    QVERIFY(!m_store->inTransaction());
 }
 
 QTEST_MAIN(TestExportSelectionDialog)
