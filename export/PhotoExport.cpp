@@ -41,8 +41,14 @@ void runTask(PhotoTask &task)
         task.error = error;
         return;
     }
-    if (!writeFileAtomically(task.target, jpeg, true))
+    // The work folder is packed and thrown away: a plain owner-only write is enough here, the
+    // finished package is what has to be durable.
+    QFile out(task.target);
+    if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner) ||
+        out.write(jpeg) != jpeg.size() || !out.flush()) {
+        out.remove();
         task.error = QStringLiteral("无法写入照片文件%1").arg(task.target);
+    }
 }
 
 void runTasks(std::vector<PhotoTask> &tasks, int threads)
