@@ -1,0 +1,101 @@
+#include "export/ExportWorker.h"
+
+#include "export/CsvWriter.h"
+#include "export/Des.h"
+#include "export/FileSet.h"
+#include "export/PhotoExport.h"
+#include "export/SelectedPersons.h"
+#include "store/FileHelpers.h"
+#include "store/Store.h"
+
+#include <QFile>
+
+ExportWorker::ExportWorker(QObject *parent)
+    : QObject(parent)
+{
+    m_thread.setObjectName(QStringLiteral("ExportWorker"));
+    m_inThread = new QObject;
+    m_inThread->moveToThread(&m_thread);
+    connect(&m_thread, &QThread::finished, m_inThread, &QObject::deleteLater);
+    m_thread.start();
+}
+
+ExportWorker::~ExportWorker()
+{
+    m_thread.quit();
+    m_thread.wait();
+}
+
+void ExportWorker::post(std::function<void()> work)
+{
+    ++m_pending;
+    QMetaObject::invokeMethod(m_inThread, std::move(work), Qt::QueuedConnection);
+}
+
+void ExportWorker::writePackage(const PackageRequest &request)
+{
+    post([this, request] {
+        QString error;
+        const bool ok = writeFiles(request, &error) && writePhotos(request, &error);
+        QMetaObject::invokeMethod(this, [this] { --m_pending; }, Qt::QueuedConnection);
+        emit packageWritten(ok, error);
+    });
+}
+
+bool ExportWorker::writeFiles(const PackageRequest &request, QString *error)
+{
+    const QList<ExportFile> &files = ExportFileSet();
+    QList<CsvJob> jobs;
+    for (const ExportFile &file : files)
+        jobs.append({file.title, file.header, exportStatement(file, request.personFilter),
+                     request.folder + QStringLiteral("/DATA/") + file.fileName});
+    qint64 rows = 0;
+    ExportCsvFiles(
+        request.dbPath, request.key, jobs, request.csvConnections,
+        [&](int index, const CsvFileOutcome &outcome) {
+            for (const QString &line : outcome.logLines)
+                emit logLine(line);
+            rows += outcome.result.rows;
+            emit progress(index + 1, int(jobs.size()), rows);
+            // A file that could not be written would leave the package incomplete, so it
+            // ends the export like a statement that cannot run.
+            if (!outcome.result.ok()) {
+                *error = outcome.result.error;
+                return false;
+            }
+            return true;
+        },
+        {}, [&request](Store &store) { return storeSelectedPersons(store, request.persons); });
+    return error->isEmpty();
+}
+
+bool ExportWorker::writePhotos(const PackageRequest &request, QString *error)
+{
+    std::unique_ptr<Store> store = Store::open(request.dbPath, request.key, Store::Mode::ReadOnly, error);
+    if (!store)
+        return false;
+    if (!storeSelectedPersons(*store, request.persons)) {
+        *error = store->lastError();
+        return false;
+    }
+    const PhotoExportResult photos = ExportPhotos(
+        *store, request.personFilter, request.folder, [this](const QString &line) { emit logLine(line); },
+        request.photoThreads);
+    if (!photos.ok)
+        *error = photos.error;
+    return photos.ok;
+}
+
+void ExportWorker::seal(const QByteArray &key, const QString &archive, const QString &packagePath,
+                        const QString &folder)
+{
+    post([this, key, archive, packagePath, folder] {
+        const bool ok = EncryptArchive(key, archive, packagePath);
+        QFile::remove(archive);
+        emit sealed(ok);
+        // Only the package counts for the operator; the work files may go after the message.
+        DeleteFolderTree(folder);
+        QMetaObject::invokeMethod(this, [this] { --m_pending; }, Qt::QueuedConnection);
+        emit cleanedUp();
+    });
+}

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QThread>
+
+// What the window's thread hands to the stages of one package.
+struct PackageRequest {
+    QString dbPath;       // the store, read on the worker's own read-only connections
+    QString key;          // its DatabasePassword
+    QString personFilter; // SelectedPersonFilter of the export
+    QList<qint64> persons; // the selected persons: temp.export_persons of every connection
+    QString folder;       // the package folder, with DATA, PIC and OTHER made
+    int csvConnections = 1;
+    int photoThreads = 1;
+};
+
+// The long stages of an export, off the window's thread: the thirty files and the photos
+// (writePackage), then the encryption of the compressor's archive (seal). One stage runs at a
+// time, in the order asked. Pane lines and progress arrive as signals on the thread that made
+// the worker, in the order they arise, before the signal that ends their stage.
+class ExportWorker : public QObject {
+    Q_OBJECT
+public:
+    explicit ExportWorker(QObject *parent = nullptr);
+    // Waits for a running stage to end.
+    ~ExportWorker() override;
+
+    void writePackage(const PackageRequest &request);
+    // Encrypts archive into packagePath, then removes the archive and, after sealed(), folder.
+    void seal(const QByteArray &key, const QString &archive, const QString &packagePath, const QString &folder);
+    // A stage asked for has not ended yet (up to cleanedUp() for seal).
+    bool isRunning() const { return m_pending > 0; }
+
+signals:
+    void logLine(const QString &line);
+    void progress(int filesDone, int filesTotal, qint64 rowsDone);
+    // error: the text for the operator's message box (a statement that cannot run, a file or
+    // photo that cannot be written or read).
+    void packageWritten(bool ok, const QString &error);
+    // The package file is complete (or not written at all) and the archive gone.
+    void sealed(bool ok);
+    // The work folder is gone.
+    void cleanedUp();
+
+private:
+    void post(std::function<void()> work);
+    bool writeFiles(const PackageRequest &request, QString *error);
+    bool writePhotos(const PackageRequest &request, QString *error);
+
+    QThread m_thread;
+    QObject *m_inThread = nullptr;
+    int m_pending = 0;
+};
