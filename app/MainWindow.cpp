@@ -409,8 +409,9 @@ void MainWindow::setTimerJiamiTagSource(std::function<ExportJob::TimerJiamiState
 
 void MainWindow::closeEvent(QCloseEvent *event)
 {
-    // FormCloseQuery: never while the package is being encrypted.
-    if (TimerJiamiTag() == ExportJob::TimerJiamiState::Encrypting) {
+    // FormCloseQuery: never while the package is being encrypted, nor while the export's
+    // files or marks are being written.
+    if (TimerJiamiTag() == ExportJob::TimerJiamiState::Encrypting || m_exportJob->isWorking()) {
         event->ignore();
         return;
     }

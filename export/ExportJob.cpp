@@ -1,10 +1,8 @@
 #include "export/ExportJob.h"
 
-#include "export/CsvWriter.h"
-#include "export/Des.h"
 #include "export/ExportSelectionDialog.h"
 #include "export/FileSet.h"
-#include "export/PhotoExport.h"
+#include "export/SelectedPersons.h"
 #include "shell/ActivityLog.h"
 #include "shell/AppContext.h"
 #include "shell/Prompt.h"
@@ -12,11 +10,12 @@
 #include "store/FileHelpers.h"
 #include "store/Store.h"
 
-#include <QCoreApplication>
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 #include <QThread>
 
 #include <algorithm>
@@ -25,10 +24,16 @@ namespace {
 
 const QString ChangeTable = QStringLiteral("RYXX");
 
-// At most this many connections or image scalers work on one package at a time.
-int workerCount()
+// Connections that write the thirty files side by side; more gain nothing on the wide table.
+int csvConnections()
 {
     return std::clamp(QThread::idealThreadCount(), 1, 4);
+}
+
+// Photos are independent of one another: one scaler per core.
+int photoThreads()
+{
+    return std::max(1, QThread::idealThreadCount());
 }
 
 } // namespace
@@ -48,11 +53,29 @@ ExportJob::ExportJob(AppContext &ctx, CategoryScopeFn categoryScope, QObject *pa
     m_compressor.setStandardOutputFile(QProcess::nullDevice());
     m_compressor.setStandardErrorFile(QProcess::nullDevice());
 
-    m_selectionStep = [this](const QString &filter, QString *error) {
+    m_nextSteps.setSingleShot(true);
+    m_nextSteps.setInterval(0);
+    connect(&m_nextSteps, &QTimer::timeout, this, &ExportJob::runSteps);
+    connect(&m_worker, &ExportWorker::logLine, this,
+            [this](const QString &line) { enqueue([this, line] { LogToPane(m_ctx, line); }); });
+    connect(&m_worker, &ExportWorker::progress, this, [this](int done, int total, qint64 rows) {
+        enqueue([this, done, total, rows] { emit progress(done, total, rows); });
+    });
+    connect(&m_worker, &ExportWorker::packageWritten, this, [this](bool ok, const QString &error) {
+        enqueue([this, ok, error] { packageWritten(ok, error); });
+    });
+    connect(&m_worker, &ExportWorker::sealed, this, [this](bool ok) { enqueue([this, ok] { packageSealed(ok); }); });
+    connect(&m_worker, &ExportWorker::cleanedUp, this, [this] { enqueue([this] { finishWhenSettled(); }); });
+    connect(&m_marks, &ExportMarks::finished, this, &ExportJob::finishWhenSettled);
+
+    m_selectionStep = [this](const QString &filter, QList<qint64> *unticked, QString *error) {
         ExportSelectionDialog dialog(m_ctx, m_dialogParent);
         if (!dialog.LoadCandidates(filter, error))
             return false;
-        return dialog.exec() == QDialog::Accepted;
+        if (dialog.exec() != QDialog::Accepted)
+            return false;
+        *unticked = dialog.untickedPersons();
+        return true;
     };
 }
 
@@ -74,7 +97,12 @@ QString ExportJob::pendingChangeMark()
 
 bool ExportJob::isBusy() const
 {
-    return m_writing || m_tag == TimerJiamiState::Encrypting || m_timerJiami.isActive() || IsCompressorRunning();
+    return m_running || IsCompressorRunning();
+}
+
+bool ExportJob::isWorking() const
+{
+    return m_worker.isRunning() || m_marks.isRunning() || m_tag == TimerJiamiState::Encrypting;
 }
 
 void ExportJob::setSelectionStep(SelectionStep step)
@@ -93,39 +121,32 @@ void ExportJob::run(ExportKind kind)
         LogToPane(m_ctx, QStringLiteral("上一次导出尚未完成，请稍候再试！"));
         return;
     }
-    // Held from here until the compressor runs: the writers let events through, and a second
-    // job inside this one would share the marks.
-    m_writing = true;
-    struct WritingFlag {
-        bool &flag;
-        ~WritingFlag() { flag = false; }
-    } writingFlag{m_writing};
+    // Held until finished(): the stages run while the window takes other work, and a second
+    // job beside this one would share the change records and the marks.
+    m_running = true;
+    m_outcome.reset();
 
     showPane();
-    if (!prepareExportDir()) {
-        emit finished(false);
-        return;
-    }
+    if (!prepareExportDir())
+        return finish(false);
     // Rows a package left on its way when the program ended are plain change records again.
     restoreChangeMarks();
 
     const QString stamp = uniqueStamp();
     const QString filter = candidateFilter(kind);
-    if (filter.isEmpty()) {
-        emit finished(false);
+    if (filter.isEmpty())
+        return finish(false);
+    if (!confirmSelection(filter, m_categoryScopeText))
         return;
+    m_hourglass = std::make_unique<WaitCursor>();
+    LogToPane(m_ctx, QStringLiteral("开始导出..."));
+    if (!takeChangeRecords()) {
+        LogToPane(m_ctx, QStringLiteral("信息导出失败！"));
+        m_hourglass.reset();
+        m_marks.start(*m_ctx.store, m_persons, m_unticked, false);
+        return finish(false);
     }
-    const QString personFilter = confirmSelection(filter);
-    if (personFilter.isEmpty()) {
-        emit finished(false);
-        return;
-    }
-    const WaitCursor hourglass;
-    if (!writeMarkedPackage(personFilter, m_ctx.ExportDir + stamp)) {
-        emit finished(false);
-        return;
-    }
-    startCompressor();
+    writePackage(m_ctx.ExportDir + stamp);
 }
 
 bool ExportJob::prepareExportDir()
@@ -147,6 +168,7 @@ QString ExportJob::candidateFilter(ExportKind kind)
     // The scope becomes statement text: anything but a list of numbers selects nobody.
     if (!isCategoryScope(scope))
         scope = QStringLiteral("(9999)");
+    m_categoryScopeText = scope;
 
     if (incremental) {
         if (!store.SqlExists(
@@ -163,46 +185,107 @@ QString ExportJob::candidateFilter(ExportKind kind)
     return ExportFilter(incremental, scope);
 }
 
-QString ExportJob::confirmSelection(const QString &filter)
+bool ExportJob::confirmSelection(const QString &filter, const QString &scope)
 {
-    Store &store = *m_ctx.store;
-    store.ExecSql(QStringLiteral("update t_jbqk set ZT=1 ") + filter);
-
-    QString selectionError;
-    const bool confirmed = m_selectionStep(filter, &selectionError);
-    if (!confirmed || !selectionError.isEmpty()) {
-        if (!selectionError.isEmpty())
-            m_ctx.prompt->message(selectionError);
-        store.ExecSql(QStringLiteral("update t_jbqk set ZT=0 ") + filter);
-        return QString();
-    }
-
-    const QString personFilter = PersonFilter(filter);
-    if (!store.SqlExists(QStringLiteral("select 1 from t_jbqk") + personFilter + QStringLiteral(" limit 1"))) {
-        LogToPane(m_ctx, QStringLiteral("没有数据导出!"));
-        return QString();
-    }
-    return personFilter;
-}
-
-bool ExportJob::writeMarkedPackage(const QString &personFilter, const QString &folder)
-{
-    LogToPane(m_ctx, QStringLiteral("开始导出..."));
-    // The change records as they stand now go with this package. A save from here on adds a
-    // fresh "RYXX" row (MarkChanged looks for that name only), which the package leaves alone.
-    m_ctx.store->ExecSql(
-        QStringLiteral("update chgrecord set TableName=? where KeyV in (select RYID from t_jbqk") + personFilter +
-            QStringLiteral(")"),
-        {pendingChangeMark()});
-
-    if (!writePackage(personFilter, folder)) {
-        restoreChangeMarks();
+    // Every candidate counts as marked while the dialog is open; the marks are stored once
+    // the operator has decided, so the dialog opens at once whatever the number of persons.
+    QList<qint64> unticked;
+    QString error;
+    const bool confirmed = m_selectionStep(filter, &unticked, &error);
+    const std::optional<QList<qint64>> candidates = candidatePersons(*m_ctx.store, filter, scope);
+    if (!candidates && error.isEmpty())
+        error = m_ctx.store->lastError();
+    if (!confirmed || !error.isEmpty()) {
+        if (!error.isEmpty())
+            m_ctx.prompt->message(error);
+        // Every candidate is unmarked again, including the ones the operator had changed.
+        m_marks.start(*m_ctx.store, {}, candidates.value_or(QList<qint64>()), false);
+        finish(false);
         return false;
     }
 
-    m_ctx.PendingPackage = folder;
+    const QSet<qint64> untickedSet(unticked.cbegin(), unticked.cend());
+    m_persons.clear();
+    m_unticked.clear();
+    for (qint64 ryid : *candidates)
+        (untickedSet.contains(ryid) ? m_unticked : m_persons).append(ryid);
+    m_filter = filter;
+    if (m_persons.isEmpty()) {
+        LogToPane(m_ctx, QStringLiteral("没有数据导出!"));
+        // The marks stay as the operator left them.
+        m_marks.start(*m_ctx.store, {}, m_unticked, false);
+        finish(false);
+        return false;
+    }
+    return true;
+}
+
+bool ExportJob::takeChangeRecords()
+{
+    Store &store = *m_ctx.store;
+    if (!storeSelectedPersons(store, m_persons))
+        return false;
+    // The change records as they stand now go with this package. A save from here on adds a
+    // fresh "RYXX" row (MarkChanged looks for that name only), which the package leaves alone.
+    store.ExecSql(
+        QStringLiteral("update chgrecord set TableName=? where KeyV in (select RYID from temp.export_persons)"),
+        {pendingChangeMark()});
+    return true;
+}
+
+void ExportJob::writePackage(const QString &folder)
+{
+    if (!makeFolders(folder)) {
+        m_hourglass.reset();
+        restoreChangeMarks();
+        m_marks.start(*m_ctx.store, m_persons, m_unticked, false);
+        return finish(false);
+    }
+    m_folder = folder;
+    PackageRequest request;
+    request.dbPath = m_ctx.store->path();
+    request.key = m_ctx.deployment.DatabasePassword;
+    request.personFilter = SelectedPersonFilter(m_filter);
+    request.persons = m_persons;
+    request.folder = folder;
+    request.appDir = m_ctx.AppDir;
+    request.csvConnections = csvConnections();
+    request.photoThreads = photoThreads();
+    m_worker.writePackage(request);
+}
+
+void ExportJob::packageWritten(bool ok, const QString &error)
+{
+    m_hourglass.reset();
+    if (!ok) {
+        // The package folder keeps what was written; the marks are stored as chosen and the
+        // change records stay.
+        m_ctx.prompt->message(error);
+        restoreChangeMarks();
+        m_marks.start(*m_ctx.store, m_persons, m_unticked, false);
+        return finish(false);
+    }
+    m_ctx.PendingPackage = m_folder;
     if (m_ctx.CompressorProgram.isEmpty())
         m_ctx.CompressorProgram = QStringLiteral("7za");
+    // Nothing reads the store for this package any more: the marks are written while the
+    // compressor works.
+    m_marks.start(*m_ctx.store, m_persons, m_unticked, true);
+    startCompressor();
+}
+
+bool ExportJob::makeFolders(const QString &folder)
+{
+    for (const QString &sub : {QString(), QStringLiteral("/DATA"), QStringLiteral("/PIC"), QStringLiteral("/OTHER")}) {
+        const QString path = folder + sub;
+        if (!QDir().mkpath(path) ||
+            !QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner)) {
+            // Without its folders the package would go out without its files.
+            DeleteFolderTree(folder);
+            LogToPane(m_ctx, QStringLiteral("信息导出失败！"));
+            return false;
+        }
+    }
     return true;
 }
 
@@ -245,58 +328,6 @@ QString ExportJob::uniqueStamp() const
     }
 }
 
-bool ExportJob::writePackage(const QString &personFilter, const QString &folder)
-{
-    for (const QString &sub : {QString(), QStringLiteral("/DATA"), QStringLiteral("/PIC"), QStringLiteral("/OTHER")}) {
-        const QString path = folder + sub;
-        if (!QDir().mkpath(path) ||
-            !QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner)) {
-            // Without its folders the package would go out without its files.
-            DeleteFolderTree(folder);
-            LogToPane(m_ctx, QStringLiteral("信息导出失败！"));
-            return false;
-        }
-    }
-
-    const QList<ExportFile> &files = ExportFileSet();
-    QList<CsvJob> jobs;
-    for (const ExportFile &file : files)
-        jobs.append({file.title, file.header, exportStatement(file, personFilter),
-                     folder + QStringLiteral("/DATA/") + file.fileName});
-
-    qint64 rows = 0;
-    QString failure;
-    ExportCsvFiles(
-        m_ctx.store->path(), m_ctx.deployment.DatabasePassword, jobs, workerCount(),
-        [&](int index, const CsvFileOutcome &outcome) {
-            for (const QString &line : outcome.logLines)
-                LogToPane(m_ctx, line);
-            rows += outcome.result.rows;
-            emit progress(index + 1, int(jobs.size()), rows);
-            // A file that could not be written would leave the package incomplete, so it
-            // ends the export like a statement that cannot run.
-            if (!outcome.result.ok()) {
-                failure = outcome.result.error;
-                return false;
-            }
-            return true;
-        },
-        [] { QCoreApplication::processEvents(); });
-    if (!failure.isEmpty()) {
-        m_ctx.prompt->message(failure);
-        return false;
-    }
-
-    const PhotoExportResult photos = ExportPhotos(
-        *m_ctx.store, personFilter, folder, [this](const QString &line) { LogToPane(m_ctx, line); }, workerCount(),
-        m_ctx.AppDir);
-    if (!photos.ok) {
-        m_ctx.prompt->message(photos.error);
-        return false;
-    }
-    return true;
-}
-
 void ExportJob::startCompressor()
 {
     const QString &package = m_ctx.PendingPackage;
@@ -332,21 +363,79 @@ void ExportJob::TimerJiamiTimer()
     }
 
     m_tag = TimerJiamiState::Encrypting;
-    const bool ok = EncryptPackage(*m_ctx.prompt, m_ctx.deployment.PackageKey.toUtf8(), archive,
-                                   package + QStringLiteral(".he"), package);
+    m_worker.seal(m_ctx.deployment.PackageKey.toUtf8(), archive, package + QStringLiteral(".he"), package);
+}
+
+void ExportJob::packageSealed(bool ok)
+{
     if (!ok) {
+        m_ctx.prompt->hint(QStringLiteral("数据加密过程出现错误，请重新操作！"));
         LogToPane(m_ctx, QStringLiteral("导出失败!"));
         m_tag = TimerJiamiState::Encrypted;
+        m_marks.stopSkippingChanged();
         restoreChangeMarks();
-        emit finished(false);
-        return;
+        return finish(false);
     }
+    m_sealed = true;
+    reportSealed();
+}
+
+void ExportJob::reportSealed()
+{
+    // The messages wait for the marks, so the next export finds them stored.
+    if (!m_sealed || m_marks.isRunning())
+        return;
+    m_sealed = false;
+    const QString package = m_ctx.PendingPackage;
     LogToPane(m_ctx, QStringLiteral("导出完毕!"));
     m_ctx.store->ExecSql(QStringLiteral("delete from chgrecord where TableName=?"), {pendingChangeMark()});
     m_tag = TimerJiamiState::Encrypted;
     LogToPane(m_ctx, QStringLiteral("信息已存为：") + package + QStringLiteral(".he"));
     m_ctx.PendingPackage.clear();
-    emit finished(true);
+    finish(true);
+}
+
+void ExportJob::enqueue(std::function<void()> step)
+{
+    m_steps.push_back(std::move(step));
+    if (!m_nextSteps.isActive())
+        m_nextSteps.start();
+}
+
+void ExportJob::runSteps()
+{
+    // A file of many rows reports a burst of lines at once: a few milliseconds of them per
+    // turn, in their order, and the window repaints in between.
+    QElapsedTimer elapsed;
+    elapsed.start();
+    while (!m_steps.empty() && elapsed.elapsed() < 15) {
+        const std::function<void()> step = std::move(m_steps.front());
+        m_steps.pop_front();
+        step();
+    }
+    if (!m_steps.empty())
+        m_nextSteps.start();
+}
+
+void ExportJob::finish(bool ok)
+{
+    m_outcome = ok;
+    finishWhenSettled();
+}
+
+void ExportJob::finishWhenSettled()
+{
+    reportSealed();
+    if (!m_running || !m_outcome || m_marks.isRunning() || m_worker.isRunning())
+        return;
+    dropSelectedPersons(*m_ctx.store);
+    m_hourglass.reset();
+    m_persons.clear();
+    m_unticked.clear();
+    m_running = false;
+    const bool ok = *m_outcome;
+    m_outcome.reset();
+    emit finished(ok);
 }
 
 bool ExportJob::IsCompressorRunning() const
@@ -360,8 +449,9 @@ void ExportJob::failCompression()
     DeleteFolderTree(m_ctx.PendingPackage);
     LogToPane(m_ctx, QStringLiteral("信息导出失败！"));
     m_ctx.PendingPackage.clear();
+    m_marks.stopSkippingChanged();
     restoreChangeMarks();
-    emit finished(false);
+    finish(false);
 }
 
 void ExportJob::restoreChangeMarks()

@@ -1,5 +1,9 @@
 #pragma once
 
+#include "export/ExportMarks.h"
+#include "export/ExportWorker.h"
+
+#include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QProcess>
@@ -7,9 +11,13 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <deque>
 #include <functional>
+#include <memory>
+#include <optional>
 
 struct AppContext;
+class WaitCursor;
 
 // Which persons a package carries.
 enum class ExportKind {
@@ -18,8 +26,10 @@ enum class ExportKind {
 };
 
 // An export into ExportDir<stamp>.he.
-// run() writes the package folder and starts the compressor; TimerJiami then waits for
-// the compressor to end, encrypts its archive and clears the exported persons' change records.
+// run() chooses the persons on the window's thread and hands the package to a worker: the
+// thirty files and the photos, then the compressor (TimerJiami waits for it), then the
+// encryption. The window keeps working all the while; the pane lines, the progress and the
+// outcome arrive in the order of the stages.
 class ExportJob : public QObject {
     Q_OBJECT
 public:
@@ -33,9 +43,10 @@ public:
 
     // The "(1,3,5)" list of the operator's categories, read afresh at every call.
     using CategoryScopeFn = std::function<QString()>;
-    // Shows the candidates of the filter and returns true when the operator confirmed.
-    // Setting *error (a grid that could not load) ends the export with that message.
-    using SelectionStep = std::function<bool(const QString &filter, QString *error)>;
+    // Shows the candidates of the filter; true when the operator confirmed, with the RYIDs
+    // the operator unticked in *unticked. Setting *error (a grid that could not load) ends the
+    // export with that message.
+    using SelectionStep = std::function<bool(const QString &filter, QList<qint64> *unticked, QString *error)>;
 
     ExportJob(AppContext &ctx, CategoryScopeFn categoryScope, QObject *parent = nullptr);
     ~ExportJob() override;
@@ -43,8 +54,11 @@ public:
     void run(ExportKind kind);
 
     TimerJiamiState TimerJiamiTag() const { return m_tag; }
-    // Writing a package or waiting for its compressor: a second run() is refused meanwhile.
+    // From run() until finished(): a second run() is refused meanwhile.
     bool isBusy() const;
+    // A stage that cannot be stopped half-way is running (files, photos, encryption, marks):
+    // the main window does not close meanwhile.
+    bool isWorking() const;
 
     // Replaces the modal ExportSelectionDialog step (tests drive or script the selection).
     void setSelectionStep(SelectionStep step);
@@ -64,14 +78,24 @@ private:
     // The stages of run(); each false or empty result has told the operator why and ends the run.
     bool prepareExportDir();
     QString candidateFilter(ExportKind kind);
-    QString confirmSelection(const QString &filter);
-    bool writeMarkedPackage(const QString &personFilter, const QString &folder);
+    bool confirmSelection(const QString &filter, const QString &scope);
+    bool takeChangeRecords();
+    void writePackage(const QString &folder);
+    void packageWritten(bool ok, const QString &error);
+    void startCompressor();
+    void TimerJiamiTimer();
+    void packageSealed(bool ok);
+    void reportSealed();
+    // What the worker reports, run in its order on this thread a slice at a time.
+    void enqueue(std::function<void()> step);
+    void runSteps();
+    // Ends the run once the marks are stored and the worker is done: finished(ok).
+    void finish(bool ok);
+    void finishWhenSettled();
 
     void ensureExportDir();
     QString uniqueStamp() const;
-    bool writePackage(const QString &personFilter, const QString &folder);
-    void startCompressor();
-    void TimerJiamiTimer();
+    bool makeFolders(const QString &folder);
     bool IsCompressorRunning() const;
     void failCompression();
     void restoreChangeMarks();
@@ -84,5 +108,19 @@ private:
     QProcess m_compressor;
     QPointer<QWidget> m_dialogParent;
     TimerJiamiState m_tag = TimerJiamiState::NoPackage;
-    bool m_writing = false;
+    ExportMarks m_marks;
+    ExportWorker m_worker;
+    std::unique_ptr<WaitCursor> m_hourglass;
+    std::deque<std::function<void()>> m_steps;
+    QTimer m_nextSteps;
+
+    // The run in progress.
+    bool m_running = false;
+    std::optional<bool> m_outcome; // set when the run has ended and waits for marks and worker
+    bool m_sealed = false;         // the package is complete; its messages wait for the marks
+    QString m_categoryScopeText;
+    QString m_filter;
+    QList<qint64> m_persons;  // confirmed, ascending
+    QList<qint64> m_unticked;
+    QString m_folder;
 };

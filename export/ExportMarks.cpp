@@ -11,17 +11,17 @@ constexpr int kStepMs = 40;
 
 } // namespace
 
-ExportMarks::ExportMarks(Store &store, QObject *parent)
+ExportMarks::ExportMarks(QObject *parent)
     : QObject(parent)
-    , m_store(store)
 {
     m_next.setSingleShot(true);
     m_next.setInterval(0);
     connect(&m_next, &QTimer::timeout, this, &ExportMarks::step);
 }
 
-void ExportMarks::start(QList<qint64> ticked, QList<qint64> unticked, bool skipChangedSince)
+void ExportMarks::start(Store &store, QList<qint64> ticked, QList<qint64> unticked, bool skipChangedSince)
 {
+    m_store = &store;
     m_ticked = std::move(ticked);
     m_unticked = std::move(unticked);
     m_nextTicked = 0;
@@ -43,7 +43,7 @@ bool ExportMarks::storeOne(qint64 ryid, int value)
     QString sql = QStringLiteral("update t_jbqk set ZT=? where RYID=? and ZT is not ?");
     if (m_skipChangedSince)
         sql += QStringLiteral(" and not exists (select 1 from chgrecord where KeyV=t_jbqk.RYID and TableName='RYXX')");
-    return m_store.ExecSql(sql, {value, ryid, value});
+    return m_store->ExecSql(sql, {value, ryid, value});
 }
 
 void ExportMarks::step()
@@ -53,7 +53,7 @@ void ExportMarks::step()
     {
         // A mark that cannot be stored is left as it was: the next export marks every candidate
         // afresh, and nothing of the package depends on the stored marks.
-        Transaction transaction(m_store);
+        Transaction transaction(*m_store);
         while (elapsed.elapsed() < kStepMs) {
             if (m_nextUnticked < m_unticked.size())
                 storeOne(m_unticked.at(m_nextUnticked++), 0);

@@ -14,13 +14,16 @@ class Store;
 class ExportMarks : public QObject {
     Q_OBJECT
 public:
-    explicit ExportMarks(Store &store, QObject *parent = nullptr);
+    explicit ExportMarks(QObject *parent = nullptr);
 
-    // Starts storing; finished() follows, at once when there is nothing to do. A person saved
+    // Starts storing on store; finished() follows, at once when there is nothing to do. A person saved
     // since the package took its change records (a fresh "RYXX" row) keeps the mark its save
     // left when skipChangedSince is set.
-    void start(QList<qint64> ticked, QList<qint64> unticked, bool skipChangedSince);
+    void start(Store &store, QList<qint64> ticked, QList<qint64> unticked, bool skipChangedSince);
     bool isRunning() const { return m_running; }
+    // The package's change records are plain ones again (it failed): from now on every mark
+    // is stored as chosen.
+    void stopSkippingChanged() { m_skipChangedSince = false; }
     // Stores what is left at once, without giving the window a turn (the program is ending).
     void finishNow();
 
@@ -31,7 +34,7 @@ private:
     void step();
     bool storeOne(qint64 ryid, int value);
 
-    Store &m_store;
+    Store *m_store = nullptr;
     QList<qint64> m_ticked;
     QList<qint64> m_unticked;
     qsizetype m_nextTicked = 0;

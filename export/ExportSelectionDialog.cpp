@@ -1,7 +1,6 @@
 #include "export/ExportSelectionDialog.h"
 
 #include "shell/AppContext.h"
-#include "shell/Prompt.h"
 #include "shell/TextRows.h"
 #include "store/Schema.h"
 #include "store/Store.h"
@@ -59,8 +58,8 @@ QLabel *captionLabel(const QString &text, int pixelSize, QWidget *parent)
     return label;
 }
 
-// The candidates of one category, every one ticked as the export marked them. The operator's
-// changes stay here until the dialog is confirmed, so a long list opens without per-row work.
+// The candidates of one category, every one ticked to begin with; the operator's changes stay
+// here for the export to store, so a long list opens without per-row work.
 class CandidateModel final : public QAbstractTableModel {
 public:
     enum Column { ColZT, ColIDCARD, ColXM, ColXB, ColJG, ColumnCount };
@@ -260,32 +259,16 @@ bool ExportSelectionDialog::LoadCandidates(const QString &filter, QString *error
     return true;
 }
 
-QList<CandidateKey> ExportSelectionDialog::untickedCandidates() const
+QList<qint64> ExportSelectionDialog::untickedPersons() const
 {
-    QList<CandidateKey> keys;
-    for (int n = 1; n <= CategoryCount; ++n) {
-        for (qint64 ryid : static_cast<const CandidateModel *>(m_grids.at(n - 1)->model())->untickedKeys())
-            keys.append({ryid, n});
-    }
-    return keys;
+    QList<qint64> ryids;
+    for (const QTableView *grid : m_grids)
+        ryids += static_cast<const CandidateModel *>(grid->model())->untickedKeys();
+    return ryids;
 }
 
 void ExportSelectionDialog::RzBitBtn_OKClick()
 {
-    // The operator's choice is stored as one change; a mark that cannot be stored keeps the
-    // dialog open with the store's message, so nothing goes out that was meant to stay.
-    Store &store = *m_ctx.store;
-    Transaction transaction(store);
-    bool ok = transaction.isActive();
-    for (const CandidateKey &key : untickedCandidates()) {
-        if (!ok)
-            break;
-        ok = store.ExecSql(QStringLiteral("update t_jbqk set ZT=0 where RYID=? and RCLX=?"), {key.ryid, key.rclx});
-    }
-    if (!ok || !transaction.commit()) {
-        m_ctx.prompt->message(store.lastError());
-        return;
-    }
     m_closingByButton = true;
     accept();
 }

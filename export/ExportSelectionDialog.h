@@ -11,15 +11,9 @@ class QTableView;
 class QKeyEvent;
 class QCloseEvent;
 
-// A person of the candidate list: its RYID and category.
-struct CandidateKey {
-    qint64 ryid = 0;
-    int rclx = 0;
-};
-
-// "导出数据选择": the candidates of an export per category, all ticked as the export marked
-// them; the 状态 column is t_jbqk.ZT, stored for the unticked ones when the operator confirms.
-// Only its two buttons close it.
+// "导出数据选择": the candidates of an export per category, all ticked to begin with. The 状态
+// column is the selection mark; the export stores the marks as the operator left them once
+// the dialog is closed (a long list opens without writing a row). Only its two buttons close it.
 class ExportSelectionDialog : public QDialog {
     Q_OBJECT
 public:
@@ -31,11 +25,9 @@ public:
     // of "select ... from t_jbqk " + filter + " and RCLX=n" and hides the categories without a
     // row. false with the store's error text when a grid cannot be loaded.
     bool LoadCandidates(const QString &filter, QString *error = nullptr);
-    // The candidates the operator has unticked so far, by category and row.
-    QList<CandidateKey> untickedCandidates() const;
+    // RYIDs of the candidates the operator has unticked, by category and row.
+    QList<qint64> untickedPersons() const;
 
-    // Stores ZT=0 for the unticked candidates and closes as confirmed; shows the store's
-    // error and stays open when the marks cannot be stored.
     void RzBitBtn_OKClick();
     void RzBitBtn_CancelClick();
 

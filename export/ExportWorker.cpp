@@ -80,7 +80,7 @@ bool ExportWorker::writePhotos(const PackageRequest &request, QString *error)
     }
     const PhotoExportResult photos = ExportPhotos(
         *store, request.personFilter, request.folder, [this](const QString &line) { emit logLine(line); },
-        request.photoThreads);
+        request.photoThreads, request.appDir);
     if (!photos.ok)
         *error = photos.error;
     return photos.ok;

@@ -13,6 +13,7 @@ struct PackageRequest {
     QString personFilter; // SelectedPersonFilter of the export
     QList<qint64> persons; // the selected persons: temp.export_persons of every connection
     QString folder;       // the package folder, with DATA, PIC and OTHER made
+    QString appDir;       // where stored photo paths are resolved (AppDir)
     int csvConnections = 1;
     int photoThreads = 1;
 };

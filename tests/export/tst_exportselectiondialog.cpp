@@ -18,11 +18,10 @@ private slots:
     void init();
     void cleanup();
     void showsOnlyCategoriesWithCandidates();
-    void choiceIsStoredOnConfirm_data();
-    void choiceIsStoredOnConfirm();
+    void choiceIsKeptForTheExport_data();
+    void choiceIsKeptForTheExport();
     void onlyTheButtonsClose();
     void loadFailureGivesTheStoreError();
-    void markThatCannotBeStoredIsReported();
 
 private:
     void addPerson(qint64 ryid, int rclx, const QString &idcard, const QString &xm, int zt = 1);
@@ -95,22 +94,20 @@ void TestExportSelectionDialog::showsOnlyCategoriesWithCandidates()
     QCOMPARE(dlg.findChild<QTableView *>(QStringLiteral("DBGridEh7"))->model()->rowCount(), 1);
 }
 
-void TestExportSelectionDialog::choiceIsStoredOnConfirm_data()
+void TestExportSelectionDialog::choiceIsKeptForTheExport_data()
 {
     QTest::addColumn<QString>("button");
     QTest::addColumn<int>("result");
-    QTest::addColumn<int>("zt2"); // the mark of the unticked person afterwards
-    QTest::newRow("confirm") << QStringLiteral("RzBitBtn_OK") << int(QDialog::Accepted) << 0;
-    // Cancelling writes nothing; the export then unmarks every candidate itself.
-    QTest::newRow("cancel") << QStringLiteral("RzBitBtn_Cancel") << int(QDialog::Rejected) << 1;
+    QTest::newRow("confirm") << QStringLiteral("RzBitBtn_OK") << int(QDialog::Accepted);
+    QTest::newRow("cancel") << QStringLiteral("RzBitBtn_Cancel") << int(QDialog::Rejected);
 }
 
-// Keyboard only: Space on the 状态 cell of the last row, then straight to a button.
-void TestExportSelectionDialog::choiceIsStoredOnConfirm()
+// Keyboard only: Space on the 状态 cell of the last row, then straight to a button. The dialog
+// writes nothing; the export stores the marks from its answer.
+void TestExportSelectionDialog::choiceIsKeptForTheExport()
 {
     QFETCH(QString, button);
     QFETCH(int, result);
-    QFETCH(int, zt2);
 
     ExportSelectionDialog dlg(m_ctx);
     QVERIFY(dlg.LoadCandidates(scopeFilter));
@@ -126,18 +123,15 @@ void TestExportSelectionDialog::choiceIsStoredOnConfirm()
     QTest::keyClick(grid3, Qt::Key_Space);
     QCOMPARE(grid3->model()->index(1, 0).data(Qt::CheckStateRole).toInt(), int(Qt::Checked));
     QTest::keyClick(grid3, Qt::Key_Space);
-    QCOMPARE(dlg.untickedCandidates().size(), 1);
-    QCOMPARE(dlg.untickedCandidates().first().ryid, 2);
-    QCOMPARE(dlg.untickedCandidates().first().rclx, 3);
 
     auto *btn = dlg.findChild<QPushButton *>(button);
     btn->setFocus();
     QTest::keyClick(btn, Qt::Key_Space);
     QCOMPARE(dlg.result(), result);
     QVERIFY(!dlg.isVisible());
-    QCOMPARE(zt(2), zt2);
-    QCOMPARE(zt(1), 1);
-    QCOMPARE(zt(3), 1);
+    QCOMPARE(dlg.untickedPersons(), QList<qint64>{2});
+    for (qint64 ryid : {1, 2, 3})
+        QCOMPARE(zt(ryid), 1);
 }
 
 void TestExportSelectionDialog::onlyTheButtonsClose()
@@ -163,25 +157,6 @@ void TestExportSelectionDialog::loadFailureGivesTheStoreError()
     QString error;
     QVERIFY(!dlg.LoadCandidates(QStringLiteral(" Where NoSuchColumn=1"), &error));
     QVERIFY(!error.isEmpty());
-}
-
-void TestExportSelectionDialog::markThatCannotBeStoredIsReported()
-{
-    ExportSelectionDialog dlg(m_ctx);
-    QVERIFY(dlg.LoadCandidates(scopeFilter));
-    dlg.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&dlg));
-    auto *grid7 = dlg.findChild<QTableView *>(QStringLiteral("DBGridEh7"));
-    QVERIFY(grid7->model()->setData(grid7->model()->index(0, 0), int(Qt::Unchecked), Qt::CheckStateRole));
-    QVERIFY(m_store->ExecSql(QStringLiteral("create trigger refuse before update of ZT on t_jbqk "
-                                            "begin select raise(abort, 'locked'); end")));
-    dlg.RzBitBtn_OKClick();
-    QCOMPARE(m_prompt.texts().size(), 1);
-    QVERIFY(m_prompt.lastText().contains(QStringLiteral("locked")));
-    QVERIFY(dlg.isVisible());
-    QCOMPARE(grid7->model()->index(0, 0).data(Qt::CheckStateRole).toInt(), int(Qt::Unchecked));
-    QCOMPARE(zt(3), 1);
-    QVERIFY(!m_store->inTransaction());
 }
 
 QTEST_MAIN(TestExportSelectionDialog)

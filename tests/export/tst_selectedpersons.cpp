@@ -143,9 +143,9 @@ void TestSelectedPersons::marksEndAsChosen()
     QVERIFY(m_store->ExecSql(QStringLiteral("create temp table rewrites (RYID INTEGER)")));
     QVERIFY(m_store->ExecSql(QStringLiteral("create temp trigger counted after update of ZT on t_jbqk "
                                             "begin insert into rewrites values (new.RYID); end")));
-    ExportMarks marks(*m_store);
+    ExportMarks marks;
     QSignalSpy finished(&marks, &ExportMarks::finished);
-    marks.start({10, 30, 40}, {20}, false);
+    marks.start(*m_store, {10, 30, 40}, {20}, false);
     QVERIFY(finished.size() == 1 || finished.wait());
     QVERIFY(!marks.isRunning());
     QCOMPARE(zt(10), 1);
@@ -164,9 +164,9 @@ void TestSelectedPersons::marksOfPersonsSavedMeanwhileStay()
 {
     QVERIFY(m_store->ExecSql(QStringLiteral("update chgrecord set TableName='RYXX_EXPORTING'")));
     m_store->MarkChanged(QStringLiteral("RYXX"), 30);
-    ExportMarks marks(*m_store);
+    ExportMarks marks;
     QSignalSpy finished(&marks, &ExportMarks::finished);
-    marks.start({10, 20, 30}, {}, true);
+    marks.start(*m_store, {10, 20, 30}, {}, true);
     QVERIFY(finished.size() == 1 || finished.wait());
     QCOMPARE(zt(10), 1);
     QCOMPARE(zt(20), 1);
