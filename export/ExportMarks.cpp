@@ -7,7 +7,7 @@
 namespace {
 
 // Long enough to be worth a commit, short enough that the window never seems to hang.
-constexpr int kStepMs = 40;
+constexpr int kStepMs = 25;
 
 } // namespace
 

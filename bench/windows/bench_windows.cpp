@@ -15,12 +15,14 @@
 #include "entry/SubRecordModel.h"
 #include "export/ExportJob.h"
 #include "app/MainWindow.h"
+#include "shell/ActivityLog.h"
 #include "shell/AppContext.h"
 #include "shell/Prompt.h"
 #include "store/Store.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -128,13 +130,18 @@ public:
         m_timer.setTimerType(Qt::PreciseTimer);
         m_timer.setInterval(5);
         connect(&m_timer, &QTimer::timeout, this, [this] {
-            m_longest = std::max(m_longest, ms(m_since));
+            const double gap = ms(m_since);
+            if (gap > m_longest) {
+                m_longest = gap;
+                m_endedAt = ms(m_armed);
+            }
             m_since.start();
         });
     }
     void arm()
     {
         m_longest = 0;
+        m_armed.start();
         m_since.start();
         m_timer.start();
     }
@@ -144,13 +151,19 @@ public:
         return std::max(m_longest, ms(m_since));
     }
 
+    // When the longest gap ended, in seconds after arm().
+    double endedAt() const { return m_endedAt / 1000; }
+
 private:
     QTimer m_timer;
+    QElapsedTimer m_armed;
     QElapsedTimer m_since;
     double m_longest = 0;
+    double m_endedAt = 0;
 };
 
 struct ExportRun {
+    QStringList timeline; // seconds after 确认 at which the stages showed in the pane
     double dialogMs = -1;
     double confirmToSavedS = -1;
     double compressorS = -1;
@@ -171,6 +184,13 @@ ExportRun exportOnce(MainWindow &window, AppContext &ctx, const QString &timingF
             run.ok = ok;
             finished = true;
         });
+    qint64 confirmedAt = 0;
+    const auto lines = QObject::connect(ctx.activityLog, &ActivityLog::lineLogged, [&](const QString &line) {
+        const QString text = line.mid(20);
+        if (text == QStringLiteral("开始导出...") || text.endsWith(QStringLiteral("条记录!")) ||
+            text == QStringLiteral("导出完毕!") || text.startsWith(QStringLiteral("信息已存为")))
+            run.timeline << QStringLiteral("%1 s %2").arg(ms(clock) / 1000, 0, 'f', 2).arg(text.left(16));
+    });
     QTimer dialogWatch;
     dialogWatch.setInterval(1);
     QObject::connect(&dialogWatch, &QTimer::timeout, [&] {
@@ -183,6 +203,7 @@ ExportRun exportOnce(MainWindow &window, AppContext &ctx, const QString &timingF
         // Confirmed at once: nothing of the export waits behind the operator.
         QTimer::singleShot(0, modal, [&, modal] {
             clock.start();
+            confirmedAt = QDateTime::currentMSecsSinceEpoch();
             probe.arm();
             modal->findChild<QPushButton *>(QStringLiteral("RzBitBtn_OK"))->click();
         });
@@ -192,12 +213,21 @@ ExportRun exportOnce(MainWindow &window, AppContext &ctx, const QString &timingF
     window.action(QStringLiteral("ExportInfo_QL"))->trigger();
     waitFor([&] { return finished; }, 3600 * 1000);
     run.stallMs = probe.disarm();
+    run.timeline << QStringLiteral("longest stall %1 ms, ending at %2 s").arg(run.stallMs, 0, 'f', 0).arg(probe.endedAt(), 0, 'f', 2);
     run.confirmToSavedS = ms(clock) / 1000;
     QObject::disconnect(connection);
+    QObject::disconnect(lines);
     run.ok = run.ok && window.memoTishi()->toPlainText().contains(QStringLiteral("信息已存为："));
     QFile timing(timingFile);
-    if (timing.open(QIODevice::ReadOnly))
-        run.compressorS = timing.readAll().trimmed().toDouble() / 1000;
+    if (timing.open(QIODevice::ReadOnly)) {
+        const QList<QByteArray> times = timing.readAll().trimmed().split(' ');
+        if (times.size() == 2) {
+            run.compressorS = (times.at(1).toDouble() - times.at(0).toDouble()) / 1000;
+            run.timeline << QStringLiteral("%1 s compressor starts, %2 s it ends")
+                                .arg((times.at(0).toDouble() - confirmedAt) / 1000, 0, 'f', 2)
+                                .arg((times.at(1).toDouble() - confirmedAt) / 1000, 0, 'f', 2);
+        }
+    }
     // The packages are large; only the figures are kept.
     const QDir out(ctx.ExportDir);
     for (const QString &name : out.entryList({QStringLiteral("*.he")}, QDir::Files))
@@ -392,8 +422,8 @@ int main(int argc, char **argv)
         QFile script(wrapper);
         if (!script.open(QIODevice::WriteOnly))
             return 1;
-        script.write("#!/bin/sh\nstart=$(date +%s%N)\n7za \"$@\" >/dev/null\nrc=$?\nend=$(date +%s%N)\n"
-                     "echo $(( (end - start) / 1000000 )) > '" +
+        script.write("#!/bin/sh\nstart=$(date +%s%3N)\n7za \"$@\" >/dev/null\nrc=$?\nend=$(date +%s%3N)\n"
+                     "echo \"$start $end\" > '" +
                      timingFile.toUtf8() + "'\nexit $rc\n");
         script.close();
         script.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
@@ -412,6 +442,7 @@ int main(int argc, char **argv)
                 compressor << run.compressorS;
                 over << run.confirmToSavedS - (1.15 * run.compressorS + 2);
                 stall << run.stallMs;
+                std::printf("  run %d: %s\n", r + 1, qPrintable(run.timeline.join(QStringLiteral("; "))));
             }
             const char *what = firstExport ? "first export (no marks)" : "marks already set";
             std::printf("%s: selection dialog shows %s\n", what, qPrintable(figures(dialog, "ms")));
