@@ -30,10 +30,10 @@ int csvConnections()
     return std::clamp(QThread::idealThreadCount(), 1, 4);
 }
 
-// Photos are independent of one another: one scaler per core.
+// Photos are independent of one another: a scaler on every core the files leave free.
 int photoThreads()
 {
-    return std::max(1, QThread::idealThreadCount());
+    return std::max(1, QThread::idealThreadCount() - csvConnections());
 }
 
 } // namespace

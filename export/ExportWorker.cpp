@@ -10,6 +10,8 @@
 
 #include <QFile>
 
+#include <thread>
+
 ExportWorker::ExportWorker(QObject *parent)
     : QObject(parent)
 {
@@ -35,8 +37,21 @@ void ExportWorker::post(std::function<void()> work)
 void ExportWorker::writePackage(const PackageRequest &request)
 {
     post([this, request] {
+        // The photos are scaled beside the files, on their own connection; their lines follow
+        // the files' lines, as if they had been made one after the other.
+        QStringList photoLines;
+        QString photoError;
+        bool photosOk = false;
+        std::thread photos([&] { photosOk = writePhotos(request, &photoLines, &photoError); });
         QString error;
-        const bool ok = writeFiles(request, &error) && writePhotos(request, &error);
+        bool ok = writeFiles(request, &error);
+        photos.join();
+        if (ok) {
+            for (const QString &line : std::as_const(photoLines))
+                emit logLine(line);
+            ok = photosOk;
+            error = photoError;
+        }
         QMetaObject::invokeMethod(this, [this] { --m_pending; }, Qt::QueuedConnection);
         emit packageWritten(ok, error);
     });
@@ -69,7 +84,7 @@ bool ExportWorker::writeFiles(const PackageRequest &request, QString *error)
     return error->isEmpty();
 }
 
-bool ExportWorker::writePhotos(const PackageRequest &request, QString *error)
+bool ExportWorker::writePhotos(const PackageRequest &request, QStringList *lines, QString *error)
 {
     std::unique_ptr<Store> store = Store::open(request.dbPath, request.key, Store::Mode::ReadOnly, error);
     if (!store)
@@ -79,7 +94,7 @@ bool ExportWorker::writePhotos(const PackageRequest &request, QString *error)
         return false;
     }
     const PhotoExportResult photos = ExportPhotos(
-        *store, request.personFilter, request.folder, [this](const QString &line) { emit logLine(line); },
+        *store, request.personFilter, request.folder, [lines](const QString &line) { lines->append(line); },
         request.photoThreads, request.appDir);
     if (!photos.ok)
         *error = photos.error;

@@ -4,6 +4,7 @@
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <QThread>
 
 // What the window's thread hands to the stages of one package.
@@ -18,7 +19,7 @@ struct PackageRequest {
     int photoThreads = 1;
 };
 
-// The long stages of an export, off the window's thread: the thirty files and the photos
+// The long stages of an export, off the window's thread: the thirty files beside the photos
 // (writePackage), then the encryption of the compressor's archive (seal). One stage runs at a
 // time, in the order asked. Pane lines and progress arrive as signals on the thread that made
 // the worker, in the order they arise, before the signal that ends their stage.
@@ -49,7 +50,7 @@ signals:
 private:
     void post(std::function<void()> work);
     bool writeFiles(const PackageRequest &request, QString *error);
-    bool writePhotos(const PackageRequest &request, QString *error);
+    bool writePhotos(const PackageRequest &request, QStringList *lines, QString *error);
 
     QThread m_thread;
     QObject *m_inThread = nullptr;

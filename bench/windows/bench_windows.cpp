@@ -165,7 +165,7 @@ private:
 struct ExportRun {
     QStringList timeline; // seconds after 确认 at which the stages showed in the pane
     double dialogMs = -1;
-    double confirmToSavedS = -1;
+    double confirmToSavedS = -1; // until the line "信息已存为：" (the work folder may still be going)
     double compressorS = -1;
     double stallMs = -1;
     bool ok = false;
@@ -187,6 +187,8 @@ ExportRun exportOnce(MainWindow &window, AppContext &ctx, const QString &timingF
     qint64 confirmedAt = 0;
     const auto lines = QObject::connect(ctx.activityLog, &ActivityLog::lineLogged, [&](const QString &line) {
         const QString text = line.mid(20);
+        if (text.startsWith(QStringLiteral("信息已存为")))
+            run.confirmToSavedS = ms(clock) / 1000;
         if (text == QStringLiteral("开始导出...") || text.endsWith(QStringLiteral("条记录!")) ||
             text == QStringLiteral("导出完毕!") || text.startsWith(QStringLiteral("信息已存为")))
             run.timeline << QStringLiteral("%1 s %2").arg(ms(clock) / 1000, 0, 'f', 2).arg(text.left(16));
@@ -214,7 +216,6 @@ ExportRun exportOnce(MainWindow &window, AppContext &ctx, const QString &timingF
     waitFor([&] { return finished; }, 3600 * 1000);
     run.stallMs = probe.disarm();
     run.timeline << QStringLiteral("longest stall %1 ms, ending at %2 s").arg(run.stallMs, 0, 'f', 0).arg(probe.endedAt(), 0, 'f', 2);
-    run.confirmToSavedS = ms(clock) / 1000;
     QObject::disconnect(connection);
     QObject::disconnect(lines);
     run.ok = run.ok && window.memoTishi()->toPlainText().contains(QStringLiteral("信息已存为："));
