@@ -75,6 +75,8 @@ ExportJob::ExportJob(AppContext &ctx, CategoryScopeFn categoryScope, QObject *pa
         if (dialog.exec() != QDialog::Accepted)
             return false;
         *unticked = dialog.untickedPersons();
+        // The dialog has listed every candidate already; the job need not read them again.
+        m_listedCandidates = dialog.listedPersons();
         return true;
     };
 }
@@ -191,8 +193,12 @@ bool ExportJob::confirmSelection(const QString &filter, const QString &scope)
     // the operator has decided, so the dialog opens at once whatever the number of persons.
     QList<qint64> unticked;
     QString error;
+    m_listedCandidates.reset();
     const bool confirmed = m_selectionStep(filter, &unticked, &error);
-    const std::optional<QList<qint64>> candidates = candidatePersons(*m_ctx.store, filter, scope);
+    std::optional<QList<qint64>> candidates = std::move(m_listedCandidates);
+    m_listedCandidates.reset();
+    if (!candidates)
+        candidates = candidatePersons(*m_ctx.store, filter, scope);
     if (!candidates && error.isEmpty())
         error = m_ctx.store->lastError();
     if (!confirmed || !error.isEmpty()) {
@@ -223,13 +229,15 @@ bool ExportJob::confirmSelection(const QString &filter, const QString &scope)
 bool ExportJob::takeChangeRecords()
 {
     Store &store = *m_ctx.store;
-    if (!storeSelectedPersons(store, m_persons))
+    // The dialog was modal: its candidates are still the filter's, so the statement names the
+    // confirmed persons without copying the whole list into this connection.
+    if (!storeUntickedPersons(store, m_unticked))
         return false;
     // The change records as they stand now go with this package. A save from here on adds a
     // fresh "RYXX" row (MarkChanged looks for that name only), which the package leaves alone.
-    store.ExecSql(
-        QStringLiteral("update chgrecord set TableName=? where KeyV in (select RYID from temp.export_persons)"),
-        {pendingChangeMark()});
+    store.ExecSql(QStringLiteral("update chgrecord set TableName=? where KeyV in (") +
+                      confirmedPersonsSelect(m_filter, m_categoryScopeText) + QStringLiteral(")"),
+                  {pendingChangeMark()});
     return true;
 }
 
@@ -428,7 +436,7 @@ void ExportJob::finishWhenSettled()
     reportSealed();
     if (!m_running || !m_outcome || m_marks.isRunning() || m_worker.isRunning())
         return;
-    dropSelectedPersons(*m_ctx.store);
+    dropUntickedPersons(*m_ctx.store);
     m_hourglass.reset();
     m_persons.clear();
     m_unticked.clear();

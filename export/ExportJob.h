@@ -119,6 +119,7 @@ private:
     std::optional<bool> m_outcome; // set when the run has ended and waits for marks and worker
     bool m_sealed = false;         // the package is complete; its messages wait for the marks
     QString m_categoryScopeText;
+    std::optional<QList<qint64>> m_listedCandidates; // what the selection dialog listed
     QString m_filter;
     QList<qint64> m_persons;  // confirmed, ascending
     QList<qint64> m_unticked;

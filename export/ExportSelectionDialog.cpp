@@ -17,6 +17,8 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 struct Category {
@@ -73,6 +75,15 @@ public:
         m_rows = std::move(rows);
         m_unticked.assign(size_t(m_rows.rowCount()), false);
         endResetModel();
+    }
+
+    QList<qint64> keys() const
+    {
+        QList<qint64> all;
+        all.reserve(m_rows.rowCount());
+        for (int row = 0; row < m_rows.rowCount(); ++row)
+            all << m_rows.integer(row, KeyColumn);
+        return all;
     }
 
     // RYIDs of the rows the operator unticked, in row order.
@@ -264,6 +275,15 @@ QList<qint64> ExportSelectionDialog::untickedPersons() const
     QList<qint64> ryids;
     for (const QTableView *grid : m_grids)
         ryids += static_cast<const CandidateModel *>(grid->model())->untickedKeys();
+    return ryids;
+}
+
+QList<qint64> ExportSelectionDialog::listedPersons() const
+{
+    QList<qint64> ryids;
+    for (const QTableView *grid : m_grids)
+        ryids += static_cast<const CandidateModel *>(grid->model())->keys();
+    std::sort(ryids.begin(), ryids.end());
     return ryids;
 }
 

@@ -27,6 +27,8 @@ public:
     bool LoadCandidates(const QString &filter, QString *error = nullptr);
     // RYIDs of the candidates the operator has unticked, by category and row.
     QList<qint64> untickedPersons() const;
+    // RYIDs of every candidate listed, ascending.
+    QList<qint64> listedPersons() const;
 
     void RzBitBtn_OKClick();
     void RzBitBtn_CancelClick();

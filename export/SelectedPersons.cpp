@@ -29,11 +29,15 @@ std::optional<QList<qint64>> candidatePersons(Store &store, const QString &candi
     return ryids;
 }
 
-bool storeSelectedPersons(Store &store, const QList<qint64> &ryids)
+namespace {
+
+bool storeList(Store &store, const QString &table, const QList<qint64> &ryids)
 {
-    dropSelectedPersons(store);
-    if (!store.ExecSql(QStringLiteral("create temp table export_persons (RYID INTEGER PRIMARY KEY)")))
+    store.ExecSql(QStringLiteral("drop table if exists temp.") + table);
+    if (!store.ExecSql(QStringLiteral("create temp table %1 (RYID INTEGER PRIMARY KEY)").arg(table)))
         return false;
+    if (ryids.isEmpty())
+        return true;
     Transaction transaction(store);
     if (!transaction.isActive())
         return false;
@@ -45,7 +49,7 @@ bool storeSelectedPersons(Store &store, const QList<qint64> &ryids)
         for (qsizetype i = 0; i < count; ++i)
             values.append(ryids.at(at + i));
         // "or ignore": one person listed twice is one person.
-        if (!store.ExecSql(QStringLiteral("insert or ignore into temp.export_persons (RYID) values ") +
+        if (!store.ExecSql(QStringLiteral("insert or ignore into temp.%1 (RYID) values ").arg(table) +
                                marks.join(QLatin1Char(',')),
                            values))
             return false;
@@ -53,9 +57,32 @@ bool storeSelectedPersons(Store &store, const QList<qint64> &ryids)
     return transaction.commit();
 }
 
+} // namespace
+
+bool storeSelectedPersons(Store &store, const QList<qint64> &ryids)
+{
+    return storeList(store, QStringLiteral("export_persons"), ryids);
+}
+
 void dropSelectedPersons(Store &store)
 {
     store.ExecSql(QStringLiteral("drop table if exists temp.export_persons"));
+}
+
+bool storeUntickedPersons(Store &store, const QList<qint64> &ryids)
+{
+    return storeList(store, QStringLiteral("export_unticked"), ryids);
+}
+
+void dropUntickedPersons(Store &store)
+{
+    store.ExecSql(QStringLiteral("drop table if exists temp.export_unticked"));
+}
+
+QString confirmedPersonsSelect(const QString &candidateFilter, const QString &categoryScope)
+{
+    return QStringLiteral("select RYID from t_jbqk") + candidateFilter + QStringLiteral(" and RCLX COLLATE NOCASE in ") +
+           categoryScope + QStringLiteral(" and RYID not in (select RYID from temp.export_unticked)");
 }
 
 QString SelectedPersonFilter(const QString &candidateFilter)

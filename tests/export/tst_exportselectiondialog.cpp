@@ -130,6 +130,7 @@ void TestExportSelectionDialog::choiceIsKeptForTheExport()
     QCOMPARE(dlg.result(), result);
     QVERIFY(!dlg.isVisible());
     QCOMPARE(dlg.untickedPersons(), QList<qint64>{2});
+    QCOMPARE(dlg.listedPersons(), (QList<qint64>{1, 2, 3}));
     for (qint64 ryid : {1, 2, 3})
         QCOMPARE(zt(ryid), 1);
 }

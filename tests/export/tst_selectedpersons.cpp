@@ -87,6 +87,17 @@ void TestSelectedPersons::candidates()
     QVERIFY(ryids);
     QTEST(*ryids, "ryids");
     QVERIFY(!candidatePersons(*m_store, QStringLiteral(" Where NoSuchColumn=1"), scope));
+
+    // The same persons less the unticked ones, as one select the change records are taken by.
+    QVERIFY(storeUntickedPersons(*m_store, {30}));
+    QList<qint64> expected = *ryids;
+    expected.removeAll(30);
+    QStringList confirmed;
+    for (qint64 ryid : expected)
+        confirmed << QString::number(ryid);
+    QCOMPARE(column(confirmedPersonsSelect(ExportFilter(incremental, scope), scope) + QStringLiteral(" order by RYID")),
+             confirmed);
+    dropUntickedPersons(*m_store);
 }
 
 void TestSelectedPersons::sameRowsAsTheStoredMarks_data()
