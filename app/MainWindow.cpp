@@ -23,6 +23,7 @@
 #include "shell/AppContext.h"
 #include "shell/Prompt.h"
 #include "store/InstallationLock.h"
+#include "store/Schema.h"
 #include "store/Store.h"
 
 #include <QAction>
@@ -164,6 +165,9 @@ MainWindow::StartResult MainWindow::FormCreate()
         if (ok)
             m_backups->backup(); // the state just handed over
     });
+    // A store made by an older version gets the indexes the person lists and the export read by.
+    if (QString error; !ensureIndexes(*m_store, &error))
+        LogToPane(m_ctx.AppDir, QStringLiteral("索引创建失败: ") + error, nullptr);
 
     EnsureDefaultExportFolder(m_ctx);
 
@@ -408,8 +412,9 @@ void MainWindow::setTimerJiamiTagSource(std::function<ExportJob::TimerJiamiState
 
 void MainWindow::closeEvent(QCloseEvent *event)
 {
-    // FormCloseQuery: never while the package is being encrypted.
-    if (TimerJiamiTag() == ExportJob::TimerJiamiState::Encrypting) {
+    // FormCloseQuery: never while the package is being encrypted, nor while the export's
+    // files or marks are being written.
+    if (TimerJiamiTag() == ExportJob::TimerJiamiState::Encrypting || m_exportJob->isWorking()) {
         event->ignore();
         return;
     }

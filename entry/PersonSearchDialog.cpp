@@ -2,6 +2,8 @@
 
 #include "shell/AppContext.h"
 #include "shell/GbkText.h"
+#include "shell/TextRows.h"
+#include "store/Schema.h"
 
 #include <QAbstractTableModel>
 #include <QApplication>
@@ -51,41 +53,27 @@ public:
 
 } // namespace
 
-// The listing, read-only: the seven shown columns first, every other t_jbqk column after them.
+// The listing, read-only: the seven shown columns, then the key the choice is loaded by.
 class SelRyxxModel : public QAbstractTableModel {
 public:
     using QAbstractTableModel::QAbstractTableModel;
 
-    void reset(RowSet rows)
+    static constexpr int KeyColumn = kVisibleCount;
+
+    void reset(TextRows rows)
     {
         beginResetModel();
         m_rows = std::move(rows);
-        m_order.clear();
-        for (const VisibleColumn &v : kVisible)
-            m_order << m_rows.indexOf(QLatin1String(v.name));
-        for (int i = 0; i < m_rows.columns.size(); ++i)
-            if (!m_order.contains(i))
-                m_order << i;
         endResetModel();
     }
 
-    int rowCount(const QModelIndex &parent = {}) const override
-    {
-        return parent.isValid() ? 0 : int(m_rows.rows.size());
-    }
-    int columnCount(const QModelIndex &parent = {}) const override
-    {
-        return parent.isValid() ? 0 : int(m_order.size());
-    }
+    int rowCount(const QModelIndex &parent = {}) const override { return parent.isValid() ? 0 : m_rows.rowCount(); }
+    int columnCount(const QModelIndex &parent = {}) const override { return parent.isValid() ? 0 : KeyColumn + 1; }
     QVariant data(const QModelIndex &index, int role) const override
     {
         if (role != Qt::DisplayRole || !index.isValid())
             return {};
-        const int source = m_order.value(index.column(), -1);
-        if (source < 0)
-            return {};
-        const QVariant v = m_rows.rows.at(index.row()).value(source);
-        return v.isNull() ? QVariant() : QVariant(v.toString());
+        return m_rows.text(index.row(), index.column());
     }
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override
     {
@@ -93,21 +81,13 @@ public:
             return {};
         if (section < kVisibleCount)
             return QString::fromUtf8(kVisible[section].title);
-        const int source = m_order.value(section, -1);
-        return source < 0 ? QVariant() : QVariant(m_rows.columns.at(source));
+        return section == KeyColumn ? QVariant(QStringLiteral("RYID")) : QVariant();
     }
 
-    QString text(int row, const char *column) const
-    {
-        const int c = m_rows.indexOf(QLatin1String(column));
-        if (row < 0 || row >= m_rows.rows.size() || c < 0)
-            return {};
-        return m_rows.rows.at(row).value(c).toString();
-    }
+    QString text(int row, int column) const { return m_rows.text(row, column); }
 
 private:
-    RowSet m_rows;
-    QList<int> m_order;
+    TextRows m_rows;
 };
 
 PersonSearchDialog::PersonSearchDialog(AppContext &ctx, int rclx, QWidget *parent)
@@ -235,7 +215,7 @@ void PersonSearchDialog::BtnSelClick()
     if (m_model->rowCount() == 0)
         return;
     const int row = currentRow() < 0 ? 0 : currentRow();
-    m_choice = PersonSearchChoice{m_model->text(row, "RYID"), m_model->text(row, "IDCARD")};
+    m_choice = PersonSearchChoice{m_model->text(row, SelRyxxModel::KeyColumn), m_model->text(row, 0)};
     accept();
 }
 
@@ -250,17 +230,20 @@ void PersonSearchDialog::list(const QString &condition, const QVariantList &para
     const WaitCursor wait;
     QVariantList bound = params;
     bound.prepend(m_rclx);
-    const QString sql = QStringLiteral("SELECT * FROM t_jbqk WHERE RCLX = ? AND ") + condition;
-    std::optional<RowSet> rows = m_ctx.store ? m_ctx.store->query(sql, bound) : std::nullopt;
-    m_model->reset(rows ? std::move(*rows) : RowSet());
-
-    if (m_model->columnCount() > 0) {
-        for (int c = 0; c < m_model->columnCount(); ++c)
-            m_grid->setColumnHidden(c, c >= kVisibleCount);
-        for (int c = 0; c < kVisibleCount; ++c)
-            if (kVisible[c].width > 0)
-                m_grid->setColumnWidth(c, kVisible[c].width);
+    // Only what the grid shows and the key: the form loads the chosen person itself.
+    const QString sql = QStringLiteral("SELECT IDCARD, XM, ZYM, XB, CSRQ, JG, CSD, RYID FROM t_jbqk WHERE ") +
+                        categoryListCondition() + QStringLiteral(" AND ") + condition;
+    TextRows rows;
+    if (m_ctx.store) {
+        Statement statement = m_ctx.store->prepare(sql, bound);
+        rows.read(statement);
     }
+    m_model->reset(std::move(rows));
+
+    m_grid->setColumnHidden(SelRyxxModel::KeyColumn, true);
+    for (int c = 0; c < kVisibleCount; ++c)
+        if (kVisible[c].width > 0)
+            m_grid->setColumnWidth(c, kVisible[c].width);
     if (m_model->rowCount() > 0)
         m_grid->setCurrentIndex(m_model->index(0, 0));
 }

@@ -420,7 +420,7 @@ CsvResult ExportCsvFile(Store &store, const QString &title, const QString &heade
 
 QList<CsvFileOutcome> ExportCsvFiles(const QString &dbPath, const QString &key, const QList<CsvJob> &jobs, int threads,
                                      const std::function<bool(int, const CsvFileOutcome &)> &onFileDone,
-                                     const std::function<void()> &idle)
+                                     const std::function<void()> &idle, const std::function<bool(Store &)> &prepare)
 {
     const int count = int(jobs.size());
     std::vector<CsvFileOutcome> outcomes(static_cast<size_t>(count));
@@ -439,7 +439,11 @@ QList<CsvFileOutcome> ExportCsvFiles(const QString &dbPath, const QString &key, 
 
     auto work = [&]() {
         QString openError;
-        const std::unique_ptr<Store> store = Store::open(dbPath, key, Store::Mode::ReadOnly, &openError);
+        std::unique_ptr<Store> store = Store::open(dbPath, key, Store::Mode::ReadOnly, &openError);
+        if (store && prepare && !prepare(*store)) {
+            openError = store->lastError();
+            store.reset();
+        }
         for (;;) {
             const int taken = next.fetch_add(1);
             if (taken >= count || stop.load())

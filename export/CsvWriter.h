@@ -65,7 +65,10 @@ struct CsvJob {
 // onFileDone is called on the calling thread for each job in job order as soon as it and
 // all jobs before it are done (replay its logLines there); return false from it to stop
 // after that job. idle is called on the calling thread while waiting (every ~50 ms).
-// Jobs after the first failed one are not reported. Returns the outcomes in job order.
+// Jobs after the first failed one are not reported. prepare, when given, runs on each
+// connection before its first job (on that connection's thread); a false from it fails the
+// jobs of that connection with the store's error. Returns the outcomes in job order.
 QList<CsvFileOutcome> ExportCsvFiles(const QString &dbPath, const QString &key, const QList<CsvJob> &jobs, int threads,
                                      const std::function<bool(int index, const CsvFileOutcome &)> &onFileDone,
-                                     const std::function<void()> &idle = {});
+                                     const std::function<void()> &idle = {},
+                                     const std::function<bool(Store &)> &prepare = {});

@@ -136,10 +136,15 @@ bool WriteTextFile(const QString &path, const QByteArray &bytes)
     return writeFileAtomically(path, bytes, true);
 }
 
+bool EncryptArchive(const QByteArray &key, const QString &archivePath, const QString &packagePath)
+{
+    return encryptFile(key, archivePath, packagePath);
+}
+
 bool EncryptPackage(Prompt &prompt, const QByteArray &key, const QString &archivePath, const QString &packagePath,
                     const QString &packageFolder)
 {
-    const bool ok = encryptFile(key, archivePath, packagePath);
+    const bool ok = EncryptArchive(key, archivePath, packagePath);
     if (!ok)
         prompt.hint(QStringLiteral("数据加密过程出现错误，请重新操作！"));
     DeleteFolderTree(packageFolder);

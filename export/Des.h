@@ -14,6 +14,10 @@ QByteArray DesEncryptText(const QByteArray &key, const QByteArray &data);
 // rename, so the file is complete or absent.
 bool WriteTextFile(const QString &path, const QByteArray &bytes);
 
+// Encrypts the archive into the package under key, streaming; the package appears complete or
+// not at all. Neither shows anything nor removes anything: safe on any thread.
+bool EncryptArchive(const QByteArray &key, const QString &archivePath, const QString &packagePath);
+
 // Encrypts the archive into the package under key (the bytes of PackageKey), streaming in
 // chunks so memory stays flat; the package appears complete or not at all. On failure shows
 // "数据加密过程出现错误，请重新操作！" in the "提示" box. In every case removes packageFolder

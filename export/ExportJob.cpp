@@ -1,12 +1,10 @@
 #include "export/ExportJob.h"
 
 #include "export/CompressorProcess.h"
-#include "export/CsvWriter.h"
-#include "export/Des.h"
 #include "export/ExportRecovery.h"
 #include "export/ExportSelectionDialog.h"
 #include "export/FileSet.h"
-#include "export/PhotoExport.h"
+#include "export/SelectedPersons.h"
 #include "shell/ActivityLog.h"
 #include "shell/AppContext.h"
 #include "shell/Prompt.h"
@@ -14,22 +12,29 @@
 #include "store/FileHelpers.h"
 #include "store/Store.h"
 
-#include <QCoreApplication>
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLockFile>
+#include <QSet>
 #include <QThread>
 
 #include <algorithm>
 
 namespace {
 
-// At most this many connections or image scalers work on one package at a time.
-int workerCount()
+// Connections that write the thirty files side by side; more gain nothing on the wide table.
+int csvConnections()
 {
     return std::clamp(QThread::idealThreadCount(), 1, 4);
+}
+
+// Photos are independent of one another: a scaler on every core the files leave free.
+int photoThreads()
+{
+    return std::max(1, QThread::idealThreadCount() - csvConnections());
 }
 
 } // namespace
@@ -51,11 +56,33 @@ ExportJob::ExportJob(AppContext &ctx, CategoryScopeFn categoryScope, QObject *pa
     confineToThisProgram(m_compressor);
     connect(this, &ExportJob::finished, this, [this] { m_lock.reset(); });
 
-    m_selectionStep = [this](const QString &filter, QString *error) {
+    m_nextSteps.setSingleShot(true);
+    m_nextSteps.setInterval(0);
+    connect(&m_nextSteps, &QTimer::timeout, this, &ExportJob::runSteps);
+    connect(&m_worker, &ExportWorker::logLine, this,
+            [this](const QString &line) { enqueue([this, line] { LogToPane(m_ctx, line); }); });
+    connect(&m_worker, &ExportWorker::progress, this, [this](int done, int total, qint64 rows) {
+        enqueue([this, done, total, rows] { emit progress(done, total, rows); });
+    });
+    connect(&m_worker, &ExportWorker::packageWritten, this, [this](bool ok, const QString &error) {
+        enqueue([this, ok, error] { packageWritten(ok, error); });
+    });
+    connect(&m_worker, &ExportWorker::proving, this,
+            [this] { enqueue([this] { emit stageStarted(Stage::Proving); }); });
+    connect(&m_worker, &ExportWorker::sealed, this, [this](bool ok) { enqueue([this, ok] { packageSealed(ok); }); });
+    connect(&m_worker, &ExportWorker::cleanedUp, this, [this] { enqueue([this] { finishWhenSettled(); }); });
+    connect(&m_marks, &ExportMarks::finished, this, &ExportJob::finishWhenSettled);
+
+    m_selectionStep = [this](const QString &filter, QList<qint64> *unticked, QString *error) {
         ExportSelectionDialog dialog(m_ctx, m_dialogParent);
         if (!dialog.LoadCandidates(filter, error))
             return false;
-        return dialog.exec() == QDialog::Accepted;
+        if (dialog.exec() != QDialog::Accepted)
+            return false;
+        *unticked = dialog.untickedPersons();
+        // The dialog has listed every candidate already; the job need not read them again.
+        m_listedCandidates = dialog.listedPersons();
+        return true;
     };
 }
 
@@ -77,7 +104,12 @@ QString ExportJob::pendingChangeMark()
 
 bool ExportJob::isBusy() const
 {
-    return m_writing || m_tag == TimerJiamiState::Encrypting || m_timerJiami.isActive() || IsCompressorRunning();
+    return m_running || IsCompressorRunning();
+}
+
+bool ExportJob::isWorking() const
+{
+    return m_worker.isRunning() || m_marks.isRunning() || m_tag == TimerJiamiState::Encrypting;
 }
 
 void ExportJob::setSelectionStep(SelectionStep step)
@@ -96,46 +128,38 @@ void ExportJob::run(ExportKind kind)
         LogToPane(m_ctx, QStringLiteral("上一次导出尚未完成，请稍候再试！"));
         return;
     }
-    // Held from here until the compressor runs: the writers let events through, and a second
-    // job inside this one would share the marks.
-    m_writing = true;
-    struct WritingFlag {
-        bool &flag;
-        ~WritingFlag() { flag = false; }
-    } writingFlag{m_writing};
+    // Held until finished(): the stages run while the window takes other work, and a second
+    // job beside this one would share the change records and the marks.
+    m_running = true;
+    m_outcome.reset();
 
     showPane();
     // A second copy of the program on the same database must not share the marks either.
     m_lock = exportrecovery::takeExportLock(*m_ctx.store);
     if (!m_lock) {
         LogToPane(m_ctx, QStringLiteral("另一个程序正在导出，请稍候再试！"));
-        emit finished(false);
-        return;
+        return finish(false);
     }
-    if (!prepareExportDir()) {
-        emit finished(false);
-        return;
-    }
+    if (!prepareExportDir())
+        return finish(false);
     // What an export cut off earlier left behind is finished or undone, and cleared away.
     exportrecovery::FinishInterruptedExport(m_ctx, true);
 
     const QString stamp = uniqueStamp();
     const QString filter = candidateFilter(kind);
-    if (filter.isEmpty()) {
-        emit finished(false);
+    if (filter.isEmpty())
+        return finish(false);
+    if (!confirmSelection(filter, m_categoryScopeText))
         return;
+    m_hourglass = std::make_unique<WaitCursor>();
+    LogToPane(m_ctx, QStringLiteral("开始导出..."));
+    if (!takeChangeRecords()) {
+        LogToPane(m_ctx, QStringLiteral("信息导出失败！"));
+        m_hourglass.reset();
+        m_marks.start(*m_ctx.store, m_persons, m_unticked, false);
+        return finish(false);
     }
-    const QString personFilter = confirmSelection(filter);
-    if (personFilter.isEmpty()) {
-        emit finished(false);
-        return;
-    }
-    const WaitCursor hourglass;
-    if (!writeMarkedPackage(personFilter, m_ctx.ExportDir + stamp)) {
-        emit finished(false);
-        return;
-    }
-    startCompressor();
+    writePackage(m_ctx.ExportDir + stamp);
 }
 
 bool ExportJob::prepareExportDir()
@@ -157,6 +181,7 @@ QString ExportJob::candidateFilter(ExportKind kind)
     // The scope becomes statement text: anything but a list of numbers selects nobody.
     if (!isCategoryScope(scope))
         scope = QStringLiteral("(9999)");
+    m_categoryScopeText = scope;
 
     if (incremental) {
         if (!store.SqlExists(
@@ -173,49 +198,118 @@ QString ExportJob::candidateFilter(ExportKind kind)
     return ExportFilter(incremental, scope);
 }
 
-QString ExportJob::confirmSelection(const QString &filter)
+bool ExportJob::confirmSelection(const QString &filter, const QString &scope)
 {
-    Store &store = *m_ctx.store;
-    store.ExecSql(QStringLiteral("update t_jbqk set ZT=1 ") + filter);
-
-    QString selectionError;
-    const bool confirmed = m_selectionStep(filter, &selectionError);
-    if (!confirmed || !selectionError.isEmpty()) {
-        if (!selectionError.isEmpty())
-            m_ctx.prompt->message(selectionError);
-        store.ExecSql(QStringLiteral("update t_jbqk set ZT=0 ") + filter);
-        return QString();
-    }
-
-    const QString personFilter = PersonFilter(filter);
-    if (!store.SqlExists(QStringLiteral("select 1 from t_jbqk") + personFilter + QStringLiteral(" limit 1"))) {
-        LogToPane(m_ctx, QStringLiteral("没有数据导出!"));
-        return QString();
-    }
-    return personFilter;
-}
-
-bool ExportJob::writeMarkedPackage(const QString &personFilter, const QString &folder)
-{
-    LogToPane(m_ctx, QStringLiteral("开始导出..."));
-    // The change records as they stand now go with this package. A save from here on adds a
-    // fresh "RYXX" row (MarkChanged looks for that name only), which the package leaves alone.
-    m_ctx.store->ExecSql(
-        QStringLiteral("update chgrecord set TableName=? where KeyV in (select RYID from t_jbqk") + personFilter +
-            QStringLiteral(")"),
-        {pendingChangeMark()});
-
-    if (!writePackage(personFilter, folder)) {
-        // Nothing of a package that cannot be finished stays on disk.
-        DeleteFolderTree(folder);
-        LogToPane(m_ctx, QStringLiteral("信息导出失败！"));
-        exportrecovery::undoPackage(*m_ctx.store);
+    // Every candidate counts as marked while the dialog is open; the marks are stored once
+    // the operator has decided, so the dialog opens at once whatever the number of persons.
+    QList<qint64> unticked;
+    QString error;
+    m_listedCandidates.reset();
+    const bool confirmed = m_selectionStep(filter, &unticked, &error);
+    std::optional<QList<qint64>> candidates = std::move(m_listedCandidates);
+    m_listedCandidates.reset();
+    if (!candidates)
+        candidates = candidatePersons(*m_ctx.store, filter, scope);
+    if (!candidates && error.isEmpty())
+        error = m_ctx.store->lastError();
+    if (!confirmed || !error.isEmpty()) {
+        if (!error.isEmpty())
+            m_ctx.prompt->message(error);
+        // Every candidate is unmarked again, including the ones the operator had changed.
+        m_marks.start(*m_ctx.store, {}, candidates.value_or(QList<qint64>()), false);
+        finish(false);
         return false;
     }
 
-    m_ctx.PendingPackage = folder;
+    const QSet<qint64> untickedSet(unticked.cbegin(), unticked.cend());
+    m_persons.clear();
+    m_unticked.clear();
+    for (qint64 ryid : *candidates)
+        (untickedSet.contains(ryid) ? m_unticked : m_persons).append(ryid);
+    m_filter = filter;
+    if (m_persons.isEmpty()) {
+        LogToPane(m_ctx, QStringLiteral("没有数据导出!"));
+        // The marks stay as the operator left them.
+        m_marks.start(*m_ctx.store, {}, m_unticked, false);
+        finish(false);
+        return false;
+    }
+    return true;
+}
+
+bool ExportJob::takeChangeRecords()
+{
+    Store &store = *m_ctx.store;
+    // The dialog was modal: its candidates are still the filter's, so the statement names the
+    // confirmed persons without copying the whole list into this connection.
+    if (!storeUntickedPersons(store, m_unticked))
+        return false;
+    // The change records as they stand now go with this package. A save from here on adds a
+    // fresh "RYXX" row (MarkChanged looks for that name only), which the package leaves alone.
+    store.ExecSql(QStringLiteral("update chgrecord set TableName=? where KeyV in (") +
+                      confirmedPersonsSelect(m_filter, m_categoryScopeText) + QStringLiteral(")"),
+                  {pendingChangeMark()});
+    return true;
+}
+
+void ExportJob::writePackage(const QString &folder)
+{
+    if (!makeFolders(folder)) {
+        m_hourglass.reset();
+        exportrecovery::undoPackage(*m_ctx.store);
+        m_marks.start(*m_ctx.store, m_persons, m_unticked, false);
+        return finish(false);
+    }
+    m_folder = folder;
+    PackageRequest request;
+    request.dbPath = m_ctx.store->path();
+    request.key = m_ctx.deployment.DatabasePassword;
+    request.personFilter = SelectedPersonFilter(m_filter);
+    request.persons = m_persons;
+    request.folder = folder;
+    request.appDir = m_ctx.AppDir;
+    request.csvConnections = csvConnections();
+    request.photoThreads = photoThreads();
+    emit stageStarted(Stage::Writing);
+    m_worker.writePackage(request);
+}
+
+void ExportJob::packageWritten(bool ok, const QString &error)
+{
+    m_hourglass.reset();
+    if (!ok) {
+        // Nothing of a package that cannot be finished stays on disk; the marks are stored as
+        // chosen and the change records stay.
+        m_ctx.prompt->message(error);
+        DeleteFolderTree(m_folder);
+        LogToPane(m_ctx, QStringLiteral("信息导出失败！"));
+        exportrecovery::undoPackage(*m_ctx.store);
+        m_marks.start(*m_ctx.store, m_persons, m_unticked, false);
+        return finish(false);
+    }
+    m_contents = m_worker.writtenContents();
+    m_ctx.PendingPackage = m_folder;
     if (m_ctx.CompressorProgram.isEmpty())
         m_ctx.CompressorProgram = QStringLiteral("7za");
+    // Nothing reads the store for this package any more: the marks are written while the
+    // compressor works.
+    m_marks.start(*m_ctx.store, m_persons, m_unticked, true);
+    startCompressor();
+}
+
+bool ExportJob::makeFolders(const QString &folder)
+{
+    for (const QString &sub : {QString(), QStringLiteral("/DATA"), QStringLiteral("/PIC"), QStringLiteral("/OTHER")}) {
+        const QString path = folder + sub;
+        if (!QDir().mkpath(path) ||
+            !QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner)) {
+            // Without its folders the package would go out without its files.
+            m_ctx.prompt->message(QStringLiteral("无法创建文件夹%1").arg(path));
+            DeleteFolderTree(folder);
+            LogToPane(m_ctx, QStringLiteral("信息导出失败！"));
+            return false;
+        }
+    }
     return true;
 }
 
@@ -256,62 +350,6 @@ QString ExportJob::uniqueStamp() const
             return stamp;
         at = at.addSecs(1);
     }
-}
-
-bool ExportJob::writePackage(const QString &personFilter, const QString &folder)
-{
-    for (const QString &sub : {QString(), QStringLiteral("/DATA"), QStringLiteral("/PIC"), QStringLiteral("/OTHER")}) {
-        const QString path = folder + sub;
-        if (!QDir().mkpath(path) ||
-            !QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner)) {
-            // Without its folders the package would go out without its files.
-            m_ctx.prompt->message(QStringLiteral("无法创建文件夹%1").arg(path));
-            return false;
-        }
-    }
-
-    emit stageStarted(Stage::Writing);
-    m_contents = PackageManifest();
-    const QList<ExportFile> &files = ExportFileSet();
-    QList<CsvJob> jobs;
-    for (const ExportFile &file : files)
-        jobs.append({file.title, file.header, exportStatement(file, personFilter),
-                     folder + QStringLiteral("/DATA/") + file.fileName});
-
-    qint64 rows = 0;
-    QString failure;
-    ExportCsvFiles(
-        m_ctx.store->path(), m_ctx.deployment.DatabasePassword, jobs, workerCount(),
-        [&](int index, const CsvFileOutcome &outcome) {
-            for (const QString &line : outcome.logLines)
-                LogToPane(m_ctx, line);
-            rows += outcome.result.rows;
-            if (outcome.result.rows > 0)
-                m_contents.csvRows.insert(files.at(index).fileName, outcome.result.rows);
-            emit progress(index + 1, int(jobs.size()), rows);
-            // A file that could not be written would leave the package incomplete, so it
-            // ends the export like a statement that cannot run.
-            if (!outcome.result.ok()) {
-                failure = outcome.result.error;
-                return false;
-            }
-            return true;
-        },
-        [] { QCoreApplication::processEvents(); });
-    if (!failure.isEmpty()) {
-        m_ctx.prompt->message(failure);
-        return false;
-    }
-
-    const PhotoExportResult photos = ExportPhotos(
-        *m_ctx.store, personFilter, folder, [this](const QString &line) { LogToPane(m_ctx, line); }, workerCount(),
-        m_ctx.AppDir);
-    if (!photos.ok) {
-        m_ctx.prompt->message(photos.error);
-        return false;
-    }
-    m_contents.photos = QDir(folder + QStringLiteral("/PIC")).entryList(QDir::Files | QDir::Hidden);
-    return true;
 }
 
 void ExportJob::startCompressor()
@@ -357,49 +395,97 @@ void ExportJob::TimerJiamiTimer()
     }
     m_tag = TimerJiamiState::Encrypting;
     emit stageStarted(Stage::Encrypting);
-    const bool ok = EncryptPackage(*m_ctx.prompt, m_ctx.deployment.PackageKey.toUtf8(), archive, packagePath, package);
-    if (!ok) {
-        LogToPane(m_ctx, QStringLiteral("导出失败!"));
-        m_tag = TimerJiamiState::Encrypted;
-        exportrecovery::undoPackage(*m_ctx.store);
-        emit finished(false);
-        return;
-    }
-    proveAndClear(packagePath);
+    m_worker.seal(m_ctx.deployment.PackageKey.toUtf8(), archive, packagePath, package, m_contents);
 }
 
-void ExportJob::proveAndClear(const QString &packagePath)
+void ExportJob::packageSealed(bool ok)
 {
-    Store &store = *m_ctx.store;
-    emit stageStarted(Stage::Proving);
-    PackageProofOptions options;
-    options.expected = &m_contents;
-    options.threads = QThread::idealThreadCount();
-    const PackageReport report = ProvePackage(packagePath, m_ctx.deployment.PackageKey.toUtf8(), options);
-    if (!report.ok()) {
-        QFile::remove(packagePath);
+    const QStringList &problems = m_worker.proofProblems();
+    if (!ok && problems.isEmpty()) {
+        m_ctx.prompt->hint(QStringLiteral("数据加密过程出现错误，请重新操作！"));
+        LogToPane(m_ctx, QStringLiteral("导出失败!"));
+        m_tag = TimerJiamiState::Encrypted;
+        m_marks.stopSkippingChanged();
+        exportrecovery::undoPackage(*m_ctx.store);
+        return finish(false);
+    }
+    if (!ok) {
         m_tag = TimerJiamiState::Encrypted;
         // The operator learns which entry and what was wrong; the persons go with the next export.
         constexpr int shown = 10;
-        for (const QString &problem : report.problems.mid(0, shown))
+        for (const QString &problem : problems.mid(0, shown))
             LogToPane(m_ctx, QStringLiteral("数据包校验未通过：") + problem);
         LogToPane(m_ctx, QStringLiteral("信息导出失败！"));
-        exportrecovery::undoPackage(store);
+        m_marks.stopSkippingChanged();
+        exportrecovery::undoPackage(*m_ctx.store);
         m_ctx.PendingPackage.clear();
         m_ctx.prompt->message(QStringLiteral("信息导出失败！\n数据包校验未通过：\n") +
-                              report.problems.mid(0, shown).join(QLatin1Char('\n')));
-        emit finished(false);
-        return;
+                              problems.mid(0, shown).join(QLatin1Char('\n')));
+        return finish(false);
     }
+    m_sealed = true;
+    reportSealed();
+}
+
+void ExportJob::reportSealed()
+{
+    // The messages wait for the marks, so the next export finds them stored.
+    if (!m_sealed || m_marks.isRunning())
+        return;
+    m_sealed = false;
+    const QString package = m_ctx.PendingPackage;
     LogToPane(m_ctx, QStringLiteral("导出完毕!"));
     emit stageStarted(Stage::Clearing);
     // Should this fail, the package stays on record and the next start clears its records.
-    if (!exportrecovery::completePackage(store))
-        LogToPane(m_ctx, QStringLiteral("更新记录未能清除，将在下次导出前处理：") + store.lastError());
+    if (!exportrecovery::completePackage(*m_ctx.store))
+        LogToPane(m_ctx, QStringLiteral("更新记录未能清除，将在下次导出前处理：") + m_ctx.store->lastError());
     m_tag = TimerJiamiState::Encrypted;
-    LogToPane(m_ctx, QStringLiteral("信息已存为：") + packagePath);
+    LogToPane(m_ctx, QStringLiteral("信息已存为：") + package + QStringLiteral(".he"));
     m_ctx.PendingPackage.clear();
-    emit finished(true);
+    finish(true);
+}
+
+void ExportJob::enqueue(std::function<void()> step)
+{
+    m_steps.push_back(std::move(step));
+    if (!m_nextSteps.isActive())
+        m_nextSteps.start();
+}
+
+void ExportJob::runSteps()
+{
+    // A file of many rows reports a burst of lines at once: a few milliseconds of them per
+    // turn, in their order, and the window repaints in between.
+    QElapsedTimer elapsed;
+    elapsed.start();
+    while (!m_steps.empty() && elapsed.elapsed() < 15) {
+        const std::function<void()> step = std::move(m_steps.front());
+        m_steps.pop_front();
+        step();
+    }
+    if (!m_steps.empty())
+        m_nextSteps.start();
+}
+
+void ExportJob::finish(bool ok)
+{
+    m_outcome = ok;
+    finishWhenSettled();
+}
+
+void ExportJob::finishWhenSettled()
+{
+    reportSealed();
+    if (!m_running || !m_outcome || m_marks.isRunning() || m_worker.isRunning())
+        return;
+    dropUntickedPersons(*m_ctx.store);
+    m_hourglass.reset();
+    m_persons.clear();
+    m_unticked.clear();
+    m_running = false;
+    const bool ok = *m_outcome;
+    m_outcome.reset();
+    emit finished(ok);
 }
 
 bool ExportJob::IsCompressorRunning() const
@@ -427,8 +513,9 @@ void ExportJob::failCompression(const QString &reason)
     LogToPane(m_ctx, reason);
     LogToPane(m_ctx, QStringLiteral("信息导出失败！"));
     m_ctx.PendingPackage.clear();
+    m_marks.stopSkippingChanged();
     exportrecovery::undoPackage(*m_ctx.store);
-    emit finished(false);
+    finish(false);
 }
 
 void ExportJob::showPane()

@@ -1,7 +1,10 @@
 #pragma once
 
+#include "export/ExportMarks.h"
+#include "export/ExportWorker.h"
 #include "export/package/PackageProof.h"
 
+#include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QProcess>
@@ -9,11 +12,14 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <deque>
 #include <functional>
 #include <memory>
+#include <optional>
 
 struct AppContext;
 class QLockFile;
+class WaitCursor;
 
 // Which persons a package carries.
 enum class ExportKind {
@@ -22,10 +28,12 @@ enum class ExportKind {
 };
 
 // An export into ExportDir<stamp>.he.
-// run() writes the package folder and starts the compressor; TimerJiami then waits for
-// the compressor to end, encrypts its archive, proves the package it wrote and only then
-// clears the exported persons' change records. Before encryption the package is recorded in
-// the store, so an export cut off at any moment is finished or undone the next time
+// run() chooses the persons on the window's thread and hands the package to a worker: the
+// thirty files and the photos, then the compressor (TimerJiami waits for it), then the
+// encryption and the proof of the package it wrote; only then do the exported persons' change
+// records go. The window keeps working all the while; the pane lines, the progress and the
+// outcome arrive in the order of the stages. Before encryption the package is recorded in the
+// store, so an export cut off at any moment is finished or undone the next time
 // (exportrecovery::FinishInterruptedExport, also called by run()).
 class ExportJob : public QObject {
     Q_OBJECT
@@ -42,7 +50,7 @@ public:
     enum class Stage {
         Writing,     // the CSV files and photos into the work folder
         Compressing, // the compressor packs the work folder into the archive
-        Encrypting,  // the archive becomes the package; the work folder and archive go
+        Encrypting,  // the archive becomes the package; the archive goes
         Proving,     // the package is read back and checked against what was written
         Clearing,    // the exported persons' change records go
     };
@@ -50,9 +58,10 @@ public:
 
     // The "(1,3,5)" list of the operator's categories, read afresh at every call.
     using CategoryScopeFn = std::function<QString()>;
-    // Shows the candidates of the filter and returns true when the operator confirmed.
-    // Setting *error (a grid that could not load) ends the export with that message.
-    using SelectionStep = std::function<bool(const QString &filter, QString *error)>;
+    // Shows the candidates of the filter; true when the operator confirmed, with the RYIDs
+    // the operator unticked in *unticked. Setting *error (a grid that could not load) ends the
+    // export with that message.
+    using SelectionStep = std::function<bool(const QString &filter, QList<qint64> *unticked, QString *error)>;
 
     ExportJob(AppContext &ctx, CategoryScopeFn categoryScope, QObject *parent = nullptr);
     ~ExportJob() override;
@@ -60,8 +69,11 @@ public:
     void run(ExportKind kind);
 
     TimerJiamiState TimerJiamiTag() const { return m_tag; }
-    // Writing a package or waiting for its compressor: a second run() is refused meanwhile.
+    // From run() until finished(): a second run() is refused meanwhile.
     bool isBusy() const;
+    // A stage that cannot be stopped half-way is running (files, photos, encryption, marks):
+    // the main window does not close meanwhile.
+    bool isWorking() const;
 
     // Replaces the modal ExportSelectionDialog step (tests drive or script the selection).
     void setSelectionStep(SelectionStep step);
@@ -83,18 +95,27 @@ private:
     // The stages of run(); each false or empty result has told the operator why and ends the run.
     bool prepareExportDir();
     QString candidateFilter(ExportKind kind);
-    QString confirmSelection(const QString &filter);
-    bool writeMarkedPackage(const QString &personFilter, const QString &folder);
+    bool confirmSelection(const QString &filter, const QString &scope);
+    bool takeChangeRecords();
+    void writePackage(const QString &folder);
+    void packageWritten(bool ok, const QString &error);
+    void startCompressor();
+    void TimerJiamiTimer();
+    void packageSealed(bool ok);
+    void reportSealed();
+    // What the worker reports, run in its order on this thread a slice at a time.
+    void enqueue(std::function<void()> step);
+    void runSteps();
+    // Ends the run once the marks are stored and the worker is done: finished(ok).
+    void finish(bool ok);
+    void finishWhenSettled();
 
     void ensureExportDir();
     QString uniqueStamp() const;
-    bool writePackage(const QString &personFilter, const QString &folder);
-    void startCompressor();
-    void TimerJiamiTimer();
+    bool makeFolders(const QString &folder);
     bool IsCompressorRunning() const;
     QString compressorFailure(const QString &archive) const;
     void failCompression(const QString &reason);
-    void proveAndClear(const QString &packagePath);
     void showPane();
 
     AppContext &m_ctx;
@@ -104,7 +125,22 @@ private:
     QProcess m_compressor;
     QPointer<QWidget> m_dialogParent;
     TimerJiamiState m_tag = TimerJiamiState::NoPackage;
-    bool m_writing = false;
+    ExportMarks m_marks;
+    ExportWorker m_worker;
+    std::unique_ptr<WaitCursor> m_hourglass;
+    std::deque<std::function<void()>> m_steps;
+    QTimer m_nextSteps;
+
+    // The run in progress.
+    bool m_running = false;
+    std::optional<bool> m_outcome; // set when the run has ended and waits for marks and worker
+    bool m_sealed = false;         // the package is complete; its messages wait for the marks
+    QString m_categoryScopeText;
+    std::optional<QList<qint64>> m_listedCandidates; // what the selection dialog listed
+    QString m_filter;
+    QList<qint64> m_persons;  // confirmed, ascending
+    QList<qint64> m_unticked;
+    QString m_folder;
     PackageManifest m_contents;        // what the work folder holds, for the proof
     std::unique_ptr<QLockFile> m_lock; // held from run() until finished
 };

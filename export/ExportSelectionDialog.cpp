@@ -1,7 +1,8 @@
 #include "export/ExportSelectionDialog.h"
 
 #include "shell/AppContext.h"
-#include "shell/Prompt.h"
+#include "shell/TextRows.h"
+#include "store/Schema.h"
 #include "store/Store.h"
 
 #include <QAbstractTableModel>
@@ -15,6 +16,8 @@
 #include <QScrollArea>
 #include <QTableView>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
@@ -57,46 +60,55 @@ QLabel *captionLabel(const QString &text, int pixelSize, QWidget *parent)
     return label;
 }
 
-// The candidates of one category. The 状态 column is the stored mark itself: a tick is
-// written to t_jbqk at once, so nothing waits for a row change or a focus change.
+// The candidates of one category, every one ticked to begin with; the operator's changes stay
+// here for the export to store, so a long list opens without per-row work.
 class CandidateModel final : public QAbstractTableModel {
 public:
     enum Column { ColZT, ColIDCARD, ColXM, ColXB, ColJG, ColumnCount };
+    static constexpr int KeyColumn = ColumnCount - 1; // RYID, after the four texts
 
-    CandidateModel(AppContext &ctx, int rclx, QObject *parent)
-        : QAbstractTableModel(parent)
-        , m_ctx(ctx)
-        , m_rclx(rclx)
-    {
-    }
+    using QAbstractTableModel::QAbstractTableModel;
 
-    void setRows(const RowSet &rows)
+    void setRows(TextRows rows)
     {
         beginResetModel();
-        m_rows.clear();
-        for (const QVariantList &values : rows.rows) {
-            Row row;
-            row.zt = values.value(0).toLongLong() != 0;
-            for (int c = 1; c < ColumnCount; ++c)
-                row.text[c] = values.value(c).toString();
-            row.ryid = values.value(ColumnCount).toLongLong();
-            m_rows.append(row);
-        }
+        m_rows = std::move(rows);
+        m_unticked.assign(size_t(m_rows.rowCount()), false);
         endResetModel();
     }
 
-    int rowCount(const QModelIndex &parent = {}) const override { return parent.isValid() ? 0 : int(m_rows.size()); }
+    QList<qint64> keys() const
+    {
+        QList<qint64> all;
+        all.reserve(m_rows.rowCount());
+        for (int row = 0; row < m_rows.rowCount(); ++row)
+            all << m_rows.integer(row, KeyColumn);
+        return all;
+    }
+
+    // RYIDs of the rows the operator unticked, in row order.
+    QList<qint64> untickedKeys() const
+    {
+        QList<qint64> keys;
+        for (size_t row = 0; row < m_unticked.size(); ++row) {
+            if (m_unticked[row])
+                keys << m_rows.integer(int(row), KeyColumn);
+        }
+        return keys;
+    }
+
+    int rowCount(const QModelIndex &parent = {}) const override { return parent.isValid() ? 0 : m_rows.rowCount(); }
     int columnCount(const QModelIndex &parent = {}) const override { return parent.isValid() ? 0 : ColumnCount; }
 
     QVariant data(const QModelIndex &index, int role) const override
     {
-        if (!index.isValid() || index.row() >= m_rows.size())
+        if (!index.isValid() || index.row() >= rowCount())
             return {};
-        const Row &row = m_rows.at(index.row());
         if (index.column() == ColZT)
-            return role == Qt::CheckStateRole ? QVariant(row.zt ? Qt::Checked : Qt::Unchecked) : QVariant();
+            return role == Qt::CheckStateRole ? QVariant(m_unticked[size_t(index.row())] ? Qt::Unchecked : Qt::Checked)
+                                              : QVariant();
         if (role == Qt::DisplayRole)
-            return row.text[index.column()];
+            return m_rows.text(index.row(), index.column() - 1);
         return {};
     }
 
@@ -112,17 +124,7 @@ public:
     {
         if (!index.isValid() || index.column() != ColZT || role != Qt::CheckStateRole)
             return false;
-        Row &row = m_rows[index.row()];
-        const bool zt = value.toInt() == Qt::Checked;
-        if (zt == row.zt)
-            return true;
-        if (!m_ctx.store->ExecSql(QStringLiteral("update t_jbqk set ZT=? where RYID=? and RCLX=?"),
-                                  {zt ? 1 : 0, row.ryid, m_rclx})) {
-            // The box keeps showing what is stored, so the operator sees what will be exported.
-            m_ctx.prompt->message(m_ctx.store->lastError());
-            return false;
-        }
-        row.zt = zt;
+        m_unticked[size_t(index.row())] = value.toInt() != Qt::Checked;
         emit dataChanged(index, index, {Qt::CheckStateRole});
         return true;
     }
@@ -148,15 +150,8 @@ public:
     }
 
 private:
-    struct Row {
-        qint64 ryid = 0;
-        bool zt = false;
-        QString text[ColumnCount];
-    };
-
-    AppContext &m_ctx;
-    int m_rclx;
-    QList<Row> m_rows;
+    TextRows m_rows; // IDCARD, XM, XB, JG, RYID
+    std::vector<bool> m_unticked;
 };
 
 } // namespace
@@ -200,7 +195,7 @@ void ExportSelectionDialog::buildUi()
 
         auto *grid = new QTableView(content);
         grid->setObjectName(QStringLiteral("DBGridEh%1").arg(n));
-        grid->setModel(new CandidateModel(m_ctx, n, grid));
+        grid->setModel(new CandidateModel(grid));
         grid->setFixedHeight(140);
         grid->setFont(cellFont);
         grid->horizontalHeader()->setFont(cellFont);
@@ -246,18 +241,22 @@ void ExportSelectionDialog::buildUi()
 
 bool ExportSelectionDialog::LoadCandidates(const QString &filter, QString *error)
 {
+    // Every candidate arrives marked, so the mark itself is not read: the list index alone
+    // serves each grid.
     for (int n = 1; n <= CategoryCount; ++n) {
-        const std::optional<RowSet> rows =
-            m_ctx.store->query(QStringLiteral("select ZT,IDCARD,XM,XB,JG,RYID from t_jbqk ") + filter +
-                               QStringLiteral(" and RCLX=") + QString::number(n));
-        if (!rows) {
+        Statement statement = m_ctx.store->prepare(QStringLiteral("select IDCARD,XM,XB,JG,RYID from t_jbqk ") + filter +
+                                                       QStringLiteral(" and ") + categoryListCondition(),
+                                                   {n});
+        TextRows rows;
+        QString failure;
+        if (!statement.isValid() || !rows.read(statement, &failure)) {
             if (error)
-                *error = m_ctx.store->lastError();
+                *error = statement.isValid() ? failure : m_ctx.store->lastError();
             return false;
         }
+        const bool hasRows = rows.rowCount() > 0;
         QTableView *grid = m_grids.at(n - 1);
-        static_cast<CandidateModel *>(grid->model())->setRows(*rows);
-        const bool hasRows = !rows->rows.isEmpty();
+        static_cast<CandidateModel *>(grid->model())->setRows(std::move(rows));
         m_labels.at(n - 1)->setVisible(hasRows);
         grid->setVisible(hasRows);
     }
@@ -269,6 +268,23 @@ bool ExportSelectionDialog::LoadCandidates(const QString &filter, QString *error
         }
     }
     return true;
+}
+
+QList<qint64> ExportSelectionDialog::untickedPersons() const
+{
+    QList<qint64> ryids;
+    for (const QTableView *grid : m_grids)
+        ryids += static_cast<const CandidateModel *>(grid->model())->untickedKeys();
+    return ryids;
+}
+
+QList<qint64> ExportSelectionDialog::listedPersons() const
+{
+    QList<qint64> ryids;
+    for (const QTableView *grid : m_grids)
+        ryids += static_cast<const CandidateModel *>(grid->model())->keys();
+    std::sort(ryids.begin(), ryids.end());
+    return ryids;
 }
 
 void ExportSelectionDialog::RzBitBtn_OKClick()

@@ -11,8 +11,9 @@ class QTableView;
 class QKeyEvent;
 class QCloseEvent;
 
-// "导出数据选择": the candidates of an export per category; the 状态 column is t_jbqk.ZT,
-// written back the moment the operator ticks or unticks it. Only its two buttons close it.
+// "导出数据选择": the candidates of an export per category, all ticked to begin with. The 状态
+// column is the selection mark; the export stores the marks as the operator left them once
+// the dialog is closed (a long list opens without writing a row). Only its two buttons close it.
 class ExportSelectionDialog : public QDialog {
     Q_OBJECT
 public:
@@ -20,10 +21,14 @@ public:
 
     explicit ExportSelectionDialog(AppContext &ctx, QWidget *parent = nullptr);
 
-    // Fills the eleven grids from "select ZT,IDCARD,XM,XB,JG from t_jbqk " + filter + " and RCLX=n"
-    // (plus RYID, the row a tick is written to) and hides the categories without a row. false with the store's error
-    // text when a grid cannot be loaded.
+    // Fills the eleven grids with IDCARD, XM, XB, JG (and RYID, the row a mark is written to)
+    // of "select ... from t_jbqk " + filter + " and RCLX=n" and hides the categories without a
+    // row. false with the store's error text when a grid cannot be loaded.
     bool LoadCandidates(const QString &filter, QString *error = nullptr);
+    // RYIDs of the candidates the operator has unticked, by category and row.
+    QList<qint64> untickedPersons() const;
+    // RYIDs of every candidate listed, ascending.
+    QList<qint64> listedPersons() const;
 
     void RzBitBtn_OKClick();
     void RzBitBtn_CancelClick();

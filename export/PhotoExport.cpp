@@ -41,9 +41,16 @@ void runTask(PhotoTask &task)
         task.error = error;
         return;
     }
+    // The work folder is packed and thrown away: a plain owner-only write is enough here, the
+    // finished package is what has to be durable. A full disk is told with its reason.
+    QFile out(task.target);
     QString reason;
-    if (!writeFileAtomically(task.target, jpeg, true, &reason))
+    if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
+        task.error = QStringLiteral("无法写入照片文件%1:%2").arg(task.target, out.errorString());
+    } else if (!writeAllTo(out.handle(), jpeg.constData(), jpeg.size(), &reason)) {
+        out.remove();
         task.error = QStringLiteral("无法写入照片文件%1:%2").arg(task.target, reason);
+    }
 }
 
 void runTasks(std::vector<PhotoTask> &tasks, int threads)

@@ -183,15 +183,23 @@ QStringList indexSql(const TableDef &table)
     QStringList statements;
     auto index = [&](const QString &suffix, const QString &columns) {
         statements.append(
-            QStringLiteral("CREATE INDEX %1 ON %2 (%3)")
+            QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON %2 (%3)")
                 .arg(quoted(QStringLiteral("idx_%1_%2").arg(table.name, suffix)), quoted(table.name), columns));
     };
     if (table.hasSerialId || table.name == QLatin1String("t_jbqk"))
         index(QStringLiteral("ryid"), QStringLiteral("\"RYID\""));
     if (table.hasSerialId || table.name == QLatin1String("t_jbqk") || table.name == QLatin1String("t_logs"))
         index(QStringLiteral("idcard_rclx"), QStringLiteral("\"IDCARD\", \"RCLX\""));
-    if (table.name == QLatin1String("t_jbqk"))
+    if (table.name == QLatin1String("t_jbqk")) {
         index(QStringLiteral("zt_ryid"), QStringLiteral("\"ZT\", \"RYID\""));
+        // The person lists (search, export selection) read a category in RYID order from this
+        // index alone. Its RCLX is NOCASE so that only a condition naming that collation
+        // (categoryListCondition) reaches it: the export's own statements keep their plans,
+        // and with them the row order of the package's files.
+        index(QStringLiteral("rclx_list"),
+              QStringLiteral("\"RCLX\" COLLATE NOCASE, \"RYID\", \"IDCARD\", \"XM\", \"ZYM\", \"XB\", "
+                             "\"CSRQ\", \"JG\", \"CSD\""));
+    }
     if (table.name == QLatin1String("chgrecord"))
         index(QStringLiteral("keyv"), QStringLiteral("\"KeyV\""));
     return statements;
@@ -246,6 +254,40 @@ QStringList subRecordTableNames()
             names.append(table.name);
     }
     return names;
+}
+
+QString categoryListCondition()
+{
+    return QStringLiteral("RCLX = ? COLLATE NOCASE");
+}
+
+bool ensureIndexes(Store &store, QString *error)
+{
+    Transaction transaction(store);
+    if (!transaction.isActive()) {
+        if (error)
+            *error = store.lastError();
+        return false;
+    }
+    bool ok = true;
+    for (const TableDef &table : schemaTables()) {
+        // A table an old store lacks gets no index; the others still get theirs.
+        if (!store.SqlExists(QStringLiteral("select 1 from sqlite_master where type='table' and name=?"), {table.name}))
+            continue;
+        for (const QString &sql : indexSql(table)) {
+            if (!store.ExecSql(sql)) {
+                if (error && ok)
+                    *error = QStringLiteral("%1: %2").arg(table.name, store.lastError());
+                ok = false;
+            }
+        }
+    }
+    if (!transaction.commit()) {
+        if (error)
+            *error = store.lastError();
+        return false;
+    }
+    return ok;
 }
 
 bool createSchema(Store &store, QString *error)

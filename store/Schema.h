@@ -38,3 +38,11 @@ QStringList subRecordTableNames();
 
 // Creates every table and index on an empty database, all in one transaction.
 bool createSchema(Store &store, QString *error = nullptr);
+
+// Creates the indexes an existing store lacks (a store made by an older version), in one
+// transaction; the tables and their rows stay as they are. false with the first error.
+bool ensureIndexes(Store &store, QString *error = nullptr);
+
+// The condition on t_jbqk, with the category code as its one value, under which a person list
+// reads its category through the list index (RYID order).
+QString categoryListCondition();

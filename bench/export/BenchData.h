@@ -1,21 +1,39 @@
 #pragma once
 
+#include "store/DeploymentSettings.h"
+
 #include <QString>
 
-// Shared by the generator and the driver of the export benchmark.
+#include <optional>
+
+// Shared by the generator and the drivers of the benchmarks: a generated installation folder
+// is laid out as the program's own (deployment.ini, LocalRes.dll, Photo/, 数据导出文件夹/).
 namespace bench {
 
-inline QString databaseKey()
+inline QString databasePath(const QString &appDir)
 {
-    return QStringLiteral("Bench_Key_123");
+    return appDir + QStringLiteral("/LocalRes.dll");
 }
-inline QString databasePath(const QString &folder)
+inline QString iniPath(const QString &appDir)
 {
-    return folder + QStringLiteral("/LocalRes.dll");
+    return appDir + QStringLiteral("/deployment.ini");
 }
-inline QString photoFolder(const QString &folder)
+inline QString photoFolder(const QString &appDir)
 {
-    return folder + QStringLiteral("/Photo");
+    return appDir + QStringLiteral("/Photo");
+}
+inline QString exportFolder(const QString &appDir)
+{
+    return appDir + QStringLiteral("/数据导出文件夹/");
+}
+inline std::optional<DeploymentSettings> settings(const QString &appDir, QString *error = nullptr)
+{
+    return DeploymentSettings::load(iniPath(appDir), error);
+}
+// The clerk account the generator adds: every category and function, AdminInitialPassword.
+inline QString clerkLogin()
+{
+    return QStringLiteral("bench");
 }
 inline constexpr int kCategories = 11;
 

@@ -1,7 +1,7 @@
 // Runs the stages of a full export headless on a generated database and times each one beside
 // the standard tools doing the same work on the same data in the same run.
 //
-//   xxcj_bench_export <folder> [threads]
+//   xxcj_bench_export <installation folder> [threads]
 //
 // Stages: the thirty CSV files (against the sqlcipher shell), the photos (against ImageMagick's
 // mogrify, when installed), compression (7za), encryption (against openssl enc) and the proof of
@@ -118,22 +118,28 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
     if (args.size() < 2) {
-        std::fprintf(stderr, "usage: %s <folder> [threads]\n", argv[0]);
+        std::fprintf(stderr, "usage: %s <installation folder> [threads]\n", argv[0]);
         return 2;
     }
     const QString folder = QDir(args.at(1)).absolutePath();
     const int threads =
         args.size() > 2 ? std::max(1, args.at(2).toInt()) : int(std::max(1u, std::thread::hardware_concurrency()));
     const QString dbPath = bench::databasePath(folder);
-    const QString key = bench::databaseKey();
     QString error;
-    std::unique_ptr<Store> store = Store::open(dbPath, key, Store::Mode::ReadOnly, &error);
+    const auto settings = bench::settings(folder, &error);
+    const QString key = settings ? settings->DatabasePassword : QString();
+    std::unique_ptr<Store> store = settings ? Store::open(dbPath, key, Store::Mode::ReadWrite, &error) : nullptr;
     if (!store) {
         std::fprintf(stderr, "cannot open %s: %s\n", qPrintable(dbPath), qPrintable(error));
         return 1;
     }
+    // Every person ticked, as a confirmed full export leaves them.
+    QElapsedTimer marking;
+    marking.start();
+    store->ExecSql(QStringLiteral("update t_jbqk set ZT=1 where ZT is not 1"));
+    std::printf("marks        %8.2f s\n", seconds(marking));
 
-    const QString work = folder + QStringLiteral("/run");
+    const QString work = folder + QStringLiteral("/bench-run");
     QDir(work).removeRecursively();
     const QString package = work + QStringLiteral("/20260305143007");
     for (const char *sub : {"/DATA", "/PIC", "/OTHER", "/../shell", "/../mogrify"})

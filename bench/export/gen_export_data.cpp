@@ -1,9 +1,18 @@
-// Fills a fresh keyed database with N persons across the eleven categories, their sub-records
-// (about 30 rows per person) and a photograph for one person in ten.
+// Lays out an installation folder the program opens as its own, with N persons across the
+// eleven categories, their sub-records (about 30 rows per person), a photograph for one
+// person in ten and a change record for everyone, as if the clerks had entered them:
 //
-//   xxcj_bench_export_gen <folder> [persons]
+//   xxcj_bench_export_gen --app <installation folder> [persons]
+//
+// The store is keyed with DatabasePassword of the folder's deployment.ini (the repository's
+// default one is copied in when the folder has none) and holds the delivered dictionary and
+// city lists, the account "admin" as the first login makes it, a clerk "bench" with every
+// right (password AdminInitialPassword), the person counter at N and the export folder
+// <folder>/数据导出文件夹/. An existing LocalRes.dll is never replaced.
 
 #include "bench/export/BenchData.h"
+#include "store/DeliveredStore.h"
+#include "store/Passwords.h"
 #include "store/Schema.h"
 #include "store/Store.h"
 
@@ -13,6 +22,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QTextStream>
 
@@ -150,31 +160,81 @@ bool writeSourcePhotos(const QString &folder, int count)
     return true;
 }
 
+// "admin" with account management only, as the first login creates it, and a clerk who may
+// do everything, so the installation can be used and exported at once.
+bool addAccounts(Store &store, const DeploymentSettings &settings)
+{
+    QStringList rights;
+    for (const QString &column : schemaColumnNames(QStringLiteral("yhxx"))) {
+        if (column.startsWith(QLatin1Char('_')))
+            rights << QLatin1Char('"') + column + QLatin1Char('"');
+    }
+    const QString hash = PasswordHash(settings.AdminInitialPassword);
+    if (hash.isEmpty())
+        return false;
+    const QString insert = QStringLiteral("insert into yhxx (LoginCode, Passwd, UserName, ClassType, %1) "
+                                          "values (?, ?, ?, ?%2)")
+                               .arg(rights.join(QLatin1Char(',')), QStringLiteral(", ?").repeated(rights.size()));
+    QVariantList admin{QStringLiteral("admin"), hash, QStringLiteral("管理员"), QStringLiteral("管理员")};
+    QVariantList clerk{bench::clerkLogin(), hash, QStringLiteral("录入员"), QStringLiteral("录入员")};
+    for (const QString &right : rights) {
+        admin << (right == QStringLiteral("\"_用户管理\"") ? 1 : 0);
+        clerk << 1;
+    }
+    return store.ExecSql(insert, admin) && store.ExecSql(insert, clerk);
+}
+
+bool setConfig(Store &store, const QString &name, const QString &value)
+{
+    return store.ExecSql(QStringLiteral("delete from config where ConfigName=?"), {name}) &&
+           store.ExecSql(QStringLiteral("insert into config (ConfigName, ConfigValue) values (?, ?)"), {name, value});
+}
+
+// The repository's default settings, owner-only, when the folder brings none of its own.
+bool ensureSettingsFile(const QString &appDir)
+{
+    const QString ini = bench::iniPath(appDir);
+    if (QFileInfo::exists(ini))
+        return true;
+    return QFile::copy(QStringLiteral(XXCJ_SOURCE_DIR "/deploy/deployment.ini"), ini) &&
+           QFile::setPermissions(ini, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
-    if (args.size() < 2) {
-        std::fprintf(stderr, "usage: %s <folder> [persons]\n", argv[0]);
+    if (args.size() < 3 || args.at(1) != QLatin1String("--app")) {
+        std::fprintf(stderr, "usage: %s --app <installation folder> [persons]\n", argv[0]);
         return 2;
     }
-    const QString folder = QDir(args.at(1)).absolutePath();
-    const int persons = args.size() > 2 ? args.at(2).toInt() : 100000;
+    const QString folder = QDir(args.at(2)).absolutePath();
+    const int persons = args.size() > 3 ? args.at(3).toInt() : 100000;
     if (persons <= 0) {
         std::fprintf(stderr, "persons must be a positive number\n");
         return 2;
     }
     const QString photos = bench::photoFolder(folder);
-    if (!QDir().mkpath(photos)) {
-        std::fprintf(stderr, "cannot create %s\n", qPrintable(photos));
+    if (!QDir().mkpath(photos) || !QDir().mkpath(bench::exportFolder(folder)) || !ensureSettingsFile(folder)) {
+        std::fprintf(stderr, "cannot lay out %s\n", qPrintable(folder));
         return 1;
     }
     QString error;
-    std::unique_ptr<Store> store = Store::create(bench::databasePath(folder), bench::databaseKey(), &error);
-    if (!store || !createSchema(*store, &error)) {
+    const auto settings = bench::settings(folder, &error);
+    std::unique_ptr<Store> store;
+    if (settings)
+        store = createDeliveredStore(bench::databasePath(folder), *settings,
+                                     QStringLiteral(XXCJ_SOURCE_DIR "/data"), &error);
+    if (!store) {
         std::fprintf(stderr, "cannot create the database: %s\n", qPrintable(error));
+        return 1;
+    }
+    if (!addAccounts(*store, *settings) ||
+        !setConfig(*store, QStringLiteral("导出目录"), bench::exportFolder(folder)) ||
+        !setConfig(*store, QStringLiteral("人员编号"), QString::number(persons))) {
+        std::fprintf(stderr, "cannot write the accounts and settings: %s\n", qPrintable(store->lastError()));
         return 1;
     }
 
@@ -196,6 +256,7 @@ int main(int argc, char **argv)
     const TableDef *logs = schemaTable(QStringLiteral("t_logs"));
     Inserter basicRows(*store, basic->name, basic->columnNames());
     Inserter logRows(*store, logs->name, logs->columnNames());
+    Inserter changes(*store, QStringLiteral("chgrecord"), {QStringLiteral("TableName"), QStringLiteral("KeyV")});
     QList<const TableDef *> subTables;
     QList<std::shared_ptr<Inserter>> subRows;
     for (const QString &name : subRecordTableNames()) {
@@ -213,9 +274,10 @@ int main(int argc, char **argv)
     for (int id = 1; ok && id <= persons; ++id) {
         const QString idCard = QStringLiteral("%1").arg(110101195001010000LL + id, 18, 10, QLatin1Char('0'));
         const int category = 1 + (id % bench::kCategories);
+        const QString name = words(random, 3);
         QString photo;
         if (id % 10 == 0) {
-            photo = photos + QStringLiteral("/%1.jpg").arg(id);
+            photo = photos + QStringLiteral("/%1_%2_%3.jpg").arg(idCard, name).arg(category);
             // Hard links: the export reads them as separate files, the disk holds one copy.
             std::error_code linkError;
             std::filesystem::create_hard_link(
@@ -233,15 +295,15 @@ int main(int argc, char **argv)
             else if (column.name == QLatin1String("RCLX"))
                 row << category;
             else if (column.name == QLatin1String("ZT"))
-                row << 1;
+                row << 0; // as every save leaves it
             else if (column.name == QLatin1String("ZPWJ"))
                 row << (photo.isEmpty() ? QVariant() : QVariant(photo));
             else if (column.name == QLatin1String("XM"))
-                row << words(random, 3);
+                row << name;
             else
                 row << valueFor(column, random);
         }
-        ok = ok && basicRows.add(row);
+        ok = ok && basicRows.add(row) && changes.add({QStringLiteral("RYXX"), id});
         // 28 tables with 0 to 2 rows each and two log rows: about 30 rows per person.
         for (int t = 0; ok && t < subTables.size(); ++t) {
             const int rows = random.below(3);
@@ -266,7 +328,7 @@ int main(int argc, char **argv)
             ++subRecordCount;
         }
     }
-    ok = ok && basicRows.flush() && logRows.flush();
+    ok = ok && basicRows.flush() && logRows.flush() && changes.flush();
     for (const auto &inserter : subRows)
         ok = ok && inserter->flush();
     ok = ok && transaction.commit();
@@ -274,8 +336,9 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "generation failed: %s\n", qPrintable(store->lastError()));
         return 1;
     }
-    std::printf("persons %d, sub-record and log rows %lld (%.1f per person), photos %d, %.1f s\n", persons,
-                static_cast<long long>(subRecordCount), double(subRecordCount) / persons, photoCount,
-                timer.elapsed() / 1000.0);
+    std::printf("persons %d, sub-record and log rows %lld (%.1f per person), photos %d, %.1f s\n"
+                "installation %s: log in as \"%s\" with AdminInitialPassword\n",
+                persons, static_cast<long long>(subRecordCount), double(subRecordCount) / persons, photoCount,
+                timer.elapsed() / 1000.0, qPrintable(folder), qPrintable(bench::clerkLogin()));
     return 0;
 }

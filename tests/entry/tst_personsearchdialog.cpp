@@ -124,9 +124,11 @@ void TestPersonSearchDialog::opensEmptyWithColumns()
     for (const char *name : {"btnQuery", "BtnSel", "BtnAll", "BtnClose"})
         QVERIFY2(m_dialog->findChild<QPushButton *>(QLatin1String(name)), name);
 
-    // Every column of t_jbqk is there; only the seven listed ones are shown.
+    // The seven listed columns are shown; the key the form loads the choice by is hidden.
     const QAbstractItemModel *model = grid()->model();
-    QCOMPARE(model->columnCount(), int(schemaColumnNames(QStringLiteral("t_jbqk")).size()));
+    QCOMPARE(model->columnCount(), 8);
+    QCOMPARE(model->headerData(7, Qt::Horizontal).toString(), QStringLiteral("RYID"));
+    QVERIFY(grid()->isColumnHidden(7));
     const QStringList titles = {QStringLiteral("身份证号"), QStringLiteral("姓名"),     QStringLiteral("曾用名"),
                                 QStringLiteral("性别"),     QStringLiteral("出生日期"), QStringLiteral("籍贯"),
                                 QStringLiteral("出生地")};

@@ -71,7 +71,7 @@ int main(int argc, char *argv[])
     QElapsedTimer clock;
     clock.start();
     ExportJob job(ctx, [] { return QStringLiteral("(1,2,3,4,5,6,7,8,9,10,11)"); });
-    job.setSelectionStep([](const QString &, QString *) { return true; });
+    job.setSelectionStep([](const QString &, QList<qint64> *, QString *) { return true; });
     // Direct: the stage may block the event loop (encryption, proof) while the clock runs.
     QObject::connect(&job, &ExportJob::stageStarted, [&](ExportJob::Stage stage) {
         const char *name = QMetaEnum::fromType<ExportJob::Stage>().valueToKey(int(stage));

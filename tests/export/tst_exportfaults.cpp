@@ -276,7 +276,7 @@ void TestExportFaults::diskFull()
     ctx.prompt = &prompt;
     ctx.activityLog = &log;
     ExportJob job(ctx, [] { return Scope; });
-    job.setSelectionStep([](const QString &, QString *) { return true; });
+    job.setSelectionStep([](const QString &, QList<qint64> *, QString *) { return true; });
     QSignalSpy finished(&job, &ExportJob::finished);
     job.run(ExportKind::All);
     QVERIFY(!finished.isEmpty() || finished.wait(60000));

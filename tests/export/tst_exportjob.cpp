@@ -427,7 +427,7 @@ void TestExportJob::fullExportThroughTheDialog()
 void TestExportJob::incrementalExport()
 {
     QStringList offered;
-    m_job->setSelectionStep([&](const QString &filter, QString *) {
+    m_job->setSelectionStep([&](const QString &filter, QList<qint64> *, QString *) {
         ExportSelectionDialog dlg(m_ctx);
         dlg.LoadCandidates(filter);
         for (QTableView *grid : dlg.findChildren<QTableView *>())
@@ -505,12 +505,14 @@ void TestExportJob::endsBeforeWriting()
         QVERIFY(QDir().mkpath(m_ctx.ExportDir));
     }
     bool reached = false;
-    m_job->setSelectionStep([&](const QString &filter, QString *error) {
+    // Marks left by an earlier export: a cancel unmarks every candidate.
+    QVERIFY(m_store->ExecSql(QStringLiteral("update t_jbqk set ZT=1 where RYID in (2, 3)")));
+    m_job->setSelectionStep([&](const QString &, QList<qint64> *unticked, QString *error) {
         reached = true;
-        // The candidates arrive marked; the operator unticks person 1 before cancelling.
-        m_store->ExecSql(QStringLiteral("update t_jbqk set ZT=0 where RYID=1"));
+        // The operator unticks person 1 before cancelling, or everybody before confirming.
+        *unticked = {1};
         if (selection == QLatin1String("untickAll"))
-            m_store->ExecSql(QStringLiteral("update t_jbqk set ZT=0 ") + filter);
+            *unticked = {1, 2, 3};
         if (selection == QLatin1String("error"))
             *error = QStringLiteral("no such column: X");
         return selection == QLatin1String("untickAll");
@@ -522,8 +524,14 @@ void TestExportJob::endsBeforeWriting()
     QCOMPARE(m_prompt.texts(), hint.isEmpty() ? QStringList() : QStringList({hint}));
     QCOMPARE(entries(m_ctx.ExportDir), QStringList());
     QCOMPARE(changeKeys(), QList<qint64>({1, 3, 4}));
-    for (qint64 ryid : {1, 2, 3, 4})
-        QCOMPARE(zt(ryid), 0);
+    // Ends before the selection leave the marks alone; every candidate of a selection that
+    // was left or emptied ends unmarked (person 2 has no change record to be one of them
+    // in the incremental export).
+    const bool reachedSelection = selection != QLatin1String("none");
+    QCOMPARE(zt(1), 0);
+    QCOMPARE(zt(2), reachedSelection && kind == ExportKind::All ? 0 : 1);
+    QCOMPARE(zt(3), reachedSelection ? 0 : 1);
+    QCOMPARE(zt(4), 0);
     QVERIFY(!m_job->isBusy());
     QCOMPARE(m_job->TimerJiamiTag(), ExportJob::TimerJiamiState::NoPackage);
 }
@@ -551,7 +559,7 @@ void TestExportJob::writingFailures()
         QVERIFY(photo.open(QIODevice::WriteOnly | QIODevice::Truncate));
         photo.write("not a picture");
     }
-    m_job->setSelectionStep([](const QString &, QString *) { return true; });
+    m_job->setSelectionStep([](const QString &, QList<qint64> *, QString *) { return true; });
     QVERIFY(!runAndWait(ExportKind::Changed));
 
     QCOMPARE(m_prompt.shown.size(), 1);
@@ -633,7 +641,7 @@ void TestExportJob::compressorFailures()
     if (program.startsWith(QLatin1String("script:")))
         program = script(QStringLiteral("compressor.sh"), program.mid(7).toUtf8());
     m_ctx.CompressorProgram = program;
-    m_job->setSelectionStep([](const QString &, QString *) { return true; });
+    m_job->setSelectionStep([](const QString &, QList<qint64> *, QString *) { return true; });
 
     QVERIFY(!runAndWait(ExportKind::Changed));
     QStringList shown;
@@ -695,7 +703,7 @@ void TestExportJob::exportFolderFallback()
         QVERIFY(m_store->ExecSql(QStringLiteral("insert into config (ConfigName, ConfigValue) values ('导出目录', ?)"),
                                  {m_dir->path() + QLatin1Char('/') + setting}));
     m_ctx.ExportDir = m_dir->path() + QStringLiteral("/missing/");
-    m_job->setSelectionStep([](const QString &, QString *) { return true; });
+    m_job->setSelectionStep([](const QString &, QList<qint64> *, QString *) { return true; });
 
     QVERIFY(runAndWait(ExportKind::All));
     const QString dir = expected == QLatin1String("default") ? defaultDir : m_dir->path() + QLatin1Char('/') + expected;
@@ -736,7 +744,7 @@ void TestExportJob::unsafePhotoNameStaysInside()
     QVERIFY(m_store->ExecSql(
         QStringLiteral("insert into t_jbqk (RYID, IDCARD, XM, ZPWJ, RCLX, ZT) values (5, ?, ?, ?, 3, 0)"),
         {QStringLiteral("../../escaped"), QStringLiteral("钱七"), m_photo}));
-    m_job->setSelectionStep([](const QString &, QString *) { return true; });
+    m_job->setSelectionStep([](const QString &, QList<qint64> *, QString *) { return true; });
     QVERIFY(runAndWait(ExportKind::All));
 
     QStringList pics;
@@ -755,7 +763,7 @@ void TestExportJob::unsafePhotoNameStaysInside()
 void TestExportJob::secondExportIsRefused()
 {
     m_ctx.CompressorProgram = script(QStringLiteral("slow.sh"), "sleep 1; exec 7za \"$@\"");
-    m_job->setSelectionStep([](const QString &, QString *) { return true; });
+    m_job->setSelectionStep([](const QString &, QList<qint64> *, QString *) { return true; });
     // Clicked while the files are being written ...
     bool clickedWhileWriting = false;
     connect(m_job.get(), &ExportJob::progress, this, [&] {
@@ -766,10 +774,13 @@ void TestExportJob::secondExportIsRefused()
     });
     QSignalSpy finished(m_job.get(), &ExportJob::finished);
     m_job->run(ExportKind::All);
+    // The files are written off the window's thread: run() is back before they are done.
+    QVERIFY(m_ctx.PendingPackage.isEmpty());
+    QVERIFY(m_job->isBusy());
+    QTRY_VERIFY_WITH_TIMEOUT(!m_ctx.PendingPackage.isEmpty(), 60000);
     QVERIFY(clickedWhileWriting);
     QVERIFY(m_job->isBusy());
     const QString pending = m_ctx.PendingPackage;
-    QVERIFY(!pending.isEmpty());
 
     // ... and while the package waits for its archive.
     m_job->run(ExportKind::Changed);
@@ -787,9 +798,10 @@ void TestExportJob::secondExportIsRefused()
 void TestExportJob::saveDuringTheWaitKeepsItsChangeRecord()
 {
     m_ctx.CompressorProgram = script(QStringLiteral("slow.sh"), "sleep 1; exec 7za \"$@\"");
-    m_job->setSelectionStep([](const QString &, QString *) { return true; });
+    m_job->setSelectionStep([](const QString &, QList<qint64> *, QString *) { return true; });
     QSignalSpy finished(m_job.get(), &ExportJob::finished);
     m_job->run(ExportKind::All);
+    QTRY_VERIFY_WITH_TIMEOUT(!m_ctx.PendingPackage.isEmpty(), 60000);
     QVERIFY(m_job->isBusy());
 
     // Person 3 (category 7, whose save leaves ZT alone) had a change record already;
@@ -820,7 +832,7 @@ void TestExportJob::compressorWritesOwnerOnly()
 {
     const QString seen = m_dir->path() + QStringLiteral("/umask.txt");
     m_ctx.CompressorProgram = script(QStringLiteral("umask.sh"), "umask > '" + seen.toUtf8() + "'; exec 7za \"$@\"");
-    m_job->setSelectionStep([](const QString &, QString *) { return true; });
+    m_job->setSelectionStep([](const QString &, QList<qint64> *, QString *) { return true; });
     QVERIFY(runAndWait(ExportKind::All));
     QFile file(seen);
     QVERIFY(file.open(QIODevice::ReadOnly));
@@ -833,7 +845,7 @@ void TestExportJob::leftoversGoBeforeTheExport()
     QFile file(leftover);
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.close();
-    m_job->setSelectionStep([](const QString &, QString *) { return true; });
+    m_job->setSelectionStep([](const QString &, QList<qint64> *, QString *) { return true; });
     QVERIFY(runAndWait(ExportKind::All));
     QVERIFY(!QFileInfo::exists(leftover));
     QVERIFY(paneLines().contains(QStringLiteral("已清除中断的导出留下的文件：20260305143007.zip")));

@@ -18,11 +18,10 @@ private slots:
     void init();
     void cleanup();
     void showsOnlyCategoriesWithCandidates();
-    void tickWritesTheMarkAtOnce_data();
-    void tickWritesTheMarkAtOnce();
+    void choiceIsKeptForTheExport_data();
+    void choiceIsKeptForTheExport();
     void onlyTheButtonsClose();
     void loadFailureGivesTheStoreError();
-    void markThatCannotBeStoredIsReported();
 
 private:
     void addPerson(qint64 ryid, int rclx, const QString &idcard, const QString &xm, int zt = 1);
@@ -95,7 +94,7 @@ void TestExportSelectionDialog::showsOnlyCategoriesWithCandidates()
     QCOMPARE(dlg.findChild<QTableView *>(QStringLiteral("DBGridEh7"))->model()->rowCount(), 1);
 }
 
-void TestExportSelectionDialog::tickWritesTheMarkAtOnce_data()
+void TestExportSelectionDialog::choiceIsKeptForTheExport_data()
 {
     QTest::addColumn<QString>("button");
     QTest::addColumn<int>("result");
@@ -103,8 +102,9 @@ void TestExportSelectionDialog::tickWritesTheMarkAtOnce_data()
     QTest::newRow("cancel") << QStringLiteral("RzBitBtn_Cancel") << int(QDialog::Rejected);
 }
 
-// Keyboard only: Space on the 状态 cell of the last row, then straight to a button.
-void TestExportSelectionDialog::tickWritesTheMarkAtOnce()
+// Keyboard only: Space on the 状态 cell of the last row, then straight to a button. The dialog
+// writes nothing; the export stores the marks from its answer.
+void TestExportSelectionDialog::choiceIsKeptForTheExport()
 {
     QFETCH(QString, button);
     QFETCH(int, result);
@@ -119,10 +119,9 @@ void TestExportSelectionDialog::tickWritesTheMarkAtOnce()
     grid3->setCurrentIndex(grid3->model()->index(0, 0));
     QTest::keyClick(grid3, Qt::Key_Down);
     QTest::keyClick(grid3, Qt::Key_Space);
-    QCOMPARE(zt(2), 0);
-    QCOMPARE(zt(1), 1);
+    QCOMPARE(grid3->model()->index(1, 0).data(Qt::CheckStateRole).toInt(), int(Qt::Unchecked));
     QTest::keyClick(grid3, Qt::Key_Space);
-    QCOMPARE(zt(2), 1);
+    QCOMPARE(grid3->model()->index(1, 0).data(Qt::CheckStateRole).toInt(), int(Qt::Checked));
     QTest::keyClick(grid3, Qt::Key_Space);
 
     auto *btn = dlg.findChild<QPushButton *>(button);
@@ -130,9 +129,10 @@ void TestExportSelectionDialog::tickWritesTheMarkAtOnce()
     QTest::keyClick(btn, Qt::Key_Space);
     QCOMPARE(dlg.result(), result);
     QVERIFY(!dlg.isVisible());
-    QCOMPARE(zt(2), 0);
-    QCOMPARE(zt(1), 1);
-    QCOMPARE(zt(3), 1);
+    QCOMPARE(dlg.untickedPersons(), QList<qint64>{2});
+    QCOMPARE(dlg.listedPersons(), (QList<qint64>{1, 2, 3}));
+    for (qint64 ryid : {1, 2, 3})
+        QCOMPARE(zt(ryid), 1);
 }
 
 void TestExportSelectionDialog::onlyTheButtonsClose()
@@ -158,20 +158,6 @@ void TestExportSelectionDialog::loadFailureGivesTheStoreError()
     QString error;
     QVERIFY(!dlg.LoadCandidates(QStringLiteral(" Where NoSuchColumn=1"), &error));
     QVERIFY(!error.isEmpty());
-}
-
-void TestExportSelectionDialog::markThatCannotBeStoredIsReported()
-{
-    ExportSelectionDialog dlg(m_ctx);
-    QVERIFY(dlg.LoadCandidates(scopeFilter));
-    auto *grid7 = dlg.findChild<QTableView *>(QStringLiteral("DBGridEh7"));
-    QVERIFY(m_store->ExecSql(QStringLiteral("create trigger refuse before update of ZT on t_jbqk "
-                                            "begin select raise(abort, 'locked'); end")));
-    QVERIFY(!grid7->model()->setData(grid7->model()->index(0, 0), int(Qt::Unchecked), Qt::CheckStateRole));
-    QCOMPARE(m_prompt.texts().size(), 1);
-    QVERIFY(m_prompt.lastText().contains(QStringLiteral("locked")));
-    QCOMPARE(grid7->model()->index(0, 0).data(Qt::CheckStateRole).toInt(), int(Qt::Checked));
-    QCOMPARE(zt(3), 1);
 }
 
 QTEST_MAIN(TestExportSelectionDialog)

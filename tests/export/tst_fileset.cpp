@@ -126,6 +126,8 @@ private slots:
     void rowsSelected();
     void fieldKinds_data();
     void fieldKinds();
+    void rowsComeInPersonOrder_data();
+    void rowsComeInPersonOrder();
 
 private:
     QTemporaryDir m_dir;
@@ -371,6 +373,39 @@ void TestFileSet::fieldKinds()
     QFile csv(path);
     QVERIFY(csv.open(QIODevice::ReadOnly));
     QCOMPARE(csv.readAll(), file.header.toLatin1() + "\r\n" + fields.join(','));
+}
+
+void TestFileSet::rowsComeInPersonOrder_data()
+{
+    QTest::addColumn<bool>("incremental");
+    QTest::newRow("full") << false;
+    QTest::newRow("incremental") << true;
+}
+
+// The files list persons by RYID, whatever their categories and the order they were stored
+// in; the indexes of the person lists must not change that.
+void TestFileSet::rowsComeInPersonOrder()
+{
+    QFETCH(bool, incremental);
+    QTemporaryDir dir;
+    const auto store = makeTestStore(dir.path());
+    QVERIFY(store);
+    for (const auto &[ryid, rclx] : {std::pair{20, 3}, std::pair{10, 7}, std::pair{15, 3}}) {
+        QVERIFY(store->ExecSql(QStringLiteral("insert into t_jbqk (RYID, IDCARD, XM, RCLX, ZT) values (?, ?, ?, ?, 1)"),
+                               {ryid, QStringLiteral("P%1").arg(ryid), QStringLiteral("名%1").arg(ryid), rclx}));
+        QVERIFY(store->ExecSql(QStringLiteral("insert into t_xxjl (RYID, IDCARD, RCLX) values (?, ?, ?)"),
+                               {ryid, QStringLiteral("P%1").arg(ryid), rclx}));
+        store->MarkChanged(QStringLiteral("RYXX"), ryid);
+    }
+    const QString filter = PersonFilter(ExportFilter(incremental, QStringLiteral("(3,7)")));
+    for (int index : {7, 15}) {
+        const auto rows = store->query(exportStatement(ExportFileSet().at(index), filter));
+        QVERIFY(rows);
+        QStringList order;
+        for (const QVariantList &row : rows->rows)
+            order << row.at(0).toString();
+        QCOMPARE(order, (QStringList{QStringLiteral("P10"), QStringLiteral("P15"), QStringLiteral("P20")}));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestFileSet)

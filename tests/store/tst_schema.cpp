@@ -278,9 +278,34 @@ void TestSchema::indexes()
     const QStringList personIndexes{QStringLiteral("IDCARD+RCLX"), QStringLiteral("RYID")};
     for (const QString &table : subRecordTableNames())
         QCOMPARE(indexedColumns(table), personIndexes);
-    QCOMPARE(indexedColumns(QStringLiteral("t_jbqk")), personIndexes + QStringList{QStringLiteral("ZT+RYID")});
+    const QStringList basicIndexes{QStringLiteral("IDCARD+RCLX"), QStringLiteral("RCLX+RYID+IDCARD+XM+ZYM+XB+CSRQ+JG+CSD"),
+                                   QStringLiteral("RYID"), QStringLiteral("ZT+RYID")};
+    QCOMPARE(indexedColumns(QStringLiteral("t_jbqk")), basicIndexes);
     QCOMPARE(indexedColumns(QStringLiteral("t_logs")), QStringList{QStringLiteral("IDCARD+RCLX")});
     QCOMPARE(indexedColumns(QStringLiteral("chgrecord")), QStringList{QStringLiteral("KeyV")});
+
+    // A store of an older version gets the indexes it lacks, its rows untouched; a table it
+    // lacks altogether does not stop the others.
+    QTemporaryDir dir;
+    std::unique_ptr<Store> old = makeTestStore(dir.path());
+    QVERIFY(old);
+    QVERIFY(old->ExecSql(QStringLiteral("insert into t_jbqk (RYID, IDCARD, XM, RCLX) values (7, 'A1', ?, 3)"),
+                         {QStringLiteral("张三")}));
+    const auto names = old->query(QStringLiteral("select name from sqlite_master where type='index' and name like 'idx_%'"));
+    QVERIFY(names && !names->rows.isEmpty());
+    for (const QVariantList &row : names->rows)
+        QVERIFY(old->ExecSql(QStringLiteral("drop index \"%1\"").arg(row.at(0).toString())));
+    QVERIFY(old->ExecSql(QStringLiteral("drop table t_zyzg")));
+    QVERIFY(ensureIndexes(*old));
+    std::swap(old, m_store);
+    QCOMPARE(indexedColumns(QStringLiteral("t_jbqk")), basicIndexes);
+    QCOMPARE(indexedColumns(QStringLiteral("t_xxjl")), personIndexes);
+    QCOMPARE(indexedColumns(QStringLiteral("chgrecord")), QStringList{QStringLiteral("KeyV")});
+    std::swap(old, m_store);
+    QCOMPARE(old->SqlScalar(QStringLiteral("select XM from t_jbqk where RYID=7")), QStringLiteral("张三"));
+    // Run again, nothing is left to do and nothing fails.
+    QVERIFY(ensureIndexes(*old));
+    QVERIFY(!old->inTransaction());
 }
 
 void TestSchema::lookups()

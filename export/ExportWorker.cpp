@@ -1,0 +1,133 @@
+#include "export/ExportWorker.h"
+
+#include "export/CsvWriter.h"
+#include "export/Des.h"
+#include "export/FileSet.h"
+#include "export/PhotoExport.h"
+#include "export/SelectedPersons.h"
+#include "store/FileHelpers.h"
+#include "store/Store.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <thread>
+
+ExportWorker::ExportWorker(QObject *parent)
+    : QObject(parent)
+{
+    m_thread.setObjectName(QStringLiteral("ExportWorker"));
+    m_inThread = new QObject;
+    m_inThread->moveToThread(&m_thread);
+    connect(&m_thread, &QThread::finished, m_inThread, &QObject::deleteLater);
+    m_thread.start();
+}
+
+ExportWorker::~ExportWorker()
+{
+    m_thread.quit();
+    m_thread.wait();
+}
+
+void ExportWorker::post(std::function<void()> work)
+{
+    ++m_pending;
+    QMetaObject::invokeMethod(m_inThread, std::move(work), Qt::QueuedConnection);
+}
+
+void ExportWorker::writePackage(const PackageRequest &request)
+{
+    post([this, request] {
+        // The photos are scaled beside the files, on their own connection; their lines follow
+        // the files' lines, as if they had been made one after the other.
+        QStringList photoLines;
+        QString photoError;
+        bool photosOk = false;
+        m_contents = PackageManifest();
+        std::thread photos([&] { photosOk = writePhotos(request, &photoLines, &photoError); });
+        QString error;
+        bool ok = writeFiles(request, &error);
+        photos.join();
+        m_contents.photos = QDir(request.folder + QStringLiteral("/PIC")).entryList(QDir::Files | QDir::Hidden);
+        if (ok) {
+            for (const QString &line : std::as_const(photoLines))
+                emit logLine(line);
+            ok = photosOk;
+            error = photoError;
+        }
+        QMetaObject::invokeMethod(this, [this] { --m_pending; }, Qt::QueuedConnection);
+        emit packageWritten(ok, error);
+    });
+}
+
+bool ExportWorker::writeFiles(const PackageRequest &request, QString *error)
+{
+    const QList<ExportFile> &files = ExportFileSet();
+    QList<CsvJob> jobs;
+    for (const ExportFile &file : files)
+        jobs.append({file.title, file.header, exportStatement(file, request.personFilter),
+                     request.folder + QStringLiteral("/DATA/") + file.fileName});
+    qint64 rows = 0;
+    ExportCsvFiles(
+        request.dbPath, request.key, jobs, request.csvConnections,
+        [&](int index, const CsvFileOutcome &outcome) {
+            for (const QString &line : outcome.logLines)
+                emit logLine(line);
+            rows += outcome.result.rows;
+            if (outcome.result.rows > 0)
+                m_contents.csvRows.insert(files.at(index).fileName, outcome.result.rows);
+            emit progress(index + 1, int(jobs.size()), rows);
+            // A file that could not be written would leave the package incomplete, so it
+            // ends the export like a statement that cannot run.
+            if (!outcome.result.ok()) {
+                *error = outcome.result.error;
+                return false;
+            }
+            return true;
+        },
+        {}, [&request](Store &store) { return storeSelectedPersons(store, request.persons); });
+    return error->isEmpty();
+}
+
+bool ExportWorker::writePhotos(const PackageRequest &request, QStringList *lines, QString *error)
+{
+    std::unique_ptr<Store> store = Store::open(request.dbPath, request.key, Store::Mode::ReadOnly, error);
+    if (!store)
+        return false;
+    if (!storeSelectedPersons(*store, request.persons)) {
+        *error = store->lastError();
+        return false;
+    }
+    const PhotoExportResult photos = ExportPhotos(
+        *store, request.personFilter, request.folder, [lines](const QString &line) { lines->append(line); },
+        request.photoThreads, request.appDir);
+    if (!photos.ok)
+        *error = photos.error;
+    return photos.ok;
+}
+
+void ExportWorker::seal(const QByteArray &key, const QString &archive, const QString &packagePath,
+                        const QString &folder, const PackageManifest &contents)
+{
+    post([this, key, archive, packagePath, folder, contents] {
+        m_problems.clear();
+        bool ok = EncryptArchive(key, archive, packagePath);
+        QFile::remove(archive);
+        if (ok) {
+            emit proving();
+            PackageProofOptions options;
+            options.expected = &contents;
+            options.threads = QThread::idealThreadCount();
+            m_problems = ProvePackage(packagePath, key, options).problems;
+            ok = m_problems.isEmpty();
+            // A package that is not what was written never reaches the receiving office.
+            if (!ok)
+                QFile::remove(packagePath);
+        }
+        emit sealed(ok);
+        // Only the package counts for the operator; the work files may go after the message.
+        DeleteFolderTree(folder);
+        QMetaObject::invokeMethod(this, [this] { --m_pending; }, Qt::QueuedConnection);
+        emit cleanedUp();
+    });
+}

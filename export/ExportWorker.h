@@ -1,0 +1,71 @@
+#pragma once
+
+#include "export/package/PackageProof.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QThread>
+
+// What the window's thread hands to the stages of one package.
+struct PackageRequest {
+    QString dbPath;       // the store, read on the worker's own read-only connections
+    QString key;          // its DatabasePassword
+    QString personFilter; // SelectedPersonFilter of the export
+    QList<qint64> persons; // the selected persons: temp.export_persons of every connection
+    QString folder;       // the package folder, with DATA, PIC and OTHER made
+    QString appDir;       // where stored photo paths are resolved (AppDir)
+    int csvConnections = 1;
+    int photoThreads = 1;
+};
+
+// The long stages of an export, off the window's thread: the thirty files beside the photos
+// (writePackage), then the encryption of the compressor's archive (seal). One stage runs at a
+// time, in the order asked. Pane lines and progress arrive as signals on the thread that made
+// the worker, in the order they arise, before the signal that ends their stage.
+class ExportWorker : public QObject {
+    Q_OBJECT
+public:
+    explicit ExportWorker(QObject *parent = nullptr);
+    // Waits for a running stage to end.
+    ~ExportWorker() override;
+
+    void writePackage(const PackageRequest &request);
+    // What the last writePackage put into the folder; read after packageWritten().
+    const PackageManifest &writtenContents() const { return m_contents; }
+    // Encrypts archive into packagePath and removes the archive, then proves the package
+    // against contents (a package that fails is removed), and after sealed() removes folder.
+    void seal(const QByteArray &key, const QString &archive, const QString &packagePath, const QString &folder,
+              const PackageManifest &contents);
+    // Why the last seal failed: the proof's problems, or empty when the encryption failed;
+    // read after sealed().
+    const QStringList &proofProblems() const { return m_problems; }
+    // A stage asked for has not ended yet (up to cleanedUp() for seal).
+    bool isRunning() const { return m_pending > 0; }
+
+signals:
+    void logLine(const QString &line);
+    void progress(int filesDone, int filesTotal, qint64 rowsDone);
+    // error: the text for the operator's message box (a statement that cannot run, a file or
+    // photo that cannot be written or read).
+    void packageWritten(bool ok, const QString &error);
+    // The package is encrypted and its proof begins.
+    void proving();
+    // The package file is complete (or not written at all) and the archive gone.
+    void sealed(bool ok);
+    // The work folder is gone.
+    void cleanedUp();
+
+private:
+    void post(std::function<void()> work);
+    bool writeFiles(const PackageRequest &request, QString *error);
+    bool writePhotos(const PackageRequest &request, QStringList *lines, QString *error);
+
+    PackageManifest m_contents;
+    QStringList m_problems;
+    QThread m_thread;
+    QObject *m_inThread = nullptr;
+    int m_pending = 0;
+};
