@@ -303,6 +303,37 @@ qint64 Statement::integer(int i) const
     return m_stmt ? sqlite3_column_int64(m_stmt, i) : 0;
 }
 
+bool Statement::bindText(int i, QByteArrayView utf8)
+{
+    // A null data pointer would bind NULL; an empty text stays an empty text.
+    static const char empty = 0;
+    return m_stmt && sqlite3_bind_text(m_stmt, i + 1, utf8.data() ? utf8.data() : &empty, int(utf8.size()),
+                                       SQLITE_STATIC) == SQLITE_OK;
+}
+
+bool Statement::bindBlob(int i, QByteArrayView bytes)
+{
+    static const char empty = 0;
+    return m_stmt && sqlite3_bind_blob(m_stmt, i + 1, bytes.data() ? bytes.data() : &empty, int(bytes.size()),
+                                       SQLITE_STATIC) == SQLITE_OK;
+}
+
+bool Statement::bindInteger(int i, qint64 value)
+{
+    return m_stmt && sqlite3_bind_int64(m_stmt, i + 1, value) == SQLITE_OK;
+}
+
+bool Statement::bindNull(int i)
+{
+    return m_stmt && sqlite3_bind_null(m_stmt, i + 1) == SQLITE_OK;
+}
+
+void Statement::reset()
+{
+    if (m_stmt)
+        sqlite3_reset(m_stmt);
+}
+
 Store::Store(sqlite3 *db, QString path, Mode mode)
     : m_db(db)
     , m_path(std::move(path))
@@ -372,6 +403,46 @@ std::unique_ptr<Store> Store::create(const QString &path, const QString &key, QS
         QFile::remove(path);
         return nullptr;
     }
+    return std::unique_ptr<Store>(new Store(db, path, Mode::ReadWrite));
+}
+
+std::unique_ptr<Store> Store::openPlain(const QString &path, QString *error)
+{
+    const QByteArray nativePath = QFile::encodeName(path);
+    if (!QFileInfo::exists(path)) {
+        // Personal data of many offices: owner only from the first byte.
+        const int fd = ::open(nativePath.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (fd < 0) {
+            setError(error, QStringLiteral("cannot create %1: %2").arg(path, QString::fromLocal8Bit(strerror(errno))));
+            return nullptr;
+        }
+        ::close(fd);
+    } else if (!QFileInfo(path).isFile()) {
+        setError(error, QStringLiteral("%1 is not a file").arg(path));
+        return nullptr;
+    }
+    sqlite3 *db = nullptr;
+    if (sqlite3_open_v2(nativePath.constData(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+        setError(error, QStringLiteral("cannot open %1: %2").arg(path, errorText(db)));
+        sqlite3_close_v2(db);
+        return nullptr;
+    }
+    sqlite3_extended_result_codes(db, 1);
+    auto fail = [&](const QString &text) {
+        setError(error, text);
+        sqlite3_close_v2(db);
+        return nullptr;
+    };
+    if (!runPlain(db, "select count(*) from sqlite_master"))
+        return fail(QStringLiteral("%1 is not an SQLite database without a key: %2").arg(path, errorText(db)));
+    // SQLite falls back to reading only when the file is write-protected.
+    if (sqlite3_db_readonly(db, "main") != 0)
+        return fail(QStringLiteral("%1 is not writable").arg(path));
+    sqlite3_busy_timeout(db, kBusyTimeoutMs);
+    QString journal;
+    if (!runPlain(db, "PRAGMA journal_mode=DELETE", &journal) ||
+        journal.compare(QLatin1String("delete"), Qt::CaseInsensitive) != 0 || !runPlain(db, "PRAGMA synchronous=FULL"))
+        return fail(QStringLiteral("cannot set up %1: %2").arg(path, errorText(db)));
     return std::unique_ptr<Store>(new Store(db, path, Mode::ReadWrite));
 }
 

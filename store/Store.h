@@ -49,6 +49,15 @@ public:
     // The raw UTF-8 bytes of a text value; valid until the next step(). Fast path for the export.
     QByteArrayView utf8(int i) const;
     qint64 integer(int i) const;
+
+    // Bulk binding for loaders, i from 0. The bytes are not copied: they must stay valid until
+    // the next step(). false when the value cannot be bound.
+    bool bindText(int i, QByteArrayView utf8);
+    bool bindBlob(int i, QByteArrayView bytes);
+    bool bindInteger(int i, qint64 value);
+    bool bindNull(int i);
+    // Ready to step again with the values bound next.
+    void reset();
     // The engine's message for the last failed step, prepare or bind on this connection.
     QString errorMessage() const;
 
@@ -73,6 +82,10 @@ public:
     // Creates a new, empty keyed database; refuses when the file exists. For the builder and tests.
     static std::unique_ptr<Store> create(const QString &path, const QString &key,
                                          QString *error = nullptr);
+    // Opens a database without a key, creating it owner-only when missing: a plain SQLite file
+    // that any SQLite shell opens. For the receiving office's database, never for LocalRes.dll.
+    // nullptr when the file is no plain database or cannot be written.
+    static std::unique_ptr<Store> openPlain(const QString &path, QString *error = nullptr);
     ~Store();
 
     // true when the statement ran; false on any error, nothing else changes.

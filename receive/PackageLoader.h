@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+class PackageContents;
+class ReceivingTarget;
+
+// What the loader knows of a package besides its contents.
+struct PackageInfo {
+    QString fileName; // the .he file's name, without its folder
+    QString sha256;   // of the .he file, lower-case hex
+    QString sender;   // as the receiving office names it; "" when not named
+    QString stamp;    // the 14-digit export stamp of the name
+};
+
+struct LoadOutcome {
+    enum class Status {
+        Loaded,       // committed
+        AlreadyThere, // a package with the same SHA-256 was loaded before: nothing changed
+        Refused,      // the package is not what the sender's program writes: nothing written
+        Failed        // the database failed: nothing written
+    };
+    Status status = Status::Failed;
+    QString reason;       // why refused or failed, one line
+    QStringList warnings; // one per line kept in rejected_lines
+    qint64 rows = 0;
+    qint64 rejected = 0;
+    int photos = 0;
+};
+
+using LoadProgress = std::function<void(const QString &line)>;
+
+// The 14-digit export stamp a package name ends with ("20260305143007.he",
+// "office3_20260305143007.he"); empty when the name carries no valid stamp.
+QString packageStamp(const QString &fileName);
+
+// Loads one proven package in one transaction: one table per CSV file, its persons, its
+// photos, the lines that cannot be split honestly in rejected_lines, and the package row.
+LoadOutcome loadPackageContents(ReceivingTarget &target, const PackageInfo &info, PackageContents &contents,
+                                const LoadProgress &progress = {});

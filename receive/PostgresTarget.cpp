@@ -1,0 +1,212 @@
+#include "receive/PostgresTarget.h"
+
+#include <libpq-fe.h>
+
+#include <vector>
+
+namespace {
+
+constexpr qsizetype kCopyChunk = qsizetype(1) << 20;
+
+// libpq's messages are several lines ("connection to server ... failed: FATAL: ..."); one
+// line is what the operator reads. They never carry the password.
+QString oneLine(const char *message)
+{
+    QString text = QString::fromUtf8(message).simplified();
+    return text.isEmpty() ? QStringLiteral("unknown error") : text;
+}
+
+QString connectFailure(PGconn *conn)
+{
+    const QString detail = oneLine(PQerrorMessage(conn));
+    if (detail.contains(QLatin1String("authentication failed")) || detail.contains(QLatin1String("no password")) ||
+        detail.contains(QLatin1String("password authentication")))
+        return QStringLiteral("PostgreSQL: authentication failed (%1)").arg(detail);
+    if (detail.contains(QLatin1String("Connection refused")) || detail.contains(QLatin1String("could not connect")) ||
+        detail.contains(QLatin1String("No such file or directory")) ||
+        detail.contains(QLatin1String("could not translate host name")) || detail.contains(QLatin1String("timeout")))
+        return QStringLiteral("PostgreSQL: server unreachable (%1)").arg(detail);
+    return QStringLiteral("PostgreSQL: cannot connect (%1)").arg(detail);
+}
+
+// "?" placeholders become $1, $2, ... (the statements are the loader's own, without literals
+// that hold a question mark).
+QByteArray numbered(const QString &sql)
+{
+    QByteArray out;
+    int n = 0;
+    for (const QChar c : sql) {
+        if (c == QLatin1Char('?'))
+            out += '$' + QByteArray::number(++n);
+        else
+            out += QString(c).toUtf8();
+    }
+    return out;
+}
+
+// Text format of COPY: backslash, tab, line feed and carriage return escaped; NULL is \N.
+void appendCopyField(QByteArray &out, const CsvField &field)
+{
+    if (field.isNull) {
+        out.append("\\N");
+        return;
+    }
+    const char *p = field.value.data();
+    const char *end = p + field.value.size();
+    const char *run = p;
+    for (; p < end; ++p) {
+        const char c = *p;
+        if (c != '\\' && c != '\t' && c != '\n' && c != '\r')
+            continue;
+        out.append(run, p - run);
+        out.append('\\');
+        out.append(c == '\t' ? 't' : c == '\n' ? 'n' : c == '\r' ? 'r' : '\\');
+        run = p + 1;
+    }
+    out.append(run, end - run);
+}
+
+} // namespace
+
+std::unique_ptr<ReceivingTarget> PostgresTarget::connect(const QString &url, QString *error)
+{
+    PGconn *conn = PQconnectdb(url.toUtf8().constData());
+    if (!conn || PQstatus(conn) != CONNECTION_OK) {
+        if (error)
+            *error = conn ? connectFailure(conn) : QStringLiteral("PostgreSQL: out of memory");
+        PQfinish(conn);
+        return nullptr;
+    }
+    PQsetClientEncoding(conn, "UTF8");
+    return std::unique_ptr<ReceivingTarget>(new PostgresTarget(conn));
+}
+
+PostgresTarget::~PostgresTarget()
+{
+    PQfinish(m_conn);
+}
+
+QString PostgresTarget::connectionError() const
+{
+    if (PQstatus(m_conn) != CONNECTION_OK)
+        return QStringLiteral("PostgreSQL: connection lost (%1)").arg(oneLine(PQerrorMessage(m_conn)));
+    return QStringLiteral("PostgreSQL: %1").arg(oneLine(PQerrorMessage(m_conn)));
+}
+
+bool PostgresTarget::begin()
+{
+    // Loaders of one office queue here, so the check for a package already there holds.
+    return exec(QStringLiteral("BEGIN"), {}) &&
+           exec(QStringLiteral("SELECT pg_advisory_xact_lock(7346121)"), {});
+}
+
+bool PostgresTarget::commit()
+{
+    return exec(QStringLiteral("COMMIT"), {});
+}
+
+void PostgresTarget::rollback()
+{
+    if (m_copying) {
+        PQputCopyEnd(m_conn, "abandoned");
+        while (PGresult *result = PQgetResult(m_conn))
+            PQclear(result);
+        m_copying = false;
+        m_copy.clear();
+    }
+    PGresult *result = PQexec(m_conn, "ROLLBACK");
+    PQclear(result);
+}
+
+bool PostgresTarget::exec(const QString &sql, const QVariantList &params)
+{
+    return scalar(sql, params).has_value();
+}
+
+std::optional<QString> PostgresTarget::scalar(const QString &sql, const QVariantList &params)
+{
+    std::vector<QByteArray> values(size_t(params.size()));
+    std::vector<const char *> pointers(size_t(params.size()), nullptr);
+    std::vector<int> lengths(size_t(params.size()), 0);
+    std::vector<int> formats(size_t(params.size()), 0);
+    for (int i = 0; i < params.size(); ++i) {
+        const QVariant &value = params.at(i);
+        if (value.isNull())
+            continue;
+        if (value.typeId() == QMetaType::QByteArray) {
+            values[size_t(i)] = value.toByteArray();
+            formats[size_t(i)] = 1;
+        } else {
+            values[size_t(i)] = value.toString().toUtf8();
+        }
+        pointers[size_t(i)] = values[size_t(i)].constData();
+        lengths[size_t(i)] = int(values[size_t(i)].size());
+    }
+    PGresult *result = PQexecParams(m_conn, numbered(sql).constData(), int(params.size()), nullptr, pointers.data(),
+                                    lengths.data(), formats.data(), 0);
+    const ExecStatusType status = PQresultStatus(result);
+    std::optional<QString> value;
+    if (status == PGRES_COMMAND_OK) {
+        value = QString();
+    } else if (status == PGRES_TUPLES_OK) {
+        value = PQntuples(result) > 0 && PQnfields(result) > 0 && !PQgetisnull(result, 0, 0)
+                    ? QString::fromUtf8(PQgetvalue(result, 0, 0))
+                    : QString();
+    } else {
+        fail(result ? QStringLiteral("PostgreSQL: %1").arg(oneLine(PQresultErrorMessage(result))) : connectionError());
+    }
+    PQclear(result);
+    return value;
+}
+
+bool PostgresTarget::startRows(const QString &table, const QStringList &columns)
+{
+    QStringList names;
+    for (const QString &column : columns)
+        names << quotedName(column);
+    const QByteArray sql =
+        (QStringLiteral("COPY ") + table + QStringLiteral(" (") + names.join(u',') + QStringLiteral(") FROM STDIN"))
+            .toUtf8();
+    PGresult *result = PQexec(m_conn, sql.constData());
+    const bool ok = PQresultStatus(result) == PGRES_COPY_IN;
+    if (!ok)
+        fail(result ? QStringLiteral("PostgreSQL: %1").arg(oneLine(PQresultErrorMessage(result))) : connectionError());
+    PQclear(result);
+    m_copying = ok;
+    m_copy.clear();
+    m_copy.reserve(kCopyChunk + 64 * 1024);
+    return ok;
+}
+
+bool PostgresTarget::row(const QList<CsvField> &fields)
+{
+    for (int i = 0; i < fields.size(); ++i) {
+        if (i > 0)
+            m_copy.append('\t');
+        appendCopyField(m_copy, fields.at(i));
+    }
+    m_copy.append('\n');
+    return m_copy.size() < kCopyChunk || flush();
+}
+
+bool PostgresTarget::flush()
+{
+    if (!m_copy.isEmpty() && PQputCopyData(m_conn, m_copy.constData(), int(m_copy.size())) != 1)
+        return fail(connectionError());
+    m_copy.clear();
+    return true;
+}
+
+bool PostgresTarget::endRows()
+{
+    bool ok = flush();
+    if (PQputCopyEnd(m_conn, ok ? nullptr : "abandoned") != 1)
+        ok = fail(connectionError());
+    m_copying = false;
+    while (PGresult *result = PQgetResult(m_conn)) {
+        if (ok && PQresultStatus(result) != PGRES_COMMAND_OK)
+            ok = fail(QStringLiteral("PostgreSQL: %1").arg(oneLine(PQresultErrorMessage(result))));
+        PQclear(result);
+    }
+    return ok;
+}

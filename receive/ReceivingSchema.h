@@ -1,0 +1,15 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// The two databases a receiving office loads into.
+enum class SqlDialect { Sqlite, Postgres };
+
+// An identifier in double quotes, as both dialects take it ("by" and "do" are header names).
+QString quotedName(const QString &name);
+
+// Everything the loader needs, each statement safe to run again on an existing database:
+// packages, package_files, package_persons, photos, rejected_lines, one table per file of
+// the file set, and the latest_<table> views.
+QStringList receivingSchemaStatements(SqlDialect dialect);

@@ -1,0 +1,30 @@
+#include "receive/ReceivingTarget.h"
+
+#include "receive/PostgresTarget.h"
+#include "receive/SqliteTarget.h"
+
+std::unique_ptr<ReceivingTarget> ReceivingTarget::open(const QString &target, QString *error)
+{
+    if (target.startsWith(QLatin1String("postgresql://")) || target.startsWith(QLatin1String("postgres://")))
+        return PostgresTarget::connect(target, error);
+    return SqliteTarget::open(target, error);
+}
+
+bool ReceivingTarget::prepareSchema()
+{
+    if (!begin())
+        return false;
+    // Two loaders starting at once on a new server must not both create the tables.
+    if (dialect() == SqlDialect::Postgres && !exec(QStringLiteral("SELECT pg_advisory_xact_lock(7346120)"))) {
+        rollback();
+        return false;
+    }
+    for (const QString &statement : receivingSchemaStatements(dialect())) {
+        if (!exec(statement)) {
+            const QString error = m_error;
+            rollback();
+            return fail(error);
+        }
+    }
+    return commit();
+}

@@ -1,0 +1,51 @@
+#pragma once
+
+#include "receive/CsvLineSplitter.h"
+#include "receive/ReceivingSchema.h"
+
+#include <QString>
+#include <QStringList>
+#include <QVariantList>
+
+#include <memory>
+#include <optional>
+
+// The database a receiving office loads packages into. Every call runs on one connection;
+// failures are results, with the reason in lastError() (never a password).
+class ReceivingTarget {
+public:
+    // A "postgresql://" or "postgres://" URL is a server; anything else a file path (an SQLite
+    // database, made when missing). nullptr with *error set when it cannot be opened.
+    static std::unique_ptr<ReceivingTarget> open(const QString &target, QString *error);
+    virtual ~ReceivingTarget() = default;
+
+    virtual SqlDialect dialect() const = 0;
+    // Creates what is missing of the receiving schema.
+    bool prepareSchema();
+
+    // One transaction per package; a second loader on the same database waits for the first.
+    virtual bool begin() = 0;
+    virtual bool commit() = 0;
+    virtual void rollback() = 0;
+
+    // A statement with "?" placeholders; values are QString, integers, QByteArray (bytes) or null.
+    virtual bool exec(const QString &sql, const QVariantList &params = {}) = 0;
+    // The first column of the first row as text; std::nullopt on failure, a null QString for no row.
+    virtual std::optional<QString> scalar(const QString &sql, const QVariantList &params = {}) = 0;
+
+    // Bulk rows into table: startRows, then row() per row with one field per column, endRows.
+    // No other call may come between startRows and endRows.
+    virtual bool startRows(const QString &table, const QStringList &columns) = 0;
+    virtual bool row(const QList<CsvField> &fields) = 0;
+    virtual bool endRows() = 0;
+
+    QString lastError() const { return m_error; }
+
+protected:
+    bool fail(const QString &error)
+    {
+        m_error = error;
+        return false;
+    }
+    QString m_error;
+};

@@ -1,0 +1,80 @@
+#include "receive/SqliteTarget.h"
+
+std::unique_ptr<ReceivingTarget> SqliteTarget::open(const QString &path, QString *error)
+{
+    std::unique_ptr<Store> store = Store::openPlain(path, error);
+    if (!store)
+        return nullptr;
+    // A package of a large office is hundreds of megabytes in one transaction.
+    store->ExecSql(QStringLiteral("PRAGMA cache_size=-65536"));
+    return std::unique_ptr<ReceivingTarget>(new SqliteTarget(std::move(store)));
+}
+
+bool SqliteTarget::begin()
+{
+    return m_store->begin() || fail(m_store->lastError());
+}
+
+bool SqliteTarget::commit()
+{
+    return m_store->commit() || fail(m_store->lastError());
+}
+
+void SqliteTarget::rollback()
+{
+    m_insert.reset();
+    m_store->rollback();
+}
+
+bool SqliteTarget::exec(const QString &sql, const QVariantList &params)
+{
+    return m_store->ExecSql(sql, params) || fail(m_store->lastError());
+}
+
+std::optional<QString> SqliteTarget::scalar(const QString &sql, const QVariantList &params)
+{
+    const std::optional<RowSet> rows = m_store->query(sql, params);
+    if (!rows) {
+        fail(m_store->lastError());
+        return std::nullopt;
+    }
+    if (rows->rows.isEmpty() || rows->rows.first().isEmpty() || rows->rows.first().first().isNull())
+        return QString();
+    return rows->rows.first().first().toString();
+}
+
+bool SqliteTarget::startRows(const QString &table, const QStringList &columns)
+{
+    QStringList names;
+    for (const QString &column : columns)
+        names << quotedName(column);
+    const QString sql = QStringLiteral("INSERT INTO ") + table + QStringLiteral(" (") + names.join(u',') +
+                        QStringLiteral(") VALUES (") + QStringList(columns.size(), QStringLiteral("?")).join(u',') +
+                        QLatin1Char(')');
+    Statement insert = m_store->prepare(sql);
+    if (!insert.isValid())
+        return fail(m_store->lastError());
+    m_insert.emplace(std::move(insert));
+    return true;
+}
+
+bool SqliteTarget::row(const QList<CsvField> &fields)
+{
+    Statement &insert = *m_insert;
+    for (int i = 0; i < fields.size(); ++i) {
+        const CsvField &field = fields.at(i);
+        if (!(field.isNull ? insert.bindNull(i) : insert.bindText(i, field.value)))
+            return fail(insert.errorMessage());
+    }
+    const bool done = insert.step() == Statement::Step::Done;
+    if (!done)
+        fail(insert.errorMessage());
+    insert.reset();
+    return done;
+}
+
+bool SqliteTarget::endRows()
+{
+    m_insert.reset();
+    return true;
+}
