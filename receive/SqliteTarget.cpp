@@ -51,7 +51,7 @@ bool SqliteTarget::startRows(const QString &table, const QStringList &columns)
     const QString sql = QStringLiteral("INSERT INTO ") + table + QStringLiteral(" (") + names.join(u',') +
                         QStringLiteral(") VALUES (") + QStringList(columns.size(), QStringLiteral("?")).join(u',') +
                         QLatin1Char(')');
-    Statement insert = m_store->prepare(sql);
+    Statement insert = m_store->prepareUnbound(sql);
     if (!insert.isValid())
         return fail(m_store->lastError());
     m_insert.emplace(std::move(insert));

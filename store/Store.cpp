@@ -470,7 +470,7 @@ bool Store::bindAll(sqlite3_stmt *stmt, const QVariantList &params)
     return true;
 }
 
-Statement Store::prepare(const QString &sql, const QVariantList &params)
+sqlite3_stmt *Store::prepareOne(const QString &sql)
 {
     const QByteArray text = sql.toUtf8();
     sqlite3_stmt *stmt = nullptr;
@@ -481,19 +481,30 @@ Statement Store::prepare(const QString &sql, const QVariantList &params)
         else
             m_lastError = sql.trimmed().isEmpty() ? QStringLiteral("empty statement") : errorText(m_db);
         sqlite3_finalize(stmt);
-        return Statement(nullptr);
+        return nullptr;
     }
     // One call runs one statement: a second one in the text is refused, not silently dropped.
     if (!onlySpaceOrSemicolons(tail)) {
         m_lastError = QStringLiteral("more than one statement in one call");
         sqlite3_finalize(stmt);
-        return Statement(nullptr);
+        return nullptr;
     }
-    if (!bindAll(stmt, params)) {
+    return stmt;
+}
+
+Statement Store::prepare(const QString &sql, const QVariantList &params)
+{
+    sqlite3_stmt *stmt = prepareOne(sql);
+    if (stmt && !bindAll(stmt, params)) {
         sqlite3_finalize(stmt);
         return Statement(nullptr);
     }
     return Statement(stmt);
+}
+
+Statement Store::prepareUnbound(const QString &sql)
+{
+    return Statement(prepareOne(sql));
 }
 
 bool Store::ExecSql(const QString &sql, const QVariantList &params)

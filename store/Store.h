@@ -106,6 +106,8 @@ public:
     std::optional<RowSet> query(const QString &sql, const QVariantList &params = {});
     // A prepared and bound statement for streaming; invalid when preparing or binding failed.
     Statement prepare(const QString &sql, const QVariantList &params = {});
+    // A prepared statement for bulk loading: its values are bound with Statement's bind calls.
+    Statement prepareUnbound(const QString &sql);
 
     // One transaction on this connection. Nested begin() calls are refused (return false).
     // A writer begins IMMEDIATE, so it waits for another writer instead of failing halfway.
@@ -128,6 +130,7 @@ public:
 private:
     Store(sqlite3 *db, QString path, Mode mode);
     bool bindAll(sqlite3_stmt *stmt, const QVariantList &params);
+    sqlite3_stmt *prepareOne(const QString &sql);
     void noteError();
 
     sqlite3 *m_db = nullptr;

@@ -1,0 +1,40 @@
+#pragma once
+
+#include "shell/AppContext.h"
+#include "store/Store.h"
+#include "tests/support/ScriptedPrompt.h"
+
+#include <QString>
+
+#include <memory>
+
+// Packages written by the program's own export (file set, CSV writer, photos, the real 7za,
+// DES) from a small office store, as a receiving office gets them.
+//
+// The full package holds three persons: 张三 (category 3, with a photo, a study row, a log
+// row), 李四 (category 3, whose achievements text holds "," and "\",\"" so that its line in
+// XX21.csv cannot be split honestly) and 王五 (category 7, a work row). The incremental
+// package then holds 张三 with a new name and a new person 赵六 (category 7).
+class TestPackages {
+public:
+    static const QString PackageKey;
+    static const QString Id1, Id2, Id3, Id4;
+    static const QByteArray AmbiguousText; // 李四's achievements text
+
+    explicit TestPackages(const QString &dir);
+    ~TestPackages();
+
+    // false with *why set when a package could not be written.
+    bool writeFull(QString *path, QString *why);
+    bool writeIncremental(QString *path, QString *why);
+    QString deploymentIni() const { return m_ini; }
+
+private:
+    bool exportPackage(const QString &mode, QString *path, QString *why);
+
+    QString m_dir;
+    QString m_ini;
+    std::unique_ptr<Store> m_store;
+    ScriptedPrompt m_prompt;
+    AppContext m_ctx;
+};

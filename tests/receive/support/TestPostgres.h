@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QString>
+#include <QTemporaryDir>
+
+#include <memory>
+
+// A throw-away PostgreSQL server from the machine's own PostgreSQL installation: its own data
+// folder in a temporary folder, a private port on 127.0.0.1 and a private socket folder,
+// run as an unprivileged user (the one named by XXCJ_PG_USER, else "postgres", when the
+// tests run as root). Stopped and removed when destroyed.
+class TestPostgres {
+public:
+    TestPostgres() = default;
+    ~TestPostgres();
+    TestPostgres(const TestPostgres &) = delete;
+    TestPostgres &operator=(const TestPostgres &) = delete;
+
+    // false with *why set when no server can be started here (the tests then skip).
+    bool start(QString *why);
+    void stop();
+
+    // The loader's account: a password login over TCP to the database "receiving".
+    QString url() const;
+    QString url(const QString &password) const;
+    int port() const { return m_port; }
+    static QString password() { return QStringLiteral("Load-Pw_42"); }
+    // The socket folder and superuser, for psql in the benchmark and direct checks.
+    QString socketDir() const;
+    static QString superUser() { return QStringLiteral("xxcj"); }
+    QString psql() const;
+
+private:
+    bool run(const QString &program, const QStringList &arguments, QString *output = nullptr);
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    QString m_bin;
+    QString m_runAs; // empty when the server runs as the current user
+    int m_port = 0;
+    bool m_running = false;
+};
