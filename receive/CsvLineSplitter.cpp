@@ -138,11 +138,11 @@ CsvSplit splitCsvLine(QByteArrayView line, const QList<FieldForm> &forms)
 {
     const qsizetype n = forms.size();
     if (line.contains('\0'))
-        return refused(CsvSplit::Status::BadBytes, QStringLiteral("the line holds a NUL byte"));
+        return refused(CsvSplit::Status::BadBytes, QStringLiteral("该行含有 NUL 字节"));
     if (line.contains('\n'))
-        return refused(CsvSplit::Status::BadBytes, QStringLiteral("the line holds a line feed without a carriage return"));
+        return refused(CsvSplit::Status::BadBytes, QStringLiteral("该行含有不带回车符的换行符"));
     if (!line.isValidUtf8())
-        return refused(CsvSplit::Status::BadBytes, QStringLiteral("the line is not UTF-8"));
+        return refused(CsvSplit::Status::BadBytes, QStringLiteral("该行不是 UTF-8 文本"));
 
     // Boundaries: -1, every comma, the end of the line.
     std::vector<qsizetype> cuts;
@@ -157,7 +157,7 @@ CsvSplit splitCsvLine(QByteArrayView line, const QList<FieldForm> &forms)
 
     if (gaps < n) {
         return refused(CsvSplit::Status::NoSplit,
-                       QStringLiteral("%1 fields where the header has %2").arg(gaps).arg(n));
+                       QStringLiteral("该行只有 %1 个字段，表头有 %2 个").arg(gaps).arg(n));
     }
     if (gaps == n) {
         // The common case: as many fields as commas allow, so only one split to check.
@@ -167,7 +167,7 @@ CsvSplit splitCsvLine(QByteArrayView line, const QList<FieldForm> &forms)
             const QByteArrayView field = span(size_t(k), size_t(k + 1));
             if (!fits(field, forms.at(k))) {
                 return refused(CsvSplit::Status::NoSplit,
-                               QStringLiteral("field %1 is not what the writer writes for its column").arg(k + 1));
+                               QStringLiteral("第 %1 个字段不是导出程序对该列的写法").arg(k + 1));
             }
             split.fields.append(fieldOf(field));
         }
@@ -205,11 +205,11 @@ CsvSplit splitCsvLine(QByteArrayView line, const QList<FieldForm> &forms)
     const unsigned char total = ways[at(n, width - 1)];
     if (total == 0) {
         return refused(CsvSplit::Status::NoSplit,
-                       QStringLiteral("no split into %1 fields fits the writer's rules").arg(n));
+                       QStringLiteral("无法按导出程序的写法拆分为 %1 个字段").arg(n));
     }
     if (total > 1) {
         return refused(CsvSplit::Status::Ambiguous,
-                       QStringLiteral("more than one split into %1 fields fits the writer's rules").arg(n));
+                       QStringLiteral("按导出程序的写法拆分为 %1 个字段的方式不止一种，无法确定").arg(n));
     }
     CsvSplit split;
     split.fields.resize(n);

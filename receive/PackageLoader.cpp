@@ -1,14 +1,22 @@
 #include "receive/PackageLoader.h"
 
+#include "export/package/PackageProof.h"
+#include "export/package/PackageReader.h"
 #include "receive/CsvLineReader.h"
 #include "receive/PackageContents.h"
 #include "receive/ReceivingTables.h"
 #include "receive/ReceivingTarget.h"
 
+#include <QCryptographicHash>
 #include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
 #include <QHash>
 #include <QRegularExpression>
 #include <QSet>
+#include <QThread>
+
+#include <memory>
 
 namespace {
 
@@ -85,7 +93,7 @@ LoadOutcome Load::failed(const QString &reason, LoadOutcome::Status status)
 LoadOutcome Load::run()
 {
     if (m_info.stamp.isEmpty())
-        return failed(QStringLiteral("the name carries no export stamp YYYYMMDDHHMMSS"), LoadOutcome::Status::Refused);
+        return failed(QStringLiteral("文件名中没有导出时间 YYYYMMDDHHMMSS"), LoadOutcome::Status::Refused);
     if (!m_target.begin())
         return failed(m_target.lastError());
     const std::optional<QString> existing =
@@ -146,7 +154,7 @@ bool Load::loadTable(const ReceivingTable &table, const QString &entry)
     CsvLineReader reader([&](qint64 number, QByteArrayView line) {
         if (number == 1) {
             if (line != header) {
-                m_refusal = QStringLiteral("%1: the header line differs from the file set").arg(table.fileName);
+                m_refusal = QStringLiteral("%1：表头与文件集不符").arg(table.fileName);
                 return false;
             }
             return true;
@@ -155,7 +163,7 @@ bool Load::loadTable(const ReceivingTable &table, const QString &entry)
         if (split.status != CsvSplit::Status::Ok) {
             ++count.rejected;
             m_rejected.append({table.fileName, number, split.reason, line.toByteArray()});
-            m_outcome.warnings.append(QStringLiteral("%1 line %2 kept in rejected_lines: %3")
+            m_outcome.warnings.append(QStringLiteral("%1 第 %2 行存入 rejected_lines：%3")
                                           .arg(table.fileName)
                                           .arg(number)
                                           .arg(split.reason));
@@ -173,7 +181,7 @@ bool Load::loadTable(const ReceivingTable &table, const QString &entry)
         if (!idcard.isNull && !category.isNull)
             m_persons.insert(idcard.value.toByteArray() + '\x1f' + category.value.toByteArray());
         if (++count.rows % kProgressEvery == 0)
-            say(QStringLiteral("%1: %2 rows").arg(table.fileName).arg(count.rows));
+            say(QStringLiteral("%1：%2 行").arg(table.fileName).arg(count.rows));
         return true;
     });
 
@@ -182,19 +190,19 @@ bool Load::loadTable(const ReceivingTable &table, const QString &entry)
                       reader.finish();
     if (!read) {
         if (!readError.isEmpty())
-            m_refusal = QStringLiteral("%1: %2").arg(table.fileName, readError);
+            m_refusal = QStringLiteral("%1：%2").arg(table.fileName, readError);
         else if (!targetFailed && m_refusal.isEmpty())
-            m_refusal = QStringLiteral("%1: cannot be read").arg(table.fileName);
+            m_refusal = QStringLiteral("%1：无法读取").arg(table.fileName);
         if (targetFailed)
             m_refusal.clear();
         return false;
     }
     if (!m_target.endRows())
         return false;
-    say(QStringLiteral("%1: %2 rows loaded%3")
+    say(QStringLiteral("%1：导入 %2 行%3")
             .arg(table.fileName)
             .arg(count.rows)
-            .arg(count.rejected ? QStringLiteral(", %1 lines kept in rejected_lines").arg(count.rejected) : QString()));
+            .arg(count.rejected ? QStringLiteral("，%1 行存入 rejected_lines").arg(count.rejected) : QString()));
     m_outcome.rows += count.rows;
     m_outcome.rejected += count.rejected;
     m_counts.append(count);
@@ -244,7 +252,7 @@ bool Load::loadPhotos(const QStringList &entries)
                     return true;
                 },
                 &readError)) {
-            m_refusal = QStringLiteral("%1: %2").arg(entry, readError);
+            m_refusal = QStringLiteral("%1：%2").arg(entry, readError);
             return false;
         }
         QVariant idcard;
@@ -257,7 +265,7 @@ bool Load::loadPhotos(const QStringList &entries)
         ++m_outcome.photos;
     }
     if (m_outcome.photos > 0)
-        say(QStringLiteral("PIC: %1 photos loaded").arg(m_outcome.photos));
+        say(QStringLiteral("PIC：导入 %1 张照片").arg(m_outcome.photos));
     return true;
 }
 
@@ -273,6 +281,51 @@ bool Load::recordCounts()
     return m_target.exec(QStringLiteral("UPDATE packages SET row_count = ?, rejected_count = ?, photo_count = ? "
                                         "WHERE id = ?"),
                          {m_outcome.rows, m_outcome.rejected, m_outcome.photos, id});
+}
+
+// The entries of the package as the reader gives them, decrypted on the fly.
+class ReaderContents final : public PackageContents {
+public:
+    explicit ReaderContents(std::unique_ptr<PackageReader> reader) : m_reader(std::move(reader))
+    {
+        const QList<PackageReader::Entry> &entries = m_reader->entries();
+        for (int i = 0; i < entries.size(); ++i)
+            m_index.insert(entries.at(i).name, i);
+    }
+    QStringList entryNames() const override { return m_index.keys(); }
+    bool read(const QString &entry, const Sink &sink, QString *error) override
+    {
+        const auto found = m_index.constFind(entry);
+        if (found == m_index.cend()) {
+            *error = QStringLiteral("包内没有该条目");
+            return false;
+        }
+        return m_reader->read(*found, sink, error);
+    }
+
+private:
+    std::unique_ptr<PackageReader> m_reader;
+    QHash<QString, int> m_index;
+};
+
+QString fileSha256(const QString &path, QString *error)
+{
+    QFile file(path);
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    if (!file.open(QIODevice::ReadOnly) || !hash.addData(&file)) {
+        *error = QStringLiteral("无法读取数据包：%1").arg(file.errorString());
+        return {};
+    }
+    return QString::fromLatin1(hash.result().toHex());
+}
+
+LoadOutcome refusedOutcome(const QString &reason, const QStringList &problems = {})
+{
+    LoadOutcome outcome;
+    outcome.status = LoadOutcome::Status::Refused;
+    outcome.reason = reason;
+    outcome.problems = problems;
+    return outcome;
 }
 
 } // namespace
@@ -292,4 +345,31 @@ LoadOutcome loadPackageContents(ReceivingTarget &target, const PackageInfo &info
                                 const LoadProgress &progress)
 {
     return Load(target, info, contents, progress).run();
+}
+
+LoadOutcome loadPackage(ReceivingTarget &target, const QString &hePath, const QByteArray &key, const QString &sender,
+                        const LoadProgress &progress)
+{
+    PackageInfo info;
+    info.fileName = QFileInfo(hePath).fileName();
+    info.sender = sender;
+    info.stamp = packageStamp(info.fileName);
+    QString error;
+    info.sha256 = fileSha256(hePath, &error);
+    if (info.sha256.isEmpty())
+        return refusedOutcome(error);
+
+    if (progress)
+        progress(QStringLiteral("%1：校验数据包").arg(info.fileName));
+    PackageProofOptions options;
+    options.threads = QThread::idealThreadCount();
+    const PackageReport report = ProvePackage(hePath, key, options);
+    if (!report.ok())
+        return refusedOutcome(QStringLiteral("校验未通过：%1 个问题").arg(report.problems.size()), report.problems);
+
+    std::unique_ptr<PackageReader> reader = PackageReader::open(hePath, key, &error, false);
+    if (!reader)
+        return refusedOutcome(error);
+    ReaderContents contents(std::move(reader));
+    return loadPackageContents(target, info, contents, progress);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 
@@ -25,6 +26,7 @@ struct LoadOutcome {
     };
     Status status = Status::Failed;
     QString reason;       // why refused or failed, one line
+    QStringList problems; // refused by the proof: every problem it found
     QStringList warnings; // one per line kept in rejected_lines
     qint64 rows = 0;
     qint64 rejected = 0;
@@ -41,3 +43,8 @@ QString packageStamp(const QString &fileName);
 // photos, the lines that cannot be split honestly in rejected_lines, and the package row.
 LoadOutcome loadPackageContents(ReceivingTarget &target, const PackageInfo &info, PackageContents &contents,
                                 const LoadProgress &progress = {});
+
+// Proves the package at hePath under key with the sender's own proof, then loads it. A
+// package that fails the proof is refused whole with its problems, and nothing is written.
+LoadOutcome loadPackage(ReceivingTarget &target, const QString &hePath, const QByteArray &key, const QString &sender,
+                        const LoadProgress &progress = {});

@@ -13,7 +13,7 @@ constexpr qsizetype kCopyChunk = qsizetype(1) << 20;
 QString oneLine(const char *message)
 {
     QString text = QString::fromUtf8(message).simplified();
-    return text.isEmpty() ? QStringLiteral("unknown error") : text;
+    return text.isEmpty() ? QStringLiteral("未知错误") : text;
 }
 
 QString connectFailure(PGconn *conn)
@@ -21,12 +21,12 @@ QString connectFailure(PGconn *conn)
     const QString detail = oneLine(PQerrorMessage(conn));
     if (detail.contains(QLatin1String("authentication failed")) || detail.contains(QLatin1String("no password")) ||
         detail.contains(QLatin1String("password authentication")))
-        return QStringLiteral("PostgreSQL: authentication failed (%1)").arg(detail);
+        return QStringLiteral("PostgreSQL：身份验证失败（%1）").arg(detail);
     if (detail.contains(QLatin1String("Connection refused")) || detail.contains(QLatin1String("could not connect")) ||
         detail.contains(QLatin1String("No such file or directory")) ||
         detail.contains(QLatin1String("could not translate host name")) || detail.contains(QLatin1String("timeout")))
-        return QStringLiteral("PostgreSQL: server unreachable (%1)").arg(detail);
-    return QStringLiteral("PostgreSQL: cannot connect (%1)").arg(detail);
+        return QStringLiteral("PostgreSQL：无法连接服务器（%1）").arg(detail);
+    return QStringLiteral("PostgreSQL：连接失败（%1）").arg(detail);
 }
 
 // "?" placeholders become $1, $2, ... (the statements are the loader's own, without literals
@@ -73,7 +73,7 @@ std::unique_ptr<ReceivingTarget> PostgresTarget::connect(const QString &url, QSt
     PGconn *conn = PQconnectdb(url.toUtf8().constData());
     if (!conn || PQstatus(conn) != CONNECTION_OK) {
         if (error)
-            *error = conn ? connectFailure(conn) : QStringLiteral("PostgreSQL: out of memory");
+            *error = conn ? connectFailure(conn) : QStringLiteral("PostgreSQL：内存不足");
         PQfinish(conn);
         return nullptr;
     }
@@ -89,8 +89,8 @@ PostgresTarget::~PostgresTarget()
 QString PostgresTarget::connectionError() const
 {
     if (PQstatus(m_conn) != CONNECTION_OK)
-        return QStringLiteral("PostgreSQL: connection lost (%1)").arg(oneLine(PQerrorMessage(m_conn)));
-    return QStringLiteral("PostgreSQL: %1").arg(oneLine(PQerrorMessage(m_conn)));
+        return QStringLiteral("PostgreSQL：连接中断（%1）").arg(oneLine(PQerrorMessage(m_conn)));
+    return QStringLiteral("PostgreSQL：%1").arg(oneLine(PQerrorMessage(m_conn)));
 }
 
 bool PostgresTarget::begin()
@@ -153,7 +153,7 @@ std::optional<QString> PostgresTarget::scalar(const QString &sql, const QVariant
                     ? QString::fromUtf8(PQgetvalue(result, 0, 0))
                     : QString();
     } else {
-        fail(result ? QStringLiteral("PostgreSQL: %1").arg(oneLine(PQresultErrorMessage(result))) : connectionError());
+        fail(result ? QStringLiteral("PostgreSQL：%1").arg(oneLine(PQresultErrorMessage(result))) : connectionError());
     }
     PQclear(result);
     return value;
@@ -170,7 +170,7 @@ bool PostgresTarget::startRows(const QString &table, const QStringList &columns)
     PGresult *result = PQexec(m_conn, sql.constData());
     const bool ok = PQresultStatus(result) == PGRES_COPY_IN;
     if (!ok)
-        fail(result ? QStringLiteral("PostgreSQL: %1").arg(oneLine(PQresultErrorMessage(result))) : connectionError());
+        fail(result ? QStringLiteral("PostgreSQL：%1").arg(oneLine(PQresultErrorMessage(result))) : connectionError());
     PQclear(result);
     m_copying = ok;
     m_copy.clear();
@@ -205,7 +205,7 @@ bool PostgresTarget::endRows()
     m_copying = false;
     while (PGresult *result = PQgetResult(m_conn)) {
         if (ok && PQresultStatus(result) != PGRES_COMMAND_OK)
-            ok = fail(QStringLiteral("PostgreSQL: %1").arg(oneLine(PQresultErrorMessage(result))));
+            ok = fail(QStringLiteral("PostgreSQL：%1").arg(oneLine(PQresultErrorMessage(result))));
         PQclear(result);
     }
     return ok;

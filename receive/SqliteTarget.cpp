@@ -2,9 +2,13 @@
 
 std::unique_ptr<ReceivingTarget> SqliteTarget::open(const QString &path, QString *error)
 {
-    std::unique_ptr<Store> store = Store::openPlain(path, error);
-    if (!store)
+    QString why;
+    std::unique_ptr<Store> store = Store::openPlain(path, &why);
+    if (!store) {
+        if (error)
+            *error = QStringLiteral("SQLite：%1").arg(why);
         return nullptr;
+    }
     // A package of a large office is hundreds of megabytes in one transaction.
     store->ExecSql(QStringLiteral("PRAGMA cache_size=-65536"));
     return std::unique_ptr<ReceivingTarget>(new SqliteTarget(std::move(store)));

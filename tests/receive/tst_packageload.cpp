@@ -1,80 +1,17 @@
-#include "receive/PackageContents.h"
 #include "receive/PackageLoader.h"
 #include "receive/ReceivingTarget.h"
 #include "tests/receive/support/TestPackages.h"
 #include "tests/receive/support/TestPostgres.h"
 
-#include <QCryptographicHash>
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <openssl/evp.h>
-#include <openssl/provider.h>
-
 #include <memory>
 
-namespace {
-
-QByteArray desEcbDecrypt(const QByteArray &key, const QByteArray &data)
-{
-    OSSL_LIB_CTX *lib = OSSL_LIB_CTX_new();
-    OSSL_PROVIDER *legacy = OSSL_PROVIDER_load(lib, "legacy");
-    OSSL_PROVIDER *deflt = OSSL_PROVIDER_load(lib, "default");
-    EVP_CIPHER *cipher = EVP_CIPHER_fetch(lib, "DES-ECB", nullptr);
-    EVP_CIPHER_CTX *ctx = EVP_CIPHER_CTX_new();
-    QByteArray out(data.size() + 8, '\0');
-    int len = 0;
-    int tail = 0;
-    const bool ok =
-        cipher && ctx &&
-        EVP_DecryptInit_ex(ctx, cipher, nullptr, reinterpret_cast<const unsigned char *>(key.constData()), nullptr) &&
-        EVP_CIPHER_CTX_set_padding(ctx, 0) &&
-        EVP_DecryptUpdate(ctx, reinterpret_cast<unsigned char *>(out.data()), &len,
-                          reinterpret_cast<const unsigned char *>(data.constData()), int(data.size())) &&
-        EVP_DecryptFinal_ex(ctx, reinterpret_cast<unsigned char *>(out.data()) + len, &tail);
-    EVP_CIPHER_CTX_free(ctx);
-    EVP_CIPHER_free(cipher);
-    OSSL_PROVIDER_unload(legacy);
-    OSSL_PROVIDER_unload(deflt);
-    OSSL_LIB_CTX_free(lib);
-    return ok ? out.left(len + tail) : QByteArray();
-}
-
-class FolderContents final : public PackageContents {
-public:
-    explicit FolderContents(const QString &dir) : m_dir(dir) {}
-    QStringList entryNames() const override
-    {
-        QStringList names;
-        QDirIterator it(m_dir, QDir::Files, QDirIterator::Subdirectories);
-        while (it.hasNext())
-            names << QDir(m_dir).relativeFilePath(it.next());
-        return names;
-    }
-    bool read(const QString &entry, const Sink &sink, QString *error) override
-    {
-        QFile file(m_dir + QLatin1Char('/') + entry);
-        if (!file.open(QIODevice::ReadOnly)) {
-            *error = file.errorString();
-            return false;
-        }
-        while (!file.atEnd()) {
-            if (!sink(file.read(7000)))
-                return false;
-        }
-        return true;
-    }
-
-private:
-    QString m_dir;
-};
-
-} // namespace
 
 class TestPackageLoad : public QObject {
     Q_OBJECT
@@ -84,6 +21,8 @@ private slots:
     void cleanupTestCase();
     void fullThenIncrementalThenAgain_data();
     void fullThenIncrementalThenAgain();
+    void refusedOrFailedWritesNothing_data();
+    void refusedOrFailedWritesNothing();
     void sqliteFileIsPlainSqlite();
     void targetErrors_data();
     void targetErrors();
@@ -99,7 +38,6 @@ private:
     QString m_incremental;
     TestPostgres m_server;
     QString m_serverProblem;
-    int m_unpacked = 0;
 };
 
 void TestPackageLoad::initTestCase()
@@ -134,28 +72,7 @@ std::unique_ptr<ReceivingTarget> TestPackageLoad::openTarget(const QString &kind
 
 LoadOutcome TestPackageLoad::load(ReceivingTarget &target, const QString &hePath, const QString &sender)
 {
-    QFile he(hePath);
-    if (!he.open(QIODevice::ReadOnly))
-        return {};
-    const QByteArray cipher = he.readAll();
-    const QByteArray zip = desEcbDecrypt(TestPackages::PackageKey.toUtf8().left(8), cipher);
-    const QString work = m_dir.filePath(QStringLiteral("unpacked%1").arg(++m_unpacked));
-    QDir().mkpath(work);
-    QFile zipFile(work + QStringLiteral(".zip"));
-    if (!zipFile.open(QIODevice::WriteOnly))
-        return {};
-    zipFile.write(zip);
-    zipFile.close();
-    QProcess unzip;
-    unzip.start(QStringLiteral("7za"), {QStringLiteral("x"), QStringLiteral("-y"), QStringLiteral("-o") + work, zipFile.fileName()});
-    unzip.waitForFinished(60000);
-    FolderContents contents(work);
-    PackageInfo info;
-    info.fileName = QFileInfo(hePath).fileName();
-    info.sha256 = QString::fromLatin1(QCryptographicHash::hash(cipher, QCryptographicHash::Sha256).toHex());
-    info.sender = sender;
-    info.stamp = packageStamp(info.fileName);
-    return loadPackageContents(target, info, contents);
+    return loadPackage(target, hePath, TestPackages::PackageKey.toUtf8(), sender);
 }
 
 QString TestPackageLoad::count(ReceivingTarget &target, const QString &sql, const QVariantList &params)
@@ -189,7 +106,7 @@ void TestPackageLoad::fullThenIncrementalThenAgain()
     QCOMPARE(full.rejected, 1);
     QCOMPARE(full.photos, 1);
     QCOMPARE(full.warnings.size(), 1);
-    QVERIFY(full.warnings.first().startsWith(QStringLiteral("XX21.csv line 2 ")));
+    QVERIFY(full.warnings.first().startsWith(QStringLiteral("XX21.csv 第 2 行存入 rejected_lines：")));
 
     QCOMPARE(count(*target, QStringLiteral("SELECT count(*) FROM xx8")), QStringLiteral("3"));
     QCOMPARE(count(*target, QStringLiteral("SELECT jg FROM xx8 WHERE idcard = ?"), {Id::Id2}), QStringLiteral("北京,海淀"));
@@ -241,16 +158,147 @@ void TestPackageLoad::fullThenIncrementalThenAgain()
 
 }
 
+void TestPackageLoad::refusedOrFailedWritesNothing_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("fault");
+    QTest::addColumn<int>("status");
+    for (const QString &kind : {QStringLiteral("sqlite"), QStringLiteral("postgres")}) {
+        QTest::addRow("%s, damaged", qPrintable(kind)) << kind << QStringLiteral("damaged")
+                                                       << int(LoadOutcome::Status::Refused);
+        QTest::addRow("%s, wrong key", qPrintable(kind)) << kind << QStringLiteral("key")
+                                                         << int(LoadOutcome::Status::Refused);
+        QTest::addRow("%s, no stamp in the name", qPrintable(kind)) << kind << QStringLiteral("name")
+                                                                    << int(LoadOutcome::Status::Refused);
+        QTest::addRow("%s, a table fails half-way", qPrintable(kind)) << kind << QStringLiteral("table")
+                                                                      << int(LoadOutcome::Status::Failed);
+    }
+}
+
+// A package is written whole or not at all.
+void TestPackageLoad::refusedOrFailedWritesNothing()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, fault);
+    QFETCH(int, status);
+    if (kind == QLatin1String("postgres") && !m_serverProblem.isEmpty())
+        QSKIP(qPrintable(QStringLiteral("no PostgreSQL server: ") + m_serverProblem));
+    const QString name = QStringLiteral("fault_") + fault;
+    QString where = m_dir.filePath(name + QStringLiteral(".sqlite"));
+    if (kind == QLatin1String("postgres"))
+        where = m_server.newDatabase(name);
+    QVERIFY(!where.isEmpty());
+    QString error;
+    std::unique_ptr<ReceivingTarget> target = ReceivingTarget::open(where, &error);
+    QVERIFY2(target, qPrintable(error));
+    QVERIFY2(target->prepareSchema(), qPrintable(target->lastError()));
+    if (fault == QLatin1String("table")) {
+        // The database refuses the rows of XX16.csv, after those of XX6.csv and XX8.csv went in.
+        QVERIFY(target->exec(kind == QLatin1String("sqlite")
+                                 ? QStringLiteral("CREATE TRIGGER xx16_refuse BEFORE INSERT ON xx16 "
+                                                  "BEGIN SELECT RAISE(ABORT, 'refused'); END")
+                                 : QStringLiteral("ALTER TABLE xx16 ADD CONSTRAINT refuse CHECK (idcard IS NULL)")));
+    }
+
+    QString path = m_dir.filePath(name + QStringLiteral("_") + QFileInfo(m_full).fileName());
+    QByteArray key = TestPackages::PackageKey.toUtf8();
+    QFile::remove(path);
+    QVERIFY(QFile::copy(m_full, path));
+    if (fault == QLatin1String("damaged")) {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        file.seek(file.size() / 2);
+        const QByteArray block = file.read(8);
+        file.seek(file.size() / 2);
+        file.write(QByteArray(8, '\x5a') == block ? QByteArray(8, '\x33') : QByteArray(8, '\x5a'));
+    } else if (fault == QLatin1String("key")) {
+        key = "another_key_entirely";
+    } else if (fault == QLatin1String("name")) {
+        const QString renamed = m_dir.filePath(QStringLiteral("package.he"));
+        QFile::remove(renamed);
+        QVERIFY(QFile::rename(path, renamed));
+        path = renamed;
+    }
+    const LoadOutcome outcome = loadPackage(*target, path, key, QStringLiteral("县一"));
+    QCOMPARE(int(outcome.status), status);
+    QVERIFY(!outcome.reason.isEmpty());
+    QVERIFY(!outcome.reason.contains(QLatin1Char('\n')));
+    if (fault == QLatin1String("damaged") || fault == QLatin1String("key"))
+        QVERIFY(!outcome.problems.isEmpty());
+    for (const QString &table : {QStringLiteral("packages"), QStringLiteral("xx8"), QStringLiteral("xx6"),
+                                 QStringLiteral("photos"), QStringLiteral("package_persons"),
+                                 QStringLiteral("rejected_lines"), QStringLiteral("package_files")})
+        QCOMPARE(count(*target, QStringLiteral("SELECT count(*) FROM ") + table), QStringLiteral("0"));
+}
+
+// The embedded target is a plain SQLite file: the system's sqlite3 shell reads it, while this
+// process runs on SQLCipher alone.
 void TestPackageLoad::sqliteFileIsPlainSqlite()
 {
+    const QString file = m_dir.filePath(QStringLiteral("plain.sqlite"));
+    {
+        std::unique_ptr<ReceivingTarget> target = openTarget(QStringLiteral("sqlite"), QStringLiteral("plain"));
+        QVERIFY(target);
+        QCOMPARE(int(load(*target, m_full).status), int(LoadOutcome::Status::Loaded));
+    }
+    QCOMPARE(QFileInfo(file).permissions() & (QFileDevice::ReadOther | QFileDevice::ReadGroup), QFileDevice::Permissions());
+    QFile raw(file);
+    QVERIFY(raw.open(QIODevice::ReadOnly));
+    QCOMPARE(raw.read(16), QByteArray("SQLite format 3\0", 16));
+
+    QProcess shell;
+    shell.start(QStringLiteral("sqlite3"), {QStringLiteral("-readonly"), file,
+                                            QStringLiteral("SELECT count(*) FROM latest_xx8; SELECT xm FROM xx8 WHERE "
+                                                           "idcard = '%1';").arg(TestPackages::Id3)});
+    QVERIFY(shell.waitForFinished(30000));
+    QCOMPARE(shell.exitCode(), 0);
+    QCOMPARE(QString::fromUtf8(shell.readAllStandardOutput()), QStringLiteral("3\n王五\n"));
+
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    QVERIFY(maps.open(QIODevice::ReadOnly | QIODevice::Text));
+    const QString mapped = QString::fromLocal8Bit(maps.readAll());
+    QVERIFY(mapped.contains(QLatin1String("libsqlcipher")));
+    QVERIFY2(!mapped.contains(QLatin1String("libsqlite3.so")), "the system SQLite is loaded beside SQLCipher");
 }
 
 void TestPackageLoad::targetErrors_data()
 {
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("sqlite in a missing folder") << m_dir.filePath(QStringLiteral("missing/receiving.sqlite"))
+                                                << QStringLiteral("SQLite：cannot create");
+    QTest::newRow("sqlite over a file that is no database") << QStringLiteral("notes")
+                                                            << QStringLiteral("SQLite：");
+    QTest::newRow("sqlite over a folder") << m_dir.path() << QStringLiteral("SQLite：");
+    QTest::newRow("postgres, wrong password") << QStringLiteral("password") << QStringLiteral("PostgreSQL：身份验证失败");
+    QTest::newRow("postgres, nobody listening") << QStringLiteral("port") << QStringLiteral("PostgreSQL：无法连接服务器");
 }
 
+// One line that names the cause, never the password.
 void TestPackageLoad::targetErrors()
 {
+    QFETCH(QString, target);
+    QFETCH(QString, expected);
+    if (expected.startsWith(QLatin1String("PostgreSQL")) && !m_serverProblem.isEmpty())
+        QSKIP(qPrintable(QStringLiteral("no PostgreSQL server: ") + m_serverProblem));
+    const QString wrong = QStringLiteral("Wrong-Pw_99");
+    if (target == QLatin1String("password")) {
+        target = m_server.url(wrong);
+    } else if (target == QLatin1String("port")) {
+        target = m_server.url();
+        target.replace(QStringLiteral(":%1/").arg(m_server.port()), QStringLiteral(":1/"));
+    } else if (target == QLatin1String("notes")) {
+        target = m_dir.filePath(QStringLiteral("notes.txt"));
+        QFile notes(target);
+        QVERIFY(notes.open(QIODevice::WriteOnly));
+        notes.write(QByteArray(4096, 'x'));
+    }
+    QString error;
+    QVERIFY(!ReceivingTarget::open(target, &error));
+    QVERIFY2(error.startsWith(expected), qPrintable(error));
+    QVERIFY(!error.contains(QLatin1Char('\n')));
+    QVERIFY(!error.contains(wrong));
+    QVERIFY(!error.contains(TestPostgres::password()));
 }
 
 QTEST_MAIN(TestPackageLoad)

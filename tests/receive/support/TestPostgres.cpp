@@ -136,6 +136,18 @@ bool TestPostgres::start(QString *why)
     }
     m_running = true;
 
+    const bool ready = asSuperUser({QStringLiteral("CREATE ROLE loader LOGIN PASSWORD '%1'").arg(password()),
+                                     QStringLiteral("CREATE DATABASE receiving OWNER loader")},
+                                    why);
+    if (!ready) {
+        stop();
+        return false;
+    }
+    return true;
+}
+
+bool TestPostgres::asSuperUser(const QStringList &statements, QString *why)
+{
     const QByteArray admin = QStringLiteral("host=%1 port=%2 user=%3 dbname=postgres")
                                  .arg(socketDir())
                                  .arg(m_port)
@@ -145,17 +157,17 @@ bool TestPostgres::start(QString *why)
     const bool connected = PQstatus(conn) == CONNECTION_OK;
     if (!connected)
         *why = QString::fromUtf8(PQerrorMessage(conn)).trimmed();
-    const bool ready =
-        connected && execAll(conn,
-                             {QStringLiteral("CREATE ROLE loader LOGIN PASSWORD '%1'").arg(password()),
-                              QStringLiteral("CREATE DATABASE receiving OWNER loader")},
-                             why);
+    const bool ok = connected && execAll(conn, statements, why);
     PQfinish(conn);
-    if (!ready) {
-        stop();
-        return false;
-    }
-    return true;
+    return ok;
+}
+
+QString TestPostgres::newDatabase(const QString &name)
+{
+    QString why;
+    if (!m_running || !asSuperUser({QStringLiteral("CREATE DATABASE %1 OWNER loader").arg(name)}, &why))
+        return {};
+    return QStringLiteral("postgresql://loader:%1@127.0.0.1:%2/%3").arg(password()).arg(m_port).arg(name);
 }
 
 void TestPostgres::stop()

@@ -23,6 +23,8 @@ public:
     // The loader's account: a password login over TCP to the database "receiving".
     QString url() const;
     QString url(const QString &password) const;
+    // A fresh database owned by the loader; its URL, or empty when it cannot be made.
+    QString newDatabase(const QString &name);
     int port() const { return m_port; }
     static QString password() { return QStringLiteral("Load-Pw_42"); }
     // The socket folder and superuser, for psql in the benchmark and direct checks.
@@ -31,6 +33,7 @@ public:
     QString psql() const;
 
 private:
+    bool asSuperUser(const QStringList &statements, QString *why);
     bool run(const QString &program, const QStringList &arguments, QString *output = nullptr);
 
     std::unique_ptr<QTemporaryDir> m_dir;
