@@ -1,13 +1,12 @@
 #include "receive/PackageLoader.h"
 
 #include "export/package/PackageProof.h"
-#include "export/package/PackageReader.h"
-#include "receive/CsvLineReader.h"
 #include "receive/PackageContents.h"
+#include "receive/PrefetchedContents.h"
 #include "receive/ReceivingTables.h"
 #include "receive/ReceivingTarget.h"
+#include "receive/TableParser.h"
 
-#include <QCryptographicHash>
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
@@ -16,7 +15,12 @@
 #include <QSet>
 #include <QThread>
 
+#include <algorithm>
 #include <memory>
+#include <thread>
+
+#include <openssl/evp.h>
+#include <pthread.h>
 
 namespace {
 
@@ -46,11 +50,13 @@ void photoPerson(const QString &name, QVariant *idcard, QVariant *category)
 
 class Load {
 public:
-    Load(ReceivingTarget &target, const PackageInfo &info, PackageContents &contents, const LoadProgress &progress)
+    Load(ReceivingTarget &target, const PackageInfo &info, PackageContents &contents, const LoadProgress &progress,
+         const CommitCheck &check)
         : m_target(target)
         , m_info(info)
         , m_contents(contents)
         , m_progress(progress)
+        , m_check(check)
     {
     }
 
@@ -59,7 +65,7 @@ public:
 private:
     bool loadTable(const ReceivingTable &table, const QString &entry);
     bool loadPersons();
-    bool loadPhotos(const QStringList &entries);
+    bool loadPhoto(const QString &entry);
     bool recordRejected();
     bool recordCounts();
     LoadOutcome failed(const QString &reason, LoadOutcome::Status status = LoadOutcome::Status::Failed);
@@ -73,6 +79,7 @@ private:
     const PackageInfo &m_info;
     PackageContents &m_contents;
     const LoadProgress &m_progress;
+    const CommitCheck &m_check;
     LoadOutcome m_outcome;
     QByteArray m_packageId;
     QSet<QByteArray> m_persons; // identity number + '\x1f' + category code
@@ -118,20 +125,34 @@ LoadOutcome Load::run()
         return failed(m_target.lastError());
     m_packageId = id->toLatin1();
 
-    const QStringList entries = m_contents.entryNames();
-    for (const ReceivingTable &table : receivingTables()) {
-        const QString entry = QStringLiteral("DATA/") + table.fileName;
-        if (!entries.contains(entry))
-            continue;
-        if (!loadTable(table, entry)) {
-            if (!m_refusal.isEmpty())
-                return failed(m_refusal, LoadOutcome::Status::Refused);
-            return failed(m_target.lastError());
+    const QStringList order = loadOrder(m_contents.entryNames());
+    auto stopped = [&] {
+        if (!m_refusal.isEmpty())
+            return failed(m_refusal, LoadOutcome::Status::Refused);
+        return failed(m_target.lastError());
+    };
+    for (const QString &entry : order) {
+        const bool loaded = entry.startsWith(QLatin1String("DATA/"))
+                                ? loadTable(*receivingTable(entry.mid(5)), entry)
+                                : loadPhoto(entry);
+        if (!loaded)
+            return stopped();
+    }
+    if (!loadPersons() || !recordRejected())
+        return stopped();
+    if (m_outcome.photos > 0)
+        say(QStringLiteral("PIC：导入 %1 张照片").arg(m_outcome.photos));
+    if (!recordCounts())
+        return stopped();
+    if (m_check) {
+        const QStringList problems = m_check();
+        if (!problems.isEmpty()) {
+            LoadOutcome outcome =
+                failed(QStringLiteral("校验未通过：%1 个问题").arg(problems.size()), LoadOutcome::Status::Refused);
+            outcome.problems = problems;
+            return outcome;
         }
     }
-    if (!loadPersons() || !recordRejected() || !loadPhotos(entries) || !recordCounts())
-        return failed(m_refusal.isEmpty() ? m_target.lastError() : m_refusal,
-                      m_refusal.isEmpty() ? LoadOutcome::Status::Failed : LoadOutcome::Status::Refused);
     if (!m_target.commit())
         return failed(m_target.lastError());
     m_outcome.status = LoadOutcome::Status::Loaded;
@@ -144,61 +165,38 @@ bool Load::loadTable(const ReceivingTable &table, const QString &entry)
     columns << table.columns;
     if (!m_target.startRows(table.name, columns))
         return false;
-    const QByteArray header = table.header.toUtf8();
     FileCount count;
     count.table = &table;
-    QList<CsvField> fields;
-    fields.reserve(columns.size());
-    bool targetFailed = false;
+    const qsizetype width = table.columns.size();
+    QList<CsvField> fields(width + 1);
+    fields[0] = CsvField{m_packageId, false};
 
-    CsvLineReader reader([&](qint64 number, QByteArrayView line) {
-        if (number == 1) {
-            if (line != header) {
-                m_refusal = QStringLiteral("%1：表头与文件集不符").arg(table.fileName);
+    // Splitting runs on its own thread while this one writes the rows split before.
+    TableParser parser(m_contents, entry, table, &m_persons);
+    RowBatch batch;
+    while (parser.next(&batch)) {
+        for (qint64 row = 0; row < batch.rows; ++row) {
+            std::copy_n(batch.fields.cbegin() + row * width, width, fields.begin() + 1);
+            if (!m_target.row(fields)) {
+                parser.abandon();
                 return false;
             }
-            return true;
+            if (++count.rows % kProgressEvery == 0)
+                say(QStringLiteral("%1：%2 行").arg(table.fileName).arg(count.rows));
         }
-        const CsvSplit split = splitCsvLine(line, table.forms);
-        if (split.status != CsvSplit::Status::Ok) {
-            ++count.rejected;
-            m_rejected.append({table.fileName, number, split.reason, line.toByteArray()});
-            m_outcome.warnings.append(QStringLiteral("%1 第 %2 行存入 rejected_lines：%3")
-                                          .arg(table.fileName)
-                                          .arg(number)
-                                          .arg(split.reason));
-            return true;
-        }
-        fields.clear();
-        fields.append(CsvField{m_packageId, false});
-        fields.append(split.fields);
-        if (!m_target.row(fields)) {
-            targetFailed = true;
-            return false;
-        }
-        const CsvField &idcard = split.fields.at(table.idcardColumn);
-        const CsvField &category = split.fields.at(table.categoryColumn);
-        if (!idcard.isNull && !category.isNull)
-            m_persons.insert(idcard.value.toByteArray() + '\x1f' + category.value.toByteArray());
-        if (++count.rows % kProgressEvery == 0)
-            say(QStringLiteral("%1：%2 行").arg(table.fileName).arg(count.rows));
-        return true;
-    });
-
-    QString readError;
-    const bool read = m_contents.read(entry, [&](QByteArrayView chunk) { return reader.feed(chunk); }, &readError) &&
-                      reader.finish();
-    if (!read) {
-        if (!readError.isEmpty())
-            m_refusal = QStringLiteral("%1：%2").arg(table.fileName, readError);
-        else if (!targetFailed && m_refusal.isEmpty())
-            m_refusal = QStringLiteral("%1：无法读取").arg(table.fileName);
-        if (targetFailed)
-            m_refusal.clear();
+    }
+    if (!parser.problem().isEmpty()) {
+        m_refusal = parser.problem();
         return false;
     }
     if (!m_target.endRows())
         return false;
+    for (const RejectedLine &line : parser.rejected()) {
+        ++count.rejected;
+        m_rejected.append({table.fileName, line.lineNo, line.reason, line.line});
+        m_outcome.warnings.append(
+            QStringLiteral("%1 第 %2 行存入 rejected_lines：%3").arg(table.fileName).arg(line.lineNo).arg(line.reason));
+    }
     say(QStringLiteral("%1：导入 %2 行%3")
             .arg(table.fileName)
             .arg(count.rows)
@@ -237,35 +235,29 @@ bool Load::recordRejected()
     return true;
 }
 
-bool Load::loadPhotos(const QStringList &entries)
+bool Load::loadPhoto(const QString &entry)
 {
-    for (const QString &entry : entries) {
-        if (!entry.startsWith(QLatin1String("PIC/")) || entry.endsWith(QLatin1Char('/')))
-            continue;
-        const QString name = entry.mid(4);
-        QByteArray data;
-        QString readError;
-        if (!m_contents.read(
-                entry,
-                [&](QByteArrayView chunk) {
-                    data.append(chunk.data(), chunk.size());
-                    return true;
-                },
-                &readError)) {
-            m_refusal = QStringLiteral("%1：%2").arg(entry, readError);
-            return false;
-        }
-        QVariant idcard;
-        QVariant category;
-        photoPerson(name, &idcard, &category);
-        if (!m_target.exec(QStringLiteral("INSERT INTO photos (package_id, name, idcard, betosys, size, data) "
-                                          "VALUES (?, ?, ?, ?, ?, ?)"),
-                           {QString::fromLatin1(m_packageId), name, idcard, category, qint64(data.size()), data}))
-            return false;
-        ++m_outcome.photos;
+    const QString name = entry.mid(4);
+    QByteArray data;
+    QString readError;
+    if (!m_contents.read(
+            entry,
+            [&](QByteArrayView chunk) {
+                data.append(chunk.data(), chunk.size());
+                return true;
+            },
+            &readError)) {
+        m_refusal = QStringLiteral("%1：%2").arg(entry, readError);
+        return false;
     }
-    if (m_outcome.photos > 0)
-        say(QStringLiteral("PIC：导入 %1 张照片").arg(m_outcome.photos));
+    QVariant idcard;
+    QVariant category;
+    photoPerson(name, &idcard, &category);
+    if (!m_target.exec(QStringLiteral("INSERT INTO photos (package_id, name, idcard, betosys, size, data) "
+                                      "VALUES (?, ?, ?, ?, ?, ?)"),
+                       {QString::fromLatin1(m_packageId), name, idcard, category, qint64(data.size()), data}))
+        return false;
+    ++m_outcome.photos;
     return true;
 }
 
@@ -283,40 +275,33 @@ bool Load::recordCounts()
                          {m_outcome.rows, m_outcome.rejected, m_outcome.photos, id});
 }
 
-// The entries of the package as the reader gives them, decrypted on the fly.
-class ReaderContents final : public PackageContents {
-public:
-    explicit ReaderContents(std::unique_ptr<PackageReader> reader) : m_reader(std::move(reader))
-    {
-        const QList<PackageReader::Entry> &entries = m_reader->entries();
-        for (int i = 0; i < entries.size(); ++i)
-            m_index.insert(entries.at(i).name, i);
-    }
-    QStringList entryNames() const override { return m_index.keys(); }
-    bool read(const QString &entry, const Sink &sink, QString *error) override
-    {
-        const auto found = m_index.constFind(entry);
-        if (found == m_index.cend()) {
-            *error = QStringLiteral("包内没有该条目");
-            return false;
-        }
-        return m_reader->read(*found, sink, error);
-    }
-
-private:
-    std::unique_ptr<PackageReader> m_reader;
-    QHash<QString, int> m_index;
-};
-
 QString fileSha256(const QString &path, QString *error)
 {
     QFile file(path);
-    QCryptographicHash hash(QCryptographicHash::Sha256);
-    if (!file.open(QIODevice::ReadOnly) || !hash.addData(&file)) {
+    if (!file.open(QIODevice::ReadOnly)) {
         *error = QStringLiteral("无法读取数据包：%1").arg(file.errorString());
         return {};
     }
-    return QString::fromLatin1(hash.result().toHex());
+    EVP_MD_CTX *ctx = EVP_MD_CTX_new();
+    bool ok = ctx && EVP_DigestInit_ex(ctx, EVP_sha256(), nullptr) == 1;
+    QByteArray buffer(qsizetype(4) << 20, Qt::Uninitialized);
+    while (ok) {
+        const qint64 n = file.read(buffer.data(), buffer.size());
+        if (n <= 0) {
+            ok = n == 0;
+            break;
+        }
+        ok = EVP_DigestUpdate(ctx, buffer.constData(), size_t(n)) == 1;
+    }
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int length = 0;
+    ok = ok && EVP_DigestFinal_ex(ctx, digest, &length) == 1;
+    EVP_MD_CTX_free(ctx);
+    if (!ok) {
+        *error = QStringLiteral("无法读取数据包：%1").arg(file.errorString());
+        return {};
+    }
+    return QString::fromLatin1(QByteArray(reinterpret_cast<const char *>(digest), int(length)).toHex());
 }
 
 LoadOutcome refusedOutcome(const QString &reason, const QStringList &problems = {})
@@ -341,10 +326,37 @@ QString packageStamp(const QString &fileName)
     return QDateTime::fromString(stamp, QStringLiteral("yyyyMMddHHmmss")).isValid() ? stamp : QString();
 }
 
-LoadOutcome loadPackageContents(ReceivingTarget &target, const PackageInfo &info, PackageContents &contents,
-                                const LoadProgress &progress)
+QStringList loadOrder(const QStringList &entryNames)
 {
-    return Load(target, info, contents, progress).run();
+    QStringList files;
+    for (const ReceivingTable &table : receivingTables()) {
+        const QString entry = QStringLiteral("DATA/") + table.fileName;
+        if (entryNames.contains(entry))
+            files << entry;
+    }
+    QStringList photos;
+    for (const QString &entry : entryNames) {
+        if (entry.startsWith(QLatin1String("PIC/")) && !entry.endsWith(QLatin1Char('/')))
+            photos << entry;
+    }
+    // Photos are spread between the files: their decryption then overlaps the writing of
+    // rows instead of coming all at the end.
+    QStringList order;
+    qsizetype photo = 0;
+    for (qsizetype i = 0; i < files.size(); ++i) {
+        order << files.at(i);
+        const qsizetype until = photos.size() * (i + 1) / files.size();
+        for (; photo < until; ++photo)
+            order << photos.at(photo);
+    }
+    order << photos.mid(photo);
+    return order;
+}
+
+LoadOutcome loadPackageContents(ReceivingTarget &target, const PackageInfo &info, PackageContents &contents,
+                                const LoadProgress &progress, const CommitCheck &check)
+{
+    return Load(target, info, contents, progress, check).run();
 }
 
 LoadOutcome loadPackage(ReceivingTarget &target, const QString &hePath, const QByteArray &key, const QString &sender,
@@ -359,17 +371,49 @@ LoadOutcome loadPackage(ReceivingTarget &target, const QString &hePath, const QB
     if (info.sha256.isEmpty())
         return refusedOutcome(error);
 
-    if (progress)
-        progress(QStringLiteral("%1：校验数据包").arg(info.fileName));
-    PackageProofOptions options;
-    options.threads = QThread::idealThreadCount();
-    const PackageReport report = ProvePackage(hePath, key, options);
-    if (!report.ok())
-        return refusedOutcome(QStringLiteral("校验未通过：%1 个问题").arg(report.problems.size()), report.problems);
+    // Known already: neither proof nor load is needed (the load checks again in its transaction).
+    const std::optional<QString> known =
+        target.scalar(QStringLiteral("SELECT id FROM packages WHERE sha256 = ?"), {info.sha256});
+    if (known && !known->isEmpty()) {
+        LoadOutcome outcome;
+        outcome.status = LoadOutcome::Status::AlreadyThere;
+        return outcome;
+    }
 
-    std::unique_ptr<PackageReader> reader = PackageReader::open(hePath, key, &error, false);
-    if (!reader)
+    // The loading thread is what the load waits for: the proof and the readers share the other cores.
+    const int threads = std::max(1, (QThread::idealThreadCount() - 1) / 2);
+    PackageReport report;
+    std::thread proof([&] {
+        pthread_setname_np(pthread_self(), "xxcj-proof");
+        PackageProofOptions options;
+        options.threads = threads;
+        report = ProvePackage(hePath, key, options);
+    });
+    struct Join {
+        std::thread &thread;
+        void operator()()
+        {
+            if (thread.joinable())
+                thread.join();
+        }
+        ~Join() { (*this)(); }
+    } join{proof};
+
+    LoadOutcome outcome;
+    std::unique_ptr<PrefetchedContents> contents = PrefetchedContents::open(hePath, key, loadOrder, threads, &error);
+    if (contents) {
+        outcome = loadPackageContents(target, info, *contents, progress, [&] {
+            if (progress)
+                progress(QStringLiteral("%1：等待校验结果").arg(info.fileName));
+            join();
+            return report.problems;
+        });
+    }
+    join();
+    // The proof names what is wrong with a bad package better than a read that broke off.
+    if (!report.ok() && outcome.status != LoadOutcome::Status::Loaded)
+        return refusedOutcome(QStringLiteral("校验未通过：%1 个问题").arg(report.problems.size()), report.problems);
+    if (!contents)
         return refusedOutcome(error);
-    ReaderContents contents(std::move(reader));
-    return loadPackageContents(target, info, contents, progress);
+    return outcome;
 }

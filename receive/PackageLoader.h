@@ -34,17 +34,24 @@ struct LoadOutcome {
 };
 
 using LoadProgress = std::function<void(const QString &line)>;
+// Asked just before the commit: no problem lets the package commit, any problem refuses it.
+using CommitCheck = std::function<QStringList()>;
 
 // The 14-digit export stamp a package name ends with ("20260305143007.he",
 // "office3_20260305143007.he"); empty when the name carries no valid stamp.
 QString packageStamp(const QString &fileName);
 
-// Loads one proven package in one transaction: one table per CSV file, its persons, its
-// photos, the lines that cannot be split honestly in rejected_lines, and the package row.
-LoadOutcome loadPackageContents(ReceivingTarget &target, const PackageInfo &info, PackageContents &contents,
-                                const LoadProgress &progress = {});
+// The entries a load reads, in its order: the CSV files in the order of the file set, with
+// the photos (in archive order) spread between them.
+QStringList loadOrder(const QStringList &entryNames);
 
-// Proves the package at hePath under key with the sender's own proof, then loads it. A
-// package that fails the proof is refused whole with its problems, and nothing is written.
+// Loads one package in one transaction: one table per CSV file, its persons, its photos, the
+// lines that cannot be split honestly in rejected_lines, and the package row.
+LoadOutcome loadPackageContents(ReceivingTarget &target, const PackageInfo &info, PackageContents &contents,
+                                const LoadProgress &progress = {}, const CommitCheck &check = {});
+
+// Loads the package at hePath under key, and commits only once the sender's own proof has
+// passed it (the proof runs beside the load, on other threads). A package that fails the
+// proof is refused whole with its problems, and nothing of it is written.
 LoadOutcome loadPackage(ReceivingTarget &target, const QString &hePath, const QByteArray &key, const QString &sender,
                         const LoadProgress &progress = {});

@@ -1,0 +1,188 @@
+// Loads one package into both receiving databases and times it beside the standard tools
+// loading the same CSV files into the same tables on the same database engine.
+//
+//   xxcj_bench_receive PACKAGE.he [KEY] [postgresql://URL]
+//
+// KEY defaults to the export benchmark's package key. Without a URL a private PostgreSQL server
+// is started in a temporary folder (as the tests do). SQLite: ours against the sqlite3 shell's
+// .import (into tables it makes from the header lines); PostgreSQL: ours against psql's \copy
+// (CSV format, into the loader's own tables in a second database).
+#include "export/FileSet.h"
+#include "export/package/PackageReader.h"
+#include "receive/PackageLoader.h"
+#include "receive/ReceivingTables.h"
+#include "receive/ReceivingTarget.h"
+#include "tests/receive/support/TestPostgres.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <cstdio>
+#include <memory>
+
+#include <sys/resource.h>
+
+namespace {
+
+double seconds(const QElapsedTimer &timer)
+{
+    return double(timer.nsecsElapsed()) / 1e9;
+}
+
+double peakMegabytes()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_maxrss) / 1024.0;
+}
+
+// Runs a tool with a script on its standard input; -1 when it failed.
+double runTool(const QString &program, const QStringList &arguments, const QString &workingDir, const QByteArray &input)
+{
+    QProcess process;
+    process.setWorkingDirectory(workingDir);
+    process.setStandardOutputFile(QProcess::nullDevice());
+    QElapsedTimer timer;
+    timer.start();
+    process.start(program, arguments);
+    if (!process.waitForStarted())
+        return -1;
+    process.write(input);
+    process.closeWriteChannel();
+    process.waitForFinished(-1);
+    const double elapsed = seconds(timer);
+    const QByteArray errors = process.readAllStandardError();
+    if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0 || !errors.trimmed().isEmpty()) {
+        std::fprintf(stderr, "%s: %s\n", qPrintable(program), errors.left(2000).constData());
+        return -1;
+    }
+    return elapsed;
+}
+
+// Ours: open (or make) the database, its schema, the proof and the load, all timed.
+double loadOurs(const QString &target, const QString &package, const QByteArray &key, qint64 *rows)
+{
+    QElapsedTimer timer;
+    timer.start();
+    QString error;
+    std::unique_ptr<ReceivingTarget> db = ReceivingTarget::open(target, &error);
+    if (!db || !db->prepareSchema()) {
+        std::fprintf(stderr, "%s\n", qPrintable(db ? db->lastError() : error));
+        return -1;
+    }
+    const LoadOutcome outcome = loadPackage(*db, package, key, QStringLiteral("bench"));
+    if (outcome.status != LoadOutcome::Status::Loaded) {
+        std::fprintf(stderr, "load: %s %s\n", qPrintable(outcome.reason), qPrintable(outcome.problems.join(u' ')));
+        return -1;
+    }
+    *rows = outcome.rows;
+    return seconds(timer);
+}
+
+void row(const char *target, double ours, const char *toolName, double tool)
+{
+    std::printf("%-11s ours %8.2f s   %-16s %8.2f s   ratio %.2f\n", target, ours, toolName, tool,
+                tool > 0 ? ours / tool : 0.0);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    if (args.size() < 2) {
+        std::fprintf(stderr, "usage: %s PACKAGE.he [KEY] [postgresql://URL]\n", argv[0]);
+        return 2;
+    }
+    const QString package = QDir(args.at(1)).absolutePath();
+    const QByteArray key = args.size() > 2 ? args.at(2).toUtf8() : QByteArray("bench_key.0123456789ab");
+    QTemporaryDir work(QDir::tempPath() + QStringLiteral("/xxcj-bench-receive-XXXXXX"));
+
+    // The tools need the CSV files on disk; writing them is not part of any timing.
+    QString problem;
+    std::unique_ptr<PackageReader> reader = PackageReader::open(package, key, &problem, false);
+    if (!reader) {
+        std::fprintf(stderr, "%s\n", qPrintable(problem));
+        return 1;
+    }
+    QDir().mkpath(work.filePath(QStringLiteral("DATA")));
+    QStringList files;
+    for (int i = 0; i < reader->entries().size(); ++i) {
+        const QString name = reader->entries().at(i).name;
+        if (!name.startsWith(QLatin1String("DATA/")) || !receivingTable(name.mid(5)))
+            continue;
+        QFile out(work.filePath(name));
+        if (!out.open(QIODevice::WriteOnly) ||
+            !reader->read(i, [&](QByteArrayView chunk) { return out.write(chunk.data(), chunk.size()) == chunk.size(); },
+                          &problem)) {
+            std::fprintf(stderr, "%s: %s\n", qPrintable(name), qPrintable(problem));
+            return 1;
+        }
+        files << name.mid(5);
+    }
+    reader.reset();
+    std::printf("package %s, %lld CSV files\n", qPrintable(package), static_cast<long long>(files.size()));
+
+    // SQLite.
+    qint64 rows = 0;
+    const double oursLite = loadOurs(work.filePath(QStringLiteral("ours.sqlite")), package, key, &rows);
+    QByteArray importScript;
+    for (const QString &file : files)
+        importScript += ".import --csv DATA/" + file.toUtf8() + ' ' + receivingTable(file)->name.toUtf8() + '\n';
+    const double shellLite = runTool(QStringLiteral("sqlite3"), {work.filePath(QStringLiteral("shell.sqlite"))},
+                                     work.path(), importScript);
+    row("SQLite", oursLite, "sqlite3 .import", shellLite);
+    std::printf("            %lld rows\n", static_cast<long long>(rows));
+
+    // PostgreSQL.
+    TestPostgres server;
+    QString ours = args.size() > 3 ? args.at(3) : QString();
+    QString theirs = ours;
+    QString psql = QStringLiteral("psql");
+    if (ours.isEmpty()) {
+        QString why;
+        if (!server.start(&why)) {
+            std::fprintf(stderr, "no PostgreSQL server: %s\n", qPrintable(why));
+            return oursLite > 0 && shellLite > 0 ? 0 : 1;
+        }
+        ours = server.newDatabase(QStringLiteral("bench_ours"));
+        theirs = server.newDatabase(QStringLiteral("bench_copy"));
+        psql = server.psql();
+    }
+    double oursPg = -1;
+    double copyPg = -1;
+    {
+        QString error;
+        std::unique_ptr<ReceivingTarget> db = ReceivingTarget::open(theirs, &error);
+        if (db && db->prepareSchema()) {
+            QByteArray copyScript;
+            for (const QString &file : files) {
+                const ReceivingTable *table = receivingTable(file);
+                db->exec(QStringLiteral("ALTER TABLE ") + table->name +
+                         QStringLiteral(" ALTER COLUMN package_id SET DEFAULT 0"));
+                QStringList columns;
+                for (const QString &column : table->columns)
+                    columns << quotedName(column);
+                copyScript += "\\copy " + table->name.toUtf8() + " (" + columns.join(u',').toUtf8() +
+                              ") FROM 'DATA/" + file.toUtf8() + "' WITH (FORMAT csv, HEADER true)\n";
+            }
+            db.reset();
+            copyPg = runTool(psql, {QStringLiteral("-X"), QStringLiteral("-q"), QStringLiteral("-v"),
+                                    QStringLiteral("ON_ERROR_STOP=1"), QStringLiteral("-d"), theirs},
+                             work.path(), copyScript);
+        } else {
+            std::fprintf(stderr, "%s\n", qPrintable(db ? db->lastError() : error));
+        }
+        // When theirs and ours are one database given on the command line, theirs goes first
+        // and ours then loads beside it.
+        oursPg = loadOurs(ours, package, key, &rows);
+    }
+    row("PostgreSQL", oursPg, "psql \\copy", copyPg);
+    std::printf("peak resident memory %.1f MB\n", peakMegabytes());
+    return oursLite > 0 && shellLite > 0 && oursPg > 0 && copyPg > 0 ? 0 : 1;
+}
