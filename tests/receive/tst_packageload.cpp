@@ -26,6 +26,8 @@ private slots:
     void sqliteFileIsPlainSqlite();
     void targetErrors_data();
     void targetErrors();
+    void toolLoadsAndReports_data();
+    void toolLoadsAndReports();
 
 private:
     std::unique_ptr<ReceivingTarget> openTarget(const QString &kind, const QString &name);
@@ -299,6 +301,80 @@ void TestPackageLoad::targetErrors()
     QVERIFY(!error.contains(QLatin1Char('\n')));
     QVERIFY(!error.contains(wrong));
     QVERIFY(!error.contains(TestPostgres::password()));
+}
+
+void TestPackageLoad::toolLoadsAndReports_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("sqlite") << QStringLiteral("sqlite");
+    QTest::newRow("postgres") << QStringLiteral("postgres");
+}
+
+// The command a receiving office runs: one line per package, progress and warnings on
+// standard error, the exit status, and neither key nor password anywhere.
+void TestPackageLoad::toolLoadsAndReports()
+{
+    QFETCH(QString, kind);
+    if (kind == QLatin1String("postgres") && !m_serverProblem.isEmpty())
+        QSKIP(qPrintable(QStringLiteral("no PostgreSQL server: ") + m_serverProblem));
+    const QString tool = qEnvironmentVariable("XXCJ_BINARY_DIR") + QStringLiteral("/app/xxcj-package");
+    QVERIFY(QFileInfo(tool).isExecutable());
+    const QString into = kind == QLatin1String("sqlite") ? m_dir.filePath(QStringLiteral("tool.sqlite"))
+                                                         : m_server.newDatabase(QStringLiteral("tool"));
+    QVERIFY(!into.isEmpty());
+    const QString missing = m_dir.filePath(QStringLiteral("20260101000000.he"));
+    auto run = [&](const QStringList &arguments, QString *out, QString *err) {
+        QProcess process;
+        process.start(tool, arguments + QStringList{QStringLiteral("--settings"), m_packages->deploymentIni()});
+        if (!process.waitForFinished(120000))
+            return -1;
+        *out = QString::fromUtf8(process.readAllStandardOutput());
+        *err = QString::fromUtf8(process.readAllStandardError());
+        for (const QString &secret : {TestPackages::PackageKey, TestPackages::PackageKey.left(8), TestPostgres::password()})
+            if (out->contains(secret) || err->contains(secret))
+                return -2;
+        return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -3;
+    };
+    const QString full = QFileInfo(m_full).fileName();
+    const QString incremental = QFileInfo(m_incremental).fileName();
+
+    QString out;
+    QString err;
+    QCOMPARE(run({QStringLiteral("load"), m_full, m_incremental, QStringLiteral("--into"), into,
+                  QStringLiteral("--sender"), QStringLiteral("县一")},
+                 &out, &err),
+             0);
+    QStringList lines = out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QCOMPARE(lines.size(), 3);
+    QCOMPARE(lines.at(0), full + QStringLiteral("：已导入，6 行，1 张照片，1 行无法拆分，存入 rejected_lines"));
+    QCOMPARE(lines.at(1), incremental + QStringLiteral("：已导入，4 行，1 张照片"));
+    QVERIFY(err.contains(QStringLiteral("xxcj-package: XX8.csv：导入 3 行")));
+    QVERIFY(err.contains(QStringLiteral("警告：XX21.csv 第 2 行存入 rejected_lines：")));
+
+    // Again, with a missing and a damaged one among them.
+    const QString damaged = m_dir.filePath(QStringLiteral("broken_") + full);
+    QFile::remove(damaged);
+    QVERIFY(QFile::copy(m_full, damaged));
+    QFile file(damaged);
+    QVERIFY(file.open(QIODevice::ReadWrite));
+    file.resize(file.size() - 16);
+    file.close();
+    QCOMPARE(run({QStringLiteral("load"), QStringLiteral("--into"), into, m_full, missing, damaged}, &out, &err), 1);
+    lines = out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QCOMPARE(lines.first(), full + QStringLiteral("：已导入过（SHA-256 相同），未作改动"));
+    QCOMPARE(lines.at(1), missing + QStringLiteral("：拒绝导入：找不到数据包"));
+    QVERIFY2(lines.at(2).startsWith(QStringLiteral("broken_") + full + QStringLiteral("：拒绝导入：")), qPrintable(out));
+    QCOMPARE(lines.last(), QStringLiteral("共 3 个数据包：导入 0 个，已导入过 1 个，拒绝或失败 2 个"));
+
+    // A target that cannot be reached: one line, status 2.
+    QString unreachable = kind == QLatin1String("sqlite") ? m_dir.filePath(QStringLiteral("none/x.sqlite"))
+                                                          : m_server.url();
+    unreachable.replace(QStringLiteral(":%1/").arg(m_server.port()), QStringLiteral(":1/"));
+    QCOMPARE(run({QStringLiteral("load"), m_full, QStringLiteral("--into"), unreachable}, &out, &err), 2);
+    QVERIFY(out.isEmpty());
+    QCOMPARE(err.count(QLatin1Char('\n')), 1);
+    QVERIFY(err.startsWith(QStringLiteral("xxcj-package: ")));
+    QCOMPARE(run({QStringLiteral("load"), m_full}, &out, &err), 2);
 }
 
 QTEST_MAIN(TestPackageLoad)

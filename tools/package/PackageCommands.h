@@ -17,8 +17,9 @@ struct CommandContext {
 // Exit statuses of the tool.
 enum CommandStatus {
     Done = 0,          // done, no problem found
-    ProblemsFound = 1, // the package is not sound (verify), or not every entry came out whole (unpack)
-    CannotRun = 2,     // usage, settings, a missing package, a folder in the way
+    ProblemsFound = 1, // the package is not sound (verify), not every entry came out whole (unpack),
+                       // or a package was refused or failed (load)
+    CannotRun = 2,     // usage, settings, a missing package, a folder in the way, a target that cannot be used
 };
 
 // verify PACKAGE.he: every file with its title, rows and rows per category, the photos with
@@ -26,3 +27,6 @@ enum CommandStatus {
 int verifyCommand(const CommandContext &context);
 // unpack PACKAGE.he FOLDER: the archive's contents into a new, owner-only FOLDER.
 int unpackCommand(const CommandContext &context);
+// load PACKAGE.he... --into TARGET [--sender NAME]: each package proven and loaded into the
+// receiving database (an SQLite file or a postgresql:// URL), one line per package.
+int loadCommand(const CommandContext &context);

@@ -2,6 +2,7 @@
 //
 //   xxcj-package verify PACKAGE.he [--settings deployment.ini]
 //   xxcj-package unpack PACKAGE.he FOLDER [--settings deployment.ini]
+//   xxcj-package load PACKAGE.he... --into TARGET [--settings deployment.ini] [--sender NAME]
 //
 // The package key comes from deployment.ini, beside the tool unless --settings names one.
 
@@ -16,7 +17,9 @@
 namespace {
 
 const char Usage[] = "用法：xxcj-package verify 数据包.he [--settings deployment.ini]\n"
-                     "      xxcj-package unpack 数据包.he 文件夹 [--settings deployment.ini]\n";
+                     "      xxcj-package unpack 数据包.he 文件夹 [--settings deployment.ini]\n"
+                     "      xxcj-package load 数据包.he... --into 数据库文件或postgresql://… [--settings deployment.ini] "
+                     "[--sender 报送单位]\n";
 
 } // namespace
 
@@ -47,6 +50,8 @@ int main(int argc, char *argv[])
         run = verifyCommand;
     else if (command == QLatin1String("unpack") && arguments.size() == 2)
         run = unpackCommand;
+    else if (command == QLatin1String("load") && !arguments.isEmpty())
+        run = loadCommand;
     if (!run) {
         err << Usage;
         return CannotRun;
@@ -58,7 +63,8 @@ int main(int argc, char *argv[])
         err << QStringLiteral("xxcj-package: 部署设置无法使用：") << error << Qt::endl;
         return CannotRun;
     }
-    if (!QFileInfo(arguments.first()).isFile()) {
+    // load names its packages among its options and answers for each one itself.
+    if (run != loadCommand && !QFileInfo(arguments.first()).isFile()) {
         err << QStringLiteral("xxcj-package: 找不到数据包 %1").arg(arguments.first()) << Qt::endl;
         return CannotRun;
     }

@@ -74,7 +74,7 @@ TestPackages::TestPackages(const QString &dir)
 
 TestPackages::~TestPackages() = default;
 
-bool TestPackages::exportPackage(const QString &mode, QString *path, QString *why)
+bool TestPackages::exportPackage(ExportKind kind, QString *path, QString *why)
 {
     if (!m_store) {
         *why = QStringLiteral("no sender store");
@@ -84,7 +84,7 @@ bool TestPackages::exportPackage(const QString &mode, QString *path, QString *wh
     ExportJob job(m_ctx, [] { return QStringLiteral("(3,7)"); });
     job.setSelectionStep([](const QString &, QString *) { return true; });
     QSignalSpy finished(&job, &ExportJob::finished);
-    job.run(mode);
+    job.run(kind);
     if ((finished.isEmpty() && !finished.wait(60000)) || !finished.first().first().toBool()) {
         *why = QStringLiteral("the export failed: %1").arg(m_prompt.texts().join(QLatin1Char(' ')));
         return false;
@@ -102,7 +102,7 @@ bool TestPackages::exportPackage(const QString &mode, QString *path, QString *wh
 
 bool TestPackages::writeFull(QString *path, QString *why)
 {
-    return exportPackage(QStringLiteral("1"), path, why);
+    return exportPackage(ExportKind::All, path, why);
 }
 
 bool TestPackages::writeIncremental(QString *path, QString *why)
@@ -116,5 +116,5 @@ bool TestPackages::writeIncremental(QString *path, QString *why)
                      {Id4, QStringLiteral("赵六"), QStringLiteral("男")});
     m_store->MarkChanged(QStringLiteral("RYXX"), 1);
     m_store->MarkChanged(QStringLiteral("RYXX"), 4);
-    return exportPackage(QStringLiteral("0"), path, why);
+    return exportPackage(ExportKind::Changed, path, why);
 }

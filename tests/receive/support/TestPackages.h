@@ -1,5 +1,6 @@
 #pragma once
 
+#include "export/ExportJob.h"
 #include "shell/AppContext.h"
 #include "store/Store.h"
 #include "tests/support/ScriptedPrompt.h"
@@ -30,7 +31,7 @@ public:
     QString deploymentIni() const { return m_ini; }
 
 private:
-    bool exportPackage(const QString &mode, QString *path, QString *why);
+    bool exportPackage(ExportKind kind, QString *path, QString *why);
 
     QString m_dir;
     QString m_ini;
