@@ -21,6 +21,8 @@
 
 #include <openssl/evp.h>
 #include <pthread.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 namespace {
 
@@ -385,6 +387,8 @@ LoadOutcome loadPackage(ReceivingTarget &target, const QString &hePath, const QB
     PackageReport report;
     std::thread proof([&] {
         pthread_setname_np(pthread_self(), "xxcj-proof");
+        // The proof's threads (they inherit this) yield to the writing and to a server on this machine.
+        setpriority(PRIO_PROCESS, pid_t(gettid()), 10);
         PackageProofOptions options;
         options.threads = threads;
         report = ProvePackage(hePath, key, options);

@@ -13,6 +13,8 @@
 #include <vector>
 
 #include <pthread.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 namespace {
 
@@ -119,6 +121,8 @@ std::unique_ptr<PrefetchedContents> PrefetchedContents::open(const QString &hePa
     for (auto &reader : *readers) {
         shared.workers.emplace_back([&shared, readers, raw = reader.get(), index] {
             pthread_setname_np(pthread_self(), "xxcj-read");
+            // Decrypting ahead yields to the writing, which is what the load waits for.
+            setpriority(PRIO_PROCESS, pid_t(gettid()), 5);
             shared.work(*raw, index);
         });
     }

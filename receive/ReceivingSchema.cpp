@@ -53,6 +53,9 @@ QStringList receivingSchemaStatements(SqlDialect dialect)
     sql << QStringLiteral("CREATE TABLE IF NOT EXISTS photos (package_id BIGINT NOT NULL, name TEXT NOT NULL, "
                           "idcard TEXT, betosys TEXT, size INTEGER NOT NULL, data ") +
                bytes + QStringLiteral(" NOT NULL, PRIMARY KEY (package_id, name))");
+    // JPEG bytes do not compress: trying costs the server more than storing them.
+    if (!lite)
+        sql << QStringLiteral("ALTER TABLE photos ALTER COLUMN data SET STORAGE EXTERNAL");
     sql << QStringLiteral("CREATE TABLE IF NOT EXISTS rejected_lines (package_id BIGINT NOT NULL, file_name TEXT NOT "
                           "NULL, line_no INTEGER NOT NULL, reason TEXT NOT NULL, line ") +
                bytes + QStringLiteral(" NOT NULL, PRIMARY KEY (package_id, file_name, line_no))");
