@@ -341,18 +341,7 @@ QStringList loadOrder(const QStringList &entryNames)
         if (entry.startsWith(QLatin1String("PIC/")) && !entry.endsWith(QLatin1Char('/')))
             photos << entry;
     }
-    // Photos are spread between the files: their decryption then overlaps the writing of
-    // rows instead of coming all at the end.
-    QStringList order;
-    qsizetype photo = 0;
-    for (qsizetype i = 0; i < files.size(); ++i) {
-        order << files.at(i);
-        const qsizetype until = photos.size() * (i + 1) / files.size();
-        for (; photo < until; ++photo)
-            order << photos.at(photo);
-    }
-    order << photos.mid(photo);
-    return order;
+    return files + photos;
 }
 
 LoadOutcome loadPackageContents(ReceivingTarget &target, const PackageInfo &info, PackageContents &contents,

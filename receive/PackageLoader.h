@@ -41,8 +41,8 @@ using CommitCheck = std::function<QStringList()>;
 // "office3_20260305143007.he"); empty when the name carries no valid stamp.
 QString packageStamp(const QString &fileName);
 
-// The entries a load reads, in its order: the CSV files in the order of the file set, with
-// the photos (in archive order) spread between them.
+// The entries a load reads, in its order: the CSV files in the order of the file set, then
+// the photos in archive order.
 QStringList loadOrder(const QStringList &entryNames);
 
 // Loads one package in one transaction: one table per CSV file, its persons, its photos, the

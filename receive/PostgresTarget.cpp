@@ -142,8 +142,27 @@ std::optional<QString> PostgresTarget::scalar(const QString &sql, const QVariant
         pointers[size_t(i)] = values[size_t(i)].constData();
         lengths[size_t(i)] = int(values[size_t(i)].size());
     }
-    PGresult *result = PQexecParams(m_conn, numbered(sql).constData(), int(params.size()), nullptr, pointers.data(),
-                                    lengths.data(), formats.data(), 0);
+    // Statements with values run once per row or photo: each is parsed and planned once.
+    PGresult *result = nullptr;
+    if (params.isEmpty()) {
+        result = PQexec(m_conn, sql.toUtf8().constData());
+    } else {
+        const QByteArray text = numbered(sql);
+        auto prepared = m_prepared.constFind(text);
+        if (prepared == m_prepared.cend()) {
+            const QByteArray name = "xxcj_" + QByteArray::number(m_prepared.size() + 1);
+            PGresult *made = PQprepare(m_conn, name.constData(), text.constData(), int(params.size()), nullptr);
+            const bool ok = PQresultStatus(made) == PGRES_COMMAND_OK;
+            if (!ok)
+                fail(made ? QStringLiteral("PostgreSQL：%1").arg(oneLine(PQresultErrorMessage(made))) : connectionError());
+            PQclear(made);
+            if (!ok)
+                return std::nullopt;
+            prepared = m_prepared.insert(text, name);
+        }
+        result = PQexecPrepared(m_conn, prepared->constData(), int(params.size()), pointers.data(), lengths.data(),
+                                formats.data(), 0);
+    }
     const ExecStatusType status = PQresultStatus(result);
     std::optional<QString> value;
     if (status == PGRES_COMMAND_OK) {

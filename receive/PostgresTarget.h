@@ -3,6 +3,7 @@
 #include "receive/ReceivingTarget.h"
 
 #include <QByteArray>
+#include <QHash>
 
 #include <memory>
 
@@ -32,6 +33,7 @@ private:
     QString connectionError() const;
 
     pg_conn *m_conn = nullptr;
+    QHash<QByteArray, QByteArray> m_prepared; // statement text -> prepared statement name
     QByteArray m_copy;
     bool m_copying = false;
 };
