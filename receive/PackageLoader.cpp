@@ -65,7 +65,7 @@ public:
     LoadOutcome run();
 
 private:
-    bool loadTable(const ReceivingTable &table, const QString &entry);
+    bool loadTable(const ReceivingTable &table, TableParser &parser);
     bool loadPersons();
     bool loadPhoto(const QString &entry);
     bool recordRejected();
@@ -84,7 +84,7 @@ private:
     const CommitCheck &m_check;
     LoadOutcome m_outcome;
     QByteArray m_packageId;
-    QSet<QByteArray> m_persons; // identity number + '\x1f' + category code
+    PersonKeys m_persons;
     QList<Rejected> m_rejected;
     QList<FileCount> m_counts;
     QString m_refusal;
@@ -133,11 +133,24 @@ LoadOutcome Load::run()
             return failed(m_refusal, LoadOutcome::Status::Refused);
         return failed(m_target.lastError());
     };
-    for (const QString &entry : order) {
-        const bool loaded = entry.startsWith(QLatin1String("DATA/"))
-                                ? loadTable(*receivingTable(entry.mid(5)), entry)
-                                : loadPhoto(entry);
-        if (!loaded)
+    // Each file is split on a thread of its own while this one writes the rows split before,
+    // and the next file's splitting starts while this one's rows go in.
+    auto parserFor = [&](qsizetype at) -> std::unique_ptr<TableParser> {
+        if (at >= order.size() || !order.at(at).startsWith(QLatin1String("DATA/")))
+            return nullptr;
+        return std::make_unique<TableParser>(m_contents, order.at(at), *receivingTable(order.at(at).mid(5)),
+                                             &m_persons);
+    };
+    qsizetype at = 0;
+    std::unique_ptr<TableParser> current = parserFor(0);
+    for (; current; ++at) {
+        std::unique_ptr<TableParser> ahead = parserFor(at + 1);
+        if (!loadTable(*receivingTable(order.at(at).mid(5)), *current))
+            return stopped();
+        current = std::move(ahead);
+    }
+    for (; at < order.size(); ++at) {
+        if (!loadPhoto(order.at(at)))
             return stopped();
     }
     if (!loadPersons() || !recordRejected())
@@ -161,7 +174,7 @@ LoadOutcome Load::run()
     return m_outcome;
 }
 
-bool Load::loadTable(const ReceivingTable &table, const QString &entry)
+bool Load::loadTable(const ReceivingTable &table, TableParser &parser)
 {
     QStringList columns{QStringLiteral("package_id")};
     columns << table.columns;
@@ -173,8 +186,6 @@ bool Load::loadTable(const ReceivingTable &table, const QString &entry)
     QList<CsvField> fields(width + 1);
     fields[0] = CsvField{m_packageId, false};
 
-    // Splitting runs on its own thread while this one writes the rows split before.
-    TableParser parser(m_contents, entry, table, &m_persons);
     RowBatch batch;
     while (parser.next(&batch)) {
         for (qint64 row = 0; row < batch.rows; ++row) {
@@ -216,7 +227,7 @@ bool Load::loadPersons()
         return false;
     QList<CsvField> fields(3);
     fields[0] = CsvField{m_packageId, false};
-    for (const QByteArray &person : std::as_const(m_persons)) {
+    for (const QByteArray &person : std::as_const(m_persons.keys)) {
         const qsizetype cut = person.indexOf('\x1f');
         fields[1] = CsvField{QByteArrayView(person).first(cut), false};
         fields[2] = CsvField{QByteArrayView(person).sliced(cut + 1), false};

@@ -43,7 +43,9 @@ struct PrefetchedContents::Shared {
     std::condition_variable changed;
     std::atomic<int> next{0};
     bool stop = false;
-    int taken = 0;        // entries the loader has asked for
+    int taken = 0;        // one past the furthest entry the loader has asked for
+    std::vector<char> asked;
+    QHash<QString, int> position; // entry name -> index in order
     qsizetype ahead = 0;  // bytes read ahead in all pending entries
     std::vector<std::thread> workers;
 
@@ -66,7 +68,7 @@ struct PrefetchedContents::Shared {
                         std::unique_lock<std::mutex> lock(mutex);
                         changed.wait(lock, [&] {
                             return stop || slot.abandoned ||
-                                   (slot.bytes < kSlotBytes && (at <= taken || ahead < kAheadBytes));
+                                   (slot.bytes < kSlotBytes && (at < taken || ahead < kAheadBytes));
                         });
                         if (stop || slot.abandoned)
                             return false;
@@ -109,6 +111,9 @@ std::unique_ptr<PrefetchedContents> PrefetchedContents::open(const QString &hePa
     }
     shared.order = plan(shared.names);
     shared.pending.resize(size_t(shared.order.size()));
+    shared.asked.resize(size_t(shared.order.size()), 0);
+    for (int i = 0; i < shared.order.size(); ++i)
+        shared.position.insert(shared.order.at(i), i);
     const int count = std::max(1, std::min<int>(threads, int(shared.order.size())));
     auto readers = std::make_shared<std::vector<std::unique_ptr<PackageReader>>>();
     readers->push_back(std::move(first));
@@ -150,14 +155,17 @@ QStringList PrefetchedContents::entryNames() const
 bool PrefetchedContents::read(const QString &entry, const Sink &sink, QString *error)
 {
     Shared &shared = *m_shared;
-    if (shared.taken >= shared.order.size() || shared.order.at(shared.taken) != entry) {
-        *error = entry + QStringLiteral("：读取顺序有误");
-        return false;
-    }
     Slot *current = nullptr;
     {
         const std::lock_guard<std::mutex> lock(shared.mutex);
-        current = &shared.pending[size_t(shared.taken++)];
+        const int at = shared.position.value(entry, -1);
+        if (at < 0 || shared.asked[size_t(at)]) {
+            *error = entry + QStringLiteral("：不在读取计划中或已读过");
+            return false;
+        }
+        shared.asked[size_t(at)] = 1;
+        shared.taken = std::max(shared.taken, at + 1);
+        current = &shared.pending[size_t(at)];
     }
     shared.changed.notify_all();
     Slot &slot = *current;

@@ -23,7 +23,7 @@ public:
     ~PrefetchedContents() override;
 
     QStringList entryNames() const override;
-    // Entries must be read in the order given to open(), each once.
+    // Each entry of the plan once, from any thread; they come fastest in the plan's order.
     bool read(const QString &entry, const Sink &sink, QString *error) override;
 
     struct Shared;

@@ -33,14 +33,15 @@ struct TableParser::Shared {
     // Touched by the parsing thread only until finished.
     QString problem;
     QList<RejectedLine> rejected;
-    QSet<QByteArray> &persons;
+    QSet<QByteArray> persons;
+    PersonKeys &allPersons;
     std::thread thread;
 
-    Shared(PackageContents &c, const QString &e, const ReceivingTable &t, QSet<QByteArray> &p)
+    Shared(PackageContents &c, const QString &e, const ReceivingTable &t, PersonKeys &p)
         : contents(c)
         , entry(e)
         , table(t)
-        , persons(p)
+        , allPersons(p)
     {
     }
 
@@ -110,6 +111,10 @@ struct TableParser::Shared {
         const bool read =
             contents.read(entry, [&](QByteArrayView chunk) { return reader.feed(chunk); }, &readError) &&
             reader.finish() && flush(text, starts);
+        if (read) {
+            const std::lock_guard<std::mutex> lock(allPersons.mutex);
+            allPersons.keys.unite(persons);
+        }
         const std::lock_guard<std::mutex> lock(mutex);
         if (headerWrong)
             problem = QStringLiteral("%1：表头与文件集不符").arg(table.fileName);
@@ -125,7 +130,7 @@ struct TableParser::Shared {
 };
 
 TableParser::TableParser(PackageContents &contents, const QString &entry, const ReceivingTable &table,
-                         QSet<QByteArray> *persons)
+                         PersonKeys *persons)
     : m_shared(std::make_unique<Shared>(contents, entry, table, *persons))
 {
     Shared *shared = m_shared.get();

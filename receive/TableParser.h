@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <memory>
+#include <mutex>
 
 class PackageContents;
 struct ReceivingTable;
@@ -27,13 +28,18 @@ struct RejectedLine {
     QByteArray line;
 };
 
+// The persons (identity number + '\x1f' + category code) of the rows of a package, filled by
+// the parsers of its files.
+struct PersonKeys {
+    std::mutex mutex;
+    QSet<QByteArray> keys;
+};
+
 class TableParser {
 public:
-    // Starts reading entry of contents at once. Until next() has returned false, contents is
-    // read and persons (identity number + '\x1f' + category code of every row) is filled by
-    // this parser alone.
-    TableParser(PackageContents &contents, const QString &entry, const ReceivingTable &table,
-                QSet<QByteArray> *persons);
+    // Starts reading entry of contents at once, on a thread of its own; adds the persons of its
+    // rows to persons once the file has been read.
+    TableParser(PackageContents &contents, const QString &entry, const ReceivingTable &table, PersonKeys *persons);
     ~TableParser();
     TableParser(const TableParser &) = delete;
     TableParser &operator=(const TableParser &) = delete;
