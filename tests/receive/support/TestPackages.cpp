@@ -82,7 +82,7 @@ bool TestPackages::exportPackage(ExportKind kind, QString *path, QString *why)
     }
     const QStringList before = QDir(m_ctx.ExportDir).entryList({QStringLiteral("*.he")});
     ExportJob job(m_ctx, [] { return QStringLiteral("(3,7)"); });
-    job.setSelectionStep([](const QString &, QString *) { return true; });
+    job.setSelectionStep([](const QString &, QList<qint64> *, QString *) { return true; });
     QSignalSpy finished(&job, &ExportJob::finished);
     job.run(kind);
     if ((finished.isEmpty() && !finished.wait(60000)) || !finished.first().first().toBool()) {
