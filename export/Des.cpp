@@ -1,7 +1,6 @@
 #include "export/Des.h"
 
 #include "export/package/DesCipher.h"
-#include "shell/Prompt.h"
 #include "store/FileHelpers.h"
 
 #include <QFile>
@@ -139,15 +138,4 @@ bool WriteTextFile(const QString &path, const QByteArray &bytes)
 bool EncryptArchive(const QByteArray &key, const QString &archivePath, const QString &packagePath)
 {
     return encryptFile(key, archivePath, packagePath);
-}
-
-bool EncryptPackage(Prompt &prompt, const QByteArray &key, const QString &archivePath, const QString &packagePath,
-                    const QString &packageFolder)
-{
-    const bool ok = EncryptArchive(key, archivePath, packagePath);
-    if (!ok)
-        prompt.hint(QStringLiteral("数据加密过程出现错误，请重新操作！"));
-    DeleteFolderTree(packageFolder);
-    QFile::remove(archivePath);
-    return ok;
 }

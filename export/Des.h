@@ -3,8 +3,6 @@
 #include <QByteArray>
 #include <QString>
 
-class Prompt;
-
 // DES-ECB under the first 8 bytes of key (zero-extended when shorter); data zero-padded to a
 // multiple of 8; raw ciphertext, no IV, no header. Empty data gives empty output.
 // Large inputs are split over several threads (ECB blocks are independent).
@@ -17,10 +15,3 @@ bool WriteTextFile(const QString &path, const QByteArray &bytes);
 // Encrypts the archive into the package under key, streaming; the package appears complete or
 // not at all. Neither shows anything nor removes anything: safe on any thread.
 bool EncryptArchive(const QByteArray &key, const QString &archivePath, const QString &packagePath);
-
-// Encrypts the archive into the package under key (the bytes of PackageKey), streaming in
-// chunks so memory stays flat; the package appears complete or not at all. On failure shows
-// "数据加密过程出现错误，请重新操作！" in the "提示" box. In every case removes packageFolder
-// and the archive afterwards.
-bool EncryptPackage(Prompt &prompt, const QByteArray &key, const QString &archivePath, const QString &packagePath,
-                    const QString &packageFolder);

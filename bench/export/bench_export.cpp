@@ -13,7 +13,7 @@
 #include "export/FileSet.h"
 #include "export/PhotoExport.h"
 #include "export/package/PackageProof.h"
-#include "shell/Prompt.h"
+#include "store/FileHelpers.h"
 #include "store/Store.h"
 
 #include <QCoreApplication>
@@ -31,19 +31,6 @@
 #include <sys/resource.h>
 
 namespace {
-
-class ConsolePrompt final : public Prompt {
-public:
-    void message(const QString &text) override { std::fprintf(stderr, "message: %s\n", qPrintable(text)); }
-    bool hint(const QString &text, bool) override
-    {
-        std::fprintf(stderr, "hint: %s\n", qPrintable(text));
-        return true;
-    }
-    QString openFile(const QString &, const QString &, const QString &) override { return {}; }
-    QString saveFile(const QString &, const QString &, const QString &) override { return {}; }
-    QString chooseFolder(const QString &, const QString &) override { return {}; }
-};
 
 double seconds(const QElapsedTimer &timer)
 {
@@ -227,10 +214,12 @@ int main(int argc, char **argv)
                                     QString::fromLatin1(packageKey.left(8).toHex()), QStringLiteral("-in"), archive,
                                     QStringLiteral("-out"), opensslOut, QStringLiteral("-provider"),
                                     QStringLiteral("legacy"), QStringLiteral("-provider"), QStringLiteral("default")});
-    ConsolePrompt prompt;
     timer.restart();
-    const bool encrypted = EncryptPackage(prompt, packageKey, archive, package + QStringLiteral(".he"), package);
+    const bool encrypted = EncryptArchive(packageKey, archive, package + QStringLiteral(".he"));
     const double oursDes = seconds(timer);
+    // As the export does after the encryption: only the package stays.
+    QFile::remove(archive);
+    DeleteFolderTree(package);
     QFile ours(package + QStringLiteral(".he"));
     QFile theirs(opensslOut);
     bool same = false;

@@ -1,7 +1,5 @@
 #include "export/Des.h"
 
-#include "tests/support/ScriptedPrompt.h"
-
 #include <QDir>
 #include <QFile>
 #include <QRandomGenerator>
@@ -12,7 +10,6 @@
 
 namespace {
 
-const QString kFailure = QStringLiteral("数据加密过程出现错误，请重新操作！");
 
 // The receiving side's view: plain single-DES decryption, block by block.
 QByteArray decrypt(const QByteArray &key, const QByteArray &cipher)
@@ -65,8 +62,8 @@ private slots:
     void keyHandling();
     void largeInputMatchesBlockwise();
     void writeTextFile();
-    void encryptPackage_data();
-    void encryptPackage();
+    void encryptArchive_data();
+    void encryptArchive();
 };
 
 void TestDes::knownAnswers_data()
@@ -165,7 +162,7 @@ void TestDes::writeTextFile()
     QVERIFY(!WriteTextFile(dir.filePath(QStringLiteral("missing/p.he")), bytes));
 }
 
-void TestDes::encryptPackage_data()
+void TestDes::encryptArchive_data()
 {
     QTest::addColumn<qsizetype>("archiveSize"); // -1: no archive
     QTest::addColumn<bool>("packageWritable");
@@ -177,7 +174,7 @@ void TestDes::encryptPackage_data()
     QTest::newRow("package not writable") << qsizetype(13) << false << false;
 }
 
-void TestDes::encryptPackage()
+void TestDes::encryptArchive()
 {
     QFETCH(qsizetype, archiveSize);
     QFETCH(bool, packageWritable);
@@ -194,23 +191,20 @@ void TestDes::encryptPackage()
         packageWritable ? pending + QStringLiteral(".he") : dir.filePath(QStringLiteral("gone/20260305143007.he"));
     const QByteArray key("abcdefgh_ijklmn.opq_rs");
 
-    ScriptedPrompt prompt;
-    QCOMPARE(EncryptPackage(prompt, key, archive, package, pending), ok);
-    // Whatever happened, only the package may remain.
-    QVERIFY(!QFile::exists(archive));
-    QVERIFY(!QFile::exists(pending));
+    QCOMPARE(EncryptArchive(key, archive, package), ok);
+    // The archive and its folder are the caller's; the package is complete or absent, and no
+    // temporary file is left beside it.
+    QCOMPARE(QFile::exists(archive), archiveSize >= 0);
+    QVERIFY(QFile::exists(pending));
+    const QStringList archiveOnly = archiveSize >= 0 ? QStringList{QStringLiteral("20260305143007.zip")} : QStringList();
     if (ok) {
-        QVERIFY(prompt.shown.isEmpty());
         const QByteArray cipher = readBytes(package);
         QCOMPARE(cipher.size(), (bytes.size() + 7) / 8 * 8);
         QCOMPARE(cipher, DesEncryptText(key.left(8), bytes));
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
-                 QStringList{QStringLiteral("20260305143007.he")});
+                 QStringList{QStringLiteral("20260305143007.he")} + archiveOnly);
     } else {
-        QCOMPARE(prompt.shown.size(), 1);
-        QCOMPARE(prompt.shown.at(0).kind, QStringLiteral("hint"));
-        QCOMPARE(prompt.shown.at(0).text, kFailure);
-        QVERIFY(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).isEmpty());
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), archiveOnly);
     }
 }
 
