@@ -5,7 +5,6 @@
 #include <QVariant>
 #include <QVariantList>
 
-#include <functional>
 #include <memory>
 #include <optional>
 
