@@ -3,10 +3,15 @@
 #include "export/package/DesCipher.h"
 
 #include <QFile>
+#include <QThreadPool>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
+#include <deque>
+#include <future>
 
+#include <unistd.h>
 #include <zip.h>
 
 namespace {
@@ -17,6 +22,12 @@ constexpr qint64 kMaxComment = 0xFFFF;
 // Random reads (directory, local headers) decrypt a little; reading on grows the window.
 constexpr qint64 kMinWindow = 512;
 constexpr qint64 kMaxWindow = 1 << 20;
+// A large entry is decrypted ahead of libzip in chunks on several cores: decryption costs
+// more than inflating, and one big entry would otherwise keep one core busy long after the
+// others are done. Chunks ahead per reader bound the memory.
+constexpr qint64 kAheadChunk = 1 << 20;
+constexpr int kChunksAhead = 6;
+constexpr qint64 kAheadFrom = 2 * kAheadChunk;
 
 qint64 roundUp(qint64 bytes)
 {
@@ -26,6 +37,35 @@ qint64 roundUp(qint64 bytes)
 quint16 le16(const char *p)
 {
     return quint16(uchar(p[0]) | (uchar(p[1]) << 8));
+}
+
+// Reads [start, start + size) with pread, so threads may share one open file.
+bool readFullAt(int fd, qint64 start, qint64 size, char *into)
+{
+    qint64 got = 0;
+    while (got < size) {
+        const ssize_t n = ::pread(fd, into + got, size_t(size - got), off_t(start + got));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        got += n;
+    }
+    return true;
+}
+
+// Shared by every reader of the process: the decryption ahead never takes more threads
+// than there are cores, however many entries are read at once.
+QThreadPool &decryptionPool()
+{
+    static QThreadPool pool;
+    static const bool sized = [] {
+        pool.setMaxThreadCount(std::max(1, QThread::idealThreadCount()));
+        pool.setObjectName(QStringLiteral("PackageDecryption"));
+        return true;
+    }();
+    Q_UNUSED(sized);
+    return pool;
 }
 
 QString zipProblem(const zip_error_t *error)
@@ -62,6 +102,12 @@ struct PackageReader::Source {
     // the window decrypts nothing beyond (the next entry may be another thread's).
     qint64 span = 0;
     qint64 spanEnd = -1;
+    struct Chunk {
+        qint64 start = 0;
+        qint64 size = 0;
+        std::future<QByteArray> plain; // empty when the chunk could not be read
+    };
+    std::deque<Chunk> ahead;
     zip_error_t error;
 
     Source(const QString &path, const QByteArray &key)
@@ -70,22 +116,80 @@ struct PackageReader::Source {
     {
         zip_error_init(&error);
     }
-    ~Source() { zip_error_fini(&error); }
+    ~Source()
+    {
+        dropAhead();
+        zip_error_fini(&error);
+    }
 
     // Decrypts [start, start + size) of the package, start and size multiples of 8.
     bool decryptAt(qint64 start, qint64 size, char *into)
     {
-        if (!file.seek(start))
+        if (!readFullAt(file.handle(), start, size, into))
             return false;
-        qint64 got = 0;
-        while (got < size) {
-            const qint64 n = file.read(into + got, size - got);
-            if (n <= 0)
-                return false;
-            got += n;
-        }
         cipher.decrypt(into, into, size);
         return true;
+    }
+
+    // The tasks read through this file: none may outlive it.
+    void dropAhead()
+    {
+        for (Chunk &chunk : ahead)
+            chunk.plain.wait();
+        ahead.clear();
+    }
+
+    void queueChunk(qint64 start, qint64 size)
+    {
+        auto promise = std::make_shared<std::promise<QByteArray>>();
+        ahead.push_back({start, size, promise->get_future()});
+        decryptionPool().start([promise, fd = file.handle(), decrypter = cipher, start, size] {
+            QByteArray plain(size, Qt::Uninitialized);
+            if (readFullAt(fd, start, size, plain.data()))
+                decrypter.decrypt(plain.data(), plain.data(), size);
+            else
+                plain.clear();
+            promise->set_value(std::move(plain));
+        });
+    }
+
+    // Keeps kChunksAhead chunks under way up to the end of the entry being read.
+    void fillAhead(qint64 from)
+    {
+        qint64 next = ahead.empty() ? from : ahead.back().start + ahead.back().size;
+        const qint64 end = std::min(packageSize, roundUp(spanEnd));
+        while (int(ahead.size()) < kChunksAhead && next < end) {
+            const qint64 size = std::min(kAheadChunk, end - next);
+            queueChunk(next, size);
+            next += size;
+        }
+    }
+
+    enum class Ahead { NotUsed, Ready, Failed };
+
+    // Makes the window the chunk holding position from the decryption ahead. NotUsed when
+    // the rest of the entry is small or it is not read onward: the caller decrypts in place.
+    Ahead windowFromAhead()
+    {
+        const bool queued =
+            !ahead.empty() && position >= ahead.front().start && position < ahead.front().start + ahead.front().size;
+        if (!queued) {
+            dropAhead();
+            if (spanEnd < 0 || spanEnd - position < kAheadFrom)
+                return Ahead::NotUsed;
+            fillAhead(position / kBlock * kBlock);
+        }
+        Chunk chunk = std::move(ahead.front());
+        ahead.pop_front();
+        fillAhead(0);
+        window = chunk.plain.get();
+        if (window.size() != chunk.size) {
+            windowStart = -1;
+            return Ahead::Failed;
+        }
+        windowStart = chunk.start;
+        windowLength = chunk.size;
+        return Ahead::Ready;
     }
 
     qint64 readAt(char *into, qint64 wanted)
@@ -100,6 +204,13 @@ struct PackageReader::Source {
                 const qint64 needed = roundUp(position - start + wanted - done);
                 if (span > 0 && spanEnd < 0)
                     spanEnd = position + span;
+                const Ahead fromAhead = windowFromAhead();
+                if (fromAhead == Ahead::Ready)
+                    continue;
+                if (fromAhead == Ahead::Failed) {
+                    zip_error_set(&error, ZIP_ER_READ, EIO);
+                    return -1;
+                }
                 qint64 size = std::max(nextWindow, needed);
                 if (spanEnd >= 0)
                     size = std::min(size, std::max(needed, roundUp(spanEnd - start)));
@@ -279,6 +390,7 @@ bool PackageReader::read(int index, const std::function<bool(QByteArrayView)> &s
         Source &source;
         ~SpanReset()
         {
+            source.dropAhead();
             source.span = 0;
             source.spanEnd = -1;
         }

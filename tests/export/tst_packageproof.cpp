@@ -3,6 +3,7 @@
 
 #include "tests/export/PackageFixture.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -42,6 +43,7 @@ private slots:
     void proof_data();
     void proof();
     void reportsContents();
+    void readsEntriesOfABigPackageOnManyThreads_data();
     void readsEntriesOfABigPackageOnManyThreads();
 
 private:
@@ -241,14 +243,35 @@ void TestPackageProof::reportsContents()
     QCOMPARE(report.photos.first().size, 2000);
 }
 
-// Enough entries and bytes that every thread reads several; the result is that of one thread.
+// Enough entries and bytes that every thread reads several, and a file big enough to be
+// decrypted ahead in chunks; the result is that of one thread.
+void TestPackageProof::readsEntriesOfABigPackageOnManyThreads_data()
+{
+    QTest::addColumn<QStringList>("zipArguments");
+    QTest::addColumn<QByteArray>("damage"); // where a byte of the plain archive is flipped
+    QTest::addColumn<QString>("problem");
+
+    QTest::newRow("deflated, intact") << QStringList() << QByteArray() << QString();
+    QTest::newRow("stored, a photo's name damaged") << QStringList{QStringLiteral("-mx0")} << QByteArray("PIC/3_150.jpg")
+                                             << QStringLiteral("ZIP 结构有误：大小或结构与目录不一致");
+    QTest::newRow("stored, deep inside a big file") << QStringList{QStringLiteral("-mx0")}
+                                                    << QByteArray("\"170000\",")
+                                                    << QStringLiteral("DATA/XX1.csv：CRC-32 校验不符");
+}
+
 void TestPackageProof::readsEntriesOfABigPackageOnManyThreads()
 {
+    QFETCH(QStringList, zipArguments);
+    QFETCH(QByteArray, damage);
+    QFETCH(QString, problem);
+
     QMap<QString, QByteArray> contents = sampleContents();
     PackageManifest expected;
     QList<QByteArray> lines;
+    // Digests compress poorly, so even deflated the file spans many chunks.
     for (int i = 0; i < 200000; ++i)
-        lines << "\"" + QByteArray::number(i) + "\",\"内容" + QByteArray::number(i * 31) + "\",3";
+        lines << "\"" + QByteArray::number(i) + "\",\"" +
+                     QCryptographicHash::hash(QByteArray::number(i), QCryptographicHash::Md5).toHex() + "\",3";
     contents.insert(QStringLiteral("DATA/XX1.csv"), csv(QStringLiteral("XX1.csv"), lines));
     expected.csvRows.insert(QStringLiteral("XX1.csv"), lines.size());
     expected.csvRows.insert(QStringLiteral("XX8.csv"), 3);
@@ -259,24 +282,25 @@ void TestPackageProof::readsEntriesOfABigPackageOnManyThreads()
         expected.photos << name;
     }
     expected.photos << Photo;
-    const QString he = build(m_dir.filePath(QStringLiteral("big")), contents);
+    const QString he = build(m_dir.filePath(QStringLiteral("big")), contents, zipArguments);
     QVERIFY(!he.isEmpty());
+    if (!damage.isEmpty())
+        QVERIFY(damageArchive(he, damage));
 
     for (int threads : {1, 4}) {
         PackageProofOptions options;
         options.expected = &expected;
         options.threads = threads;
         const PackageReport report = ProvePackage(he, Key, options);
-        QVERIFY2(report.ok(), qPrintable(report.problems.join(QLatin1Char('\n'))));
-        QCOMPARE(report.photos.size(), 301);
-        QCOMPARE(report.files.first().rows, 200000);
+        if (problem.isEmpty()) {
+            QVERIFY2(report.ok(), qPrintable(report.problems.join(QLatin1Char('\n'))));
+            QCOMPARE(report.photos.size(), 301);
+            QCOMPARE(report.files.first().rows, 200000);
+        } else {
+            QCOMPARE(report.problems, QStringList{problem});
+        }
     }
-    // A damaged block deep inside is found whichever thread reads it.
-    QVERIFY(damageArchive(he, "PIC/3_150.jpg"));
-    PackageProofOptions options;
-    options.expected = &expected;
-    options.threads = 4;
-    QVERIFY(!ProvePackage(he, Key, options).ok());
+    QFile::remove(he);
 }
 
 QTEST_GUILESS_MAIN(TestPackageProof)
