@@ -1,6 +1,7 @@
 #include "export/Des.h"
 
 #include "export/package/DesCipher.h"
+#include "export/package/FileReads.h"
 #include "store/FileHelpers.h"
 
 #include <QFile>
@@ -8,9 +9,11 @@
 #include <QTemporaryFile>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -21,8 +24,9 @@ namespace {
 constexpr qsizetype kBlock = 8;
 // Below this a second thread costs more than it saves.
 constexpr qsizetype kMinSlice = qsizetype(256) << 10;
-// Archive bytes read and encrypted per round: memory stays flat whatever the package size.
-constexpr qsizetype kChunk = qsizetype(16) << 20;
+// Archive bytes one worker reads and encrypts at a time: memory stays flat whatever the
+// package size.
+constexpr qsizetype kChunk = qsizetype(1) << 20;
 
 // Encrypts whole blocks of in into out (same length), spread over the machine's cores.
 void encryptParallel(const DesCipher &cipher, const char *in, char *out, qsizetype length)
@@ -46,66 +50,111 @@ void encryptParallel(const DesCipher &cipher, const char *in, char *out, qsizety
         worker.join();
 }
 
-// Reads up to max bytes, retrying short reads; -1 on a read error.
-qsizetype readFull(QFile &file, char *into, qsizetype max)
+// Writes exactly length bytes at offset with pwrite, so workers may share one descriptor.
+bool writeFullAt(int fd, qint64 at, const char *data, qsizetype length)
 {
-    qsizetype got = 0;
-    while (got < max) {
-        const qint64 n = file.read(into + got, max - got);
-        if (n < 0)
-            return -1;
-        if (n == 0)
-            break;
-        got += n;
+    qsizetype done = 0;
+    while (done < length) {
+        const ssize_t n = ::pwrite(fd, data + done, size_t(length - done), off_t(at + done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        done += n;
     }
-    return got;
+    return true;
 }
 
-bool writeChunk(QFileDevice &out, const char *data, qsizetype length)
-{
-    return out.write(data, length) == length && out.flush();
-}
+// One piece of the package: read from the archive, encrypted, written in place and, when
+// asked, read back and decrypted, which must give the archive's bytes again. ECB blocks are
+// independent, so pieces go in any order on any thread.
+class PieceSealer {
+public:
+    PieceSealer(const DesCipher &cipher, int archive, int package, qint64 archiveSize, ReadBack readBack)
+        : m_cipher(cipher)
+        , m_archive(archive)
+        , m_package(package)
+        , m_archiveSize(archiveSize)
+        , m_readBack(readBack)
+        , m_plain(kChunk, Qt::Uninitialized)
+        , m_sealed(kChunk, Qt::Uninitialized)
+    {
+    }
 
-// Streams the archive through DES into a temporary file beside the package, then renames it.
-// While one chunk is encrypted the previous one is written and the next one read.
-bool encryptFile(const QByteArray &key, const QString &archivePath, const QString &packagePath)
+    // False when the piece could not be put in place; *problem says why when it was written
+    // but read back wrong.
+    bool seal(qint64 at, QString *problem)
+    {
+        const qsizetype length = qsizetype(std::min<qint64>(kChunk, m_archiveSize - at));
+        const qsizetype padded = (length + kBlock - 1) / kBlock * kBlock;
+        if (!readFullAt(m_archive, at, length, m_plain.data()))
+            return false;
+        std::memset(m_plain.data() + length, 0, size_t(padded - length));
+        m_cipher.encrypt(m_plain.constData(), m_sealed.data(), padded);
+        if (!writeFullAt(m_package, at, m_sealed.constData(), padded))
+            return false;
+        if (m_readBack == ReadBack::Skip)
+            return true;
+        if (!readFullAt(m_package, at, padded, m_sealed.data())) {
+            *problem = QStringLiteral("数据包读回失败（第 %1 字节起）").arg(at);
+            return false;
+        }
+        m_cipher.decrypt(m_sealed.constData(), m_sealed.data(), padded);
+        if (std::memcmp(m_sealed.constData(), m_plain.constData(), size_t(padded)) != 0) {
+            *problem = QStringLiteral("数据包读回解密后与压缩文件不符（第 %1 字节起）").arg(at);
+            return false;
+        }
+        return true;
+    }
+
+private:
+    const DesCipher &m_cipher;
+    int m_archive;
+    int m_package;
+    qint64 m_archiveSize;
+    ReadBack m_readBack;
+    QByteArray m_plain;
+    QByteArray m_sealed;
+};
+
+// Encrypts the archive into a temporary file beside the package on every core, piece by
+// piece, then syncs and renames it.
+bool encryptFile(const QByteArray &key, const QString &archivePath, const QString &packagePath, ReadBack readBack,
+                 QString *problem)
 {
     QFile archive(archivePath);
     if (!archive.open(QIODevice::ReadOnly))
         return false;
+    const qint64 archiveSize = archive.size();
     const QFileInfo target(packagePath);
     QTemporaryFile out(target.absolutePath() + QStringLiteral("/.") + target.fileName() + QStringLiteral(".XXXXXX"));
     if (!out.open())
         return false;
 
     const DesCipher cipher(key);
-    QByteArray plain[2] = {QByteArray(kChunk, Qt::Uninitialized), QByteArray(kChunk, Qt::Uninitialized)};
-    QByteArray sealed[2] = {QByteArray(kChunk, Qt::Uninitialized), QByteArray(kChunk, Qt::Uninitialized)};
-    qsizetype got = readFull(archive, plain[0].data(), kChunk);
-    if (got < 0)
-        return false;
-    int current = 0;
-    qsizetype waiting = 0; // ciphertext bytes in sealed[1 - current] not yet written
-    while (got > 0) {
-        const qsizetype padded = (got + kBlock - 1) / kBlock * kBlock;
-        std::memset(plain[current].data() + got, 0, size_t(padded - got));
-        const bool more = got == kChunk;
-        std::thread encryptor(encryptParallel, std::cref(cipher), plain[current].constData(), sealed[current].data(),
-                              padded);
-        bool io = waiting == 0 || writeChunk(out, sealed[1 - current].constData(), waiting);
-        qsizetype next = 0;
-        if (io && more) {
-            next = readFull(archive, plain[1 - current].data(), kChunk);
-            io = next >= 0;
+    const qint64 pieces = (archiveSize + kChunk - 1) / kChunk;
+    const int workers = int(std::clamp<qint64>(std::thread::hardware_concurrency(), 1, std::max<qint64>(pieces, 1)));
+    std::atomic<qint64> next{0};
+    std::atomic<bool> failed{false};
+    std::mutex problemLock;
+    const auto work = [&] {
+        PieceSealer sealer(cipher, archive.handle(), out.handle(), archiveSize, readBack);
+        for (qint64 piece = next++; piece < pieces && !failed; piece = next++) {
+            QString pieceProblem;
+            if (!sealer.seal(piece * kChunk, &pieceProblem)) {
+                const std::lock_guard<std::mutex> lock(problemLock);
+                if (!failed.exchange(true))
+                    *problem = pieceProblem;
+            }
         }
-        encryptor.join();
-        if (!io)
-            return false;
-        waiting = padded;
-        got = next;
-        current = 1 - current;
-    }
-    if (waiting > 0 && !writeChunk(out, sealed[1 - current].constData(), waiting))
+    };
+    std::vector<std::thread> threads;
+    for (int i = 1; i < workers; ++i)
+        threads.emplace_back(work);
+    work();
+    for (std::thread &thread : threads)
+        thread.join();
+    if (failed)
         return false;
     if (::fsync(out.handle()) != 0)
         return false;
@@ -135,7 +184,9 @@ bool WriteTextFile(const QString &path, const QByteArray &bytes)
     return writeFileAtomically(path, bytes, true);
 }
 
-bool EncryptArchive(const QByteArray &key, const QString &archivePath, const QString &packagePath)
+bool EncryptArchive(const QByteArray &key, const QString &archivePath, const QString &packagePath, ReadBack readBack,
+                    QString *problem)
 {
-    return encryptFile(key, archivePath, packagePath);
+    QString scratch;
+    return encryptFile(key, archivePath, packagePath, readBack, problem ? problem : &scratch);
 }

@@ -12,6 +12,11 @@ QByteArray DesEncryptText(const QByteArray &key, const QByteArray &data);
 // rename, so the file is complete or absent.
 bool WriteTextFile(const QString &path, const QByteArray &bytes);
 
+enum class ReadBack { Skip, Verify };
+
 // Encrypts the archive into the package under key, streaming; the package appears complete or
-// not at all. Neither shows anything nor removes anything: safe on any thread.
-bool EncryptArchive(const QByteArray &key, const QString &archivePath, const QString &packagePath);
+// not at all. With ReadBack::Verify every chunk is read back from the package once written and
+// decrypted, and must be the archive's bytes again; a chunk that is not sets *problem (which
+// place) and nothing is kept. Neither shows anything nor removes anything: safe on any thread.
+bool EncryptArchive(const QByteArray &key, const QString &archivePath, const QString &packagePath,
+                    ReadBack readBack = ReadBack::Skip, QString *problem = nullptr);

@@ -111,18 +111,26 @@ void ExportWorker::seal(const QByteArray &key, const QString &archive, const QSt
 {
     post([this, key, archive, packagePath, folder, contents] {
         m_problems.clear();
-        bool ok = EncryptArchive(key, archive, packagePath);
+        // The compressor's archive is proven while it is encrypted, and the package by reading
+        // every chunk back as it is written: the package decrypts to exactly that archive.
+        PackageProofOptions options;
+        options.expected = &contents;
+        options.threads = QThread::idealThreadCount();
+        PackageReport archiveReport;
+        std::thread proof([&] { archiveReport = ProveArchive(archive, options); });
+        QString readBackProblem;
+        bool ok = EncryptArchive(key, archive, packagePath, ReadBack::Verify, &readBackProblem);
+        emit proving();
+        proof.join();
         QFile::remove(archive);
-        if (ok) {
-            emit proving();
-            PackageProofOptions options;
-            options.expected = &contents;
-            options.threads = QThread::idealThreadCount();
-            m_problems = ProvePackage(packagePath, key, options).problems;
-            ok = m_problems.isEmpty();
+        if (!readBackProblem.isEmpty())
+            m_problems.append(readBackProblem);
+        else if (ok)
+            m_problems = archiveReport.problems;
+        if (!m_problems.isEmpty()) {
+            ok = false;
             // A package that is not what was written never reaches the receiving office.
-            if (!ok)
-                QFile::remove(packagePath);
+            QFile::remove(packagePath);
         }
         emit sealed(ok);
         // Only the package counts for the operator; the work files may go after the message.

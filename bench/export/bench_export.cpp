@@ -217,9 +217,6 @@ int main(int argc, char **argv)
     timer.restart();
     const bool encrypted = EncryptArchive(packageKey, archive, package + QStringLiteral(".he"));
     const double oursDes = seconds(timer);
-    // As the export does after the encryption: only the package stays.
-    QFile::remove(archive);
-    DeleteFolderTree(package);
     QFile ours(package + QStringLiteral(".he"));
     QFile theirs(opensslOut);
     bool same = false;
@@ -232,29 +229,54 @@ int main(int argc, char **argv)
             same = ours.read(n) == theirs.read(n);
         }
     }
+    ours.close();
+    QFile::remove(ours.fileName());
     row("encryption", oursDes, toolDes, "openssl enc",
         QStringLiteral("%1 MB/s, %2")
             .arg(archiveSize / 1e6 / oursDes, 0, 'f', 0)
             .arg(same ? QStringLiteral("same ciphertext") : QStringLiteral("CIPHERTEXT DIFFERS")));
 
-    // Proof: the package read back, decrypted on the fly, every entry's CRC-32 and size, the
-    // entry list and the row counts, as the export does before it clears the change records.
+    // Sealing as the export does: the archive proven (every entry's CRC-32 and size, the entry
+    // list, the row counts) while it is encrypted and every chunk of the package is read back
+    // and decrypted. What this costs over the plain encryption is the proof's share.
     PackageProofOptions proofOptions;
     proofOptions.expected = &manifest;
     proofOptions.threads = threads;
+    timer.restart();
+    PackageReport archiveProof;
+    std::thread proving([&] { archiveProof = ProveArchive(archive, proofOptions); });
+    QString readBack;
+    const bool sealed = EncryptArchive(packageKey, archive, package + QStringLiteral(".he"), ReadBack::Verify, &readBack);
+    proving.join();
+    const double oursSeal = seconds(timer);
+    const double proofShare = std::max(oursSeal - oursDes, 0.0);
+    for (const QString &problem : archiveProof.problems + QStringList(readBack))
+        if (!problem.isEmpty())
+            std::fprintf(stderr, "proof: %s\n", qPrintable(problem));
+    const bool proven = sealed && archiveProof.ok();
+    // As the export does after the encryption: only the package stays.
+    QFile::remove(archive);
+    DeleteFolderTree(package);
+    const double whole = oursCsv + oursPhotos + std::max(zip, 0.0) + oursSeal;
+    row("sealing", oursSeal, -1, "(no tool)",
+        QStringLiteral("encryption + read-back + proof of %1 entries; the proof adds %2 s, %3 % of the whole export "
+                       "(%4 s), %5")
+            .arg(archiveProof.files.size() + archiveProof.photos.size())
+            .arg(proofShare, 0, 'f', 2)
+            .arg(100.0 * proofShare / whole, 0, 'f', 1)
+            .arg(whole, 0, 'f', 1)
+            .arg(proven ? QStringLiteral("proven") : QStringLiteral("NOT PROVEN")));
+
+    // The package proven on its own, as the package tool and the next start do.
     timer.restart();
     const PackageReport proof = ProvePackage(package + QStringLiteral(".he"), packageKey, proofOptions);
     const double oursProof = seconds(timer);
     for (const QString &problem : proof.problems)
         std::fprintf(stderr, "proof: %s\n", qPrintable(problem));
-    const double whole = oursCsv + oursPhotos + std::max(zip, 0.0) + oursDes + oursProof;
-    row("proof", oursProof, -1, "(no tool)",
-        QStringLiteral("%1 entries, %2 MB/s of archive, %3 % of the whole export (%4 s), %5")
-            .arg(proof.files.size() + proof.photos.size())
+    row("proof alone", oursProof, -1, "(no tool)",
+        QStringLiteral("%1 MB/s of package, %2")
             .arg(archiveSize / 1e6 / oursProof, 0, 'f', 0)
-            .arg(100.0 * oursProof / whole, 0, 'f', 1)
-            .arg(whole, 0, 'f', 1)
             .arg(proof.ok() ? QStringLiteral("proven") : QStringLiteral("NOT PROVEN")));
     std::printf("peak resident memory %.1f MB\n", peakMegabytes());
-    return csvOk && photos.ok && encrypted && same && proof.ok() ? 0 : 1;
+    return csvOk && photos.ok && encrypted && same && proven && proof.ok() ? 0 : 1;
 }

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -124,8 +125,11 @@ struct Task {
     std::unique_ptr<CsvScan> scan;
 };
 
-void readEntries(PackageReader &first, const QString &hePath, const QByteArray &key, std::vector<Task> &tasks,
-                 int threads, QStringList &problems)
+// Opens one more reader of the same file; thorough checks are the first reader's.
+using ReaderOpener = std::function<std::unique_ptr<PackageReader>(QString *problem, bool thorough)>;
+
+void readEntries(PackageReader &first, const ReaderOpener &openReader, std::vector<Task> &tasks, int threads,
+                 QStringList &problems)
 {
     std::atomic<size_t> next{0};
     auto work = [&](PackageReader &reader) {
@@ -150,7 +154,7 @@ void readEntries(PackageReader &first, const QString &hePath, const QByteArray &
     std::vector<std::thread> workers;
     for (size_t i = 0; i < readers.size(); ++i) {
         workers.emplace_back([&, i] {
-            readers[i] = PackageReader::open(hePath, key, &openProblems[i], false);
+            readers[i] = openReader(&openProblems[i], false);
             if (readers[i])
                 work(*readers[i]);
         });
@@ -205,11 +209,13 @@ std::optional<PackageManifest> PackageManifest::fromStoredText(const QString &te
     return manifest;
 }
 
-PackageReport ProvePackage(const QString &hePath, const QByteArray &key, const PackageProofOptions &options)
+namespace {
+
+PackageReport prove(const ReaderOpener &openReader, const PackageProofOptions &options)
 {
     PackageReport report;
     QString problem;
-    std::unique_ptr<PackageReader> reader = PackageReader::open(hePath, key, &problem);
+    std::unique_ptr<PackageReader> reader = openReader(&problem, true);
     if (!reader) {
         report.problems.append(problem);
         return report;
@@ -281,7 +287,7 @@ PackageReport ProvePackage(const QString &hePath, const QByteArray &key, const P
 
     // The largest first, so no thread is left with a big file at the end.
     std::sort(tasks.begin(), tasks.end(), [](const Task &a, const Task &b) { return a.weight > b.weight; });
-    readEntries(*reader, hePath, key, tasks, options.threads, report.problems);
+    readEntries(*reader, openReader, tasks, options.threads, report.problems);
     std::sort(tasks.begin(), tasks.end(), [](const Task &a, const Task &b) { return a.index < b.index; });
     for (const Task &task : tasks)
         if (!task.problem.isEmpty())
@@ -317,4 +323,18 @@ PackageReport ProvePackage(const QString &hePath, const QByteArray &key, const P
         }
     }
     return report;
+}
+
+} // namespace
+
+PackageReport ProvePackage(const QString &hePath, const QByteArray &key, const PackageProofOptions &options)
+{
+    return prove([&](QString *problem, bool thorough) { return PackageReader::open(hePath, key, problem, thorough); },
+                 options);
+}
+
+PackageReport ProveArchive(const QString &zipPath, const PackageProofOptions &options)
+{
+    return prove([&](QString *problem, bool thorough) { return PackageReader::openArchive(zipPath, problem, thorough); },
+                 options);
 }

@@ -1,6 +1,7 @@
 #include "export/package/PackageReader.h"
 
 #include "export/package/DesCipher.h"
+#include "export/package/FileReads.h"
 
 #include <QFile>
 #include <QThreadPool>
@@ -11,7 +12,6 @@
 #include <deque>
 #include <future>
 
-#include <unistd.h>
 #include <zip.h>
 
 namespace {
@@ -37,21 +37,6 @@ qint64 roundUp(qint64 bytes)
 quint16 le16(const char *p)
 {
     return quint16(uchar(p[0]) | (uchar(p[1]) << 8));
-}
-
-// Reads [start, start + size) with pread, so threads may share one open file.
-bool readFullAt(int fd, qint64 start, qint64 size, char *into)
-{
-    qint64 got = 0;
-    while (got < size) {
-        const ssize_t n = ::pread(fd, into + got, size_t(size - got), off_t(start + got));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        got += n;
-    }
-    return true;
 }
 
 // Shared by every reader of the process: the decryption ahead never takes more threads
@@ -91,6 +76,7 @@ QString zipProblem(const zip_error_t *error)
 struct PackageReader::Source {
     QFile file;
     DesCipher cipher;
+    bool plain = false; // the compressor's archive itself: nothing to decrypt, no padding
     qint64 packageSize = 0;
     qint64 length = 0; // of the archive, padding excluded
     qint64 position = 0;
@@ -110,9 +96,10 @@ struct PackageReader::Source {
     std::deque<Chunk> ahead;
     zip_error_t error;
 
-    Source(const QString &path, const QByteArray &key)
+    Source(const QString &path, const QByteArray &key, bool plainArchive)
         : file(path)
         , cipher(key)
+        , plain(plainArchive)
     {
         zip_error_init(&error);
     }
@@ -127,7 +114,8 @@ struct PackageReader::Source {
     {
         if (!readFullAt(file.handle(), start, size, into))
             return false;
-        cipher.decrypt(into, into, size);
+        if (!plain)
+            cipher.decrypt(into, into, size);
         return true;
     }
 
@@ -175,7 +163,7 @@ struct PackageReader::Source {
             !ahead.empty() && position >= ahead.front().start && position < ahead.front().start + ahead.front().size;
         if (!queued) {
             dropAhead();
-            if (spanEnd < 0 || spanEnd - position < kAheadFrom)
+            if (plain || spanEnd < 0 || spanEnd - position < kAheadFrom)
                 return Ahead::NotUsed;
             fillAhead(position / kBlock * kBlock);
         }
@@ -275,29 +263,35 @@ struct PackageReader::Source {
     }
 
     // The archive's length: its end record must finish within the last block, with only
-    // zero bytes after it. 0 when there is no such record.
+    // zero bytes after it (at the file's end for a plain archive). 0 when there is no such record.
     qint64 findArchiveEnd(QString *problem)
     {
         const qint64 tail = std::min(packageSize, (kEndRecord + kMaxComment + kBlock * 2) / kBlock * kBlock);
-        QByteArray plain(tail, Qt::Uninitialized);
-        if (!decryptAt(packageSize - tail, tail, plain.data())) {
-            *problem = QStringLiteral("数据包无法读取：") + file.errorString();
+        const qint64 padding = plain ? 0 : kBlock - 1;
+        QByteArray bytes(tail, Qt::Uninitialized);
+        if (!decryptAt(packageSize - tail, tail, bytes.data())) {
+            *problem = plain ? QStringLiteral("压缩文件无法读取：") + file.errorString()
+                             : QStringLiteral("数据包无法读取：") + file.errorString();
             return 0;
         }
         qint64 zeros = 0;
-        while (zeros < std::min<qint64>(tail, kBlock - 1) && plain.at(tail - 1 - zeros) == '\0')
+        while (zeros < std::min<qint64>(tail, padding) && bytes.at(tail - 1 - zeros) == '\0')
             ++zeros;
         bool elsewhere = false;
         for (qint64 at = tail - kEndRecord; at >= 0; --at) {
-            if (std::memcmp(plain.constData() + at, "PK\x05\x06", 4) != 0)
+            if (std::memcmp(bytes.constData() + at, "PK\x05\x06", 4) != 0)
                 continue;
-            const qint64 end = at + kEndRecord + le16(plain.constData() + at + 20);
+            const qint64 end = at + kEndRecord + le16(bytes.constData() + at + 20);
             if (end <= tail && tail - end <= zeros)
                 return packageSize - (tail - end);
             elsewhere = true;
         }
-        *problem = elsewhere ? QStringLiteral("ZIP 结束记录不在数据包末尾的填充之内：数据包不完整或末尾有多余数据")
-                             : QStringLiteral("解密后不是 ZIP 归档：密钥不对，或数据包已损坏");
+        if (plain)
+            *problem = elsewhere ? QStringLiteral("ZIP 结束记录不在压缩文件末尾：压缩文件不完整或末尾有多余数据")
+                                 : QStringLiteral("压缩程序生成的文件不是 ZIP 归档");
+        else
+            *problem = elsewhere ? QStringLiteral("ZIP 结束记录不在数据包末尾的填充之内：数据包不完整或末尾有多余数据")
+                                 : QStringLiteral("解密后不是 ZIP 归档：密钥不对，或数据包已损坏");
         return 0;
     }
 };
@@ -313,22 +307,34 @@ PackageReader::~PackageReader()
 std::unique_ptr<PackageReader> PackageReader::open(const QString &hePath, const QByteArray &key, QString *problem,
                                                    bool thorough)
 {
+    return openSource(hePath, key, false, problem, thorough);
+}
+
+std::unique_ptr<PackageReader> PackageReader::openArchive(const QString &zipPath, QString *problem, bool thorough)
+{
+    return openSource(zipPath, QByteArray(), true, problem, thorough);
+}
+
+std::unique_ptr<PackageReader> PackageReader::openSource(const QString &path, const QByteArray &key, bool plain,
+                                                         QString *problem, bool thorough)
+{
     QString scratch;
     if (!problem)
         problem = &scratch;
     std::unique_ptr<PackageReader> reader(new PackageReader);
-    reader->m_source = std::make_unique<Source>(hePath, key);
+    reader->m_source = std::make_unique<Source>(path, key, plain);
     Source &source = *reader->m_source;
+    const QString noun = plain ? QStringLiteral("压缩文件") : QStringLiteral("数据包");
     if (!source.file.open(QIODevice::ReadOnly)) {
-        *problem = QStringLiteral("数据包无法打开：") + source.file.errorString();
+        *problem = noun + QStringLiteral("无法打开：") + source.file.errorString();
         return nullptr;
     }
     source.packageSize = source.file.size();
     if (source.packageSize == 0) {
-        *problem = QStringLiteral("数据包是空文件");
+        *problem = noun + QStringLiteral("是空文件");
         return nullptr;
     }
-    if (source.packageSize % kBlock != 0) {
+    if (!plain && source.packageSize % kBlock != 0) {
         *problem = QStringLiteral("数据包长度 %1 字节，不是 8 的倍数：数据包不完整").arg(source.packageSize);
         return nullptr;
     }

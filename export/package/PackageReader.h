@@ -28,6 +28,9 @@ public:
     // the file cannot be read, the key does not fit or the archive is damaged.
     static std::unique_ptr<PackageReader> open(const QString &hePath, const QByteArray &key, QString *problem,
                                                bool thorough = true);
+    // The same over the compressor's plain archive, before it is encrypted: no padding, the
+    // end record at the end of the file.
+    static std::unique_ptr<PackageReader> openArchive(const QString &zipPath, QString *problem, bool thorough = true);
     ~PackageReader();
 
     qint64 packageSize() const;
@@ -45,6 +48,8 @@ public:
 
 private:
     PackageReader();
+    static std::unique_ptr<PackageReader> openSource(const QString &path, const QByteArray &key, bool plain,
+                                                     QString *problem, bool thorough);
     std::unique_ptr<Source> m_source;
     struct zip *m_zip = nullptr;
     QList<Entry> m_entries;

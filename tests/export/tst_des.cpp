@@ -169,7 +169,7 @@ void TestDes::encryptArchive_data()
     QTest::addColumn<bool>("ok");
     QTest::newRow("13 bytes") << qsizetype(13) << true << true;
     QTest::newRow("empty archive") << qsizetype(0) << true << true;
-    QTest::newRow("several chunks") << (qsizetype(33) << 20) + 3 << true << true;
+    QTest::newRow("more chunks than buffers") << (qsizetype(65) << 20) + 3 << true << true;
     QTest::newRow("no archive") << qsizetype(-1) << true << false;
     QTest::newRow("package not writable") << qsizetype(13) << false << false;
 }
@@ -191,20 +191,27 @@ void TestDes::encryptArchive()
         packageWritable ? pending + QStringLiteral(".he") : dir.filePath(QStringLiteral("gone/20260305143007.he"));
     const QByteArray key("abcdefgh_ijklmn.opq_rs");
 
-    QCOMPARE(EncryptArchive(key, archive, package), ok);
-    // The archive and its folder are the caller's; the package is complete or absent, and no
-    // temporary file is left beside it.
-    QCOMPARE(QFile::exists(archive), archiveSize >= 0);
-    QVERIFY(QFile::exists(pending));
-    const QStringList archiveOnly = archiveSize >= 0 ? QStringList{QStringLiteral("20260305143007.zip")} : QStringList();
-    if (ok) {
-        const QByteArray cipher = readBytes(package);
-        QCOMPARE(cipher.size(), (bytes.size() + 7) / 8 * 8);
-        QCOMPARE(cipher, DesEncryptText(key.left(8), bytes));
-        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
-                 QStringList{QStringLiteral("20260305143007.he")} + archiveOnly);
-    } else {
-        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), archiveOnly);
+    // Reading every chunk back must neither change the package nor find a fault in a sound one.
+    for (const ReadBack readBack : {ReadBack::Skip, ReadBack::Verify}) {
+        QString problem;
+        QCOMPARE(EncryptArchive(key, archive, package, readBack, &problem), ok);
+        QCOMPARE(problem, QString());
+        // The archive and its folder are the caller's; the package is complete or absent, and
+        // no temporary file is left beside it.
+        QCOMPARE(QFile::exists(archive), archiveSize >= 0);
+        QVERIFY(QFile::exists(pending));
+        const QStringList archiveOnly =
+            archiveSize >= 0 ? QStringList{QStringLiteral("20260305143007.zip")} : QStringList();
+        if (ok) {
+            const QByteArray cipher = readBytes(package);
+            QCOMPARE(cipher.size(), (bytes.size() + 7) / 8 * 8);
+            QCOMPARE(cipher, DesEncryptText(key.left(8), bytes));
+            QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
+                     QStringList{QStringLiteral("20260305143007.he")} + archiveOnly);
+            QVERIFY(QFile::remove(package));
+        } else {
+            QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), archiveOnly);
+        }
     }
 }
 

@@ -604,7 +604,7 @@ void TestExportJob::compressorFailures_data()
         << State::NoPackage << QStringList();
     // The compressor says it succeeded; only the proof of the package finds out.
     QTest::newRow("garbage with exit 0") << QStringLiteral("script:head -c 5000 /dev/urandom > \"$3\"") << QString()
-                                         << QStringLiteral("数据包校验未通过：解密后不是 ZIP 归档") << failed
+                                         << QStringLiteral("数据包校验未通过：压缩程序生成的文件不是 ZIP 归档") << failed
                                          << unproven << State::Encrypted << QStringList();
     QTest::newRow("truncated archive") << QStringLiteral("script:7za \"$@\" >/dev/null && truncate -s -40 \"$3\"")
                                        << QString() << QStringLiteral("数据包校验未通过：") << failed << unproven

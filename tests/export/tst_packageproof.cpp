@@ -43,6 +43,8 @@ private slots:
     void proof_data();
     void proof();
     void reportsContents();
+    void provesThePlainArchive_data();
+    void provesThePlainArchive();
     void readsEntriesOfABigPackageOnManyThreads_data();
     void readsEntriesOfABigPackageOnManyThreads();
 
@@ -241,6 +243,64 @@ void TestPackageProof::reportsContents()
     QCOMPARE(report.photos.size(), 1);
     QCOMPARE(report.photos.first().fileName, Photo);
     QCOMPARE(report.photos.first().size, 2000);
+}
+
+// The compressor's own archive, as the export proves it while it encrypts: the same checks,
+// without padding, and what is wrong is said of the archive.
+void TestPackageProof::provesThePlainArchive_data()
+{
+    QTest::addColumn<QString>("damage");
+    QTest::addColumn<QString>("problem");
+    QTest::newRow("intact") << "" << "";
+    QTest::newRow("zero bytes after the end") << "padded" << "ZIP 结束记录不在压缩文件末尾";
+    QTest::newRow("cut short") << "truncated" << "ZIP";
+    QTest::newRow("not a ZIP") << "garbage" << "压缩程序生成的文件不是 ZIP 归档";
+    QTest::newRow("empty") << "empty" << "压缩文件是空文件";
+    QTest::newRow("missing") << "missing" << "压缩文件无法打开";
+    QTest::newRow("CSV byte damaged") << "csvByte" << "DATA/XX8.csv：";
+}
+
+void TestPackageProof::provesThePlainArchive()
+{
+    QFETCH(QString, damage);
+    QFETCH(QString, problem);
+    const QString he = build(m_dir.filePath(QStringLiteral("plain")), sampleContents());
+    QVERIFY(!he.isEmpty());
+    const PackageReport sealed = ProvePackage(he, Key);
+    QVERIFY(sealed.ok());
+    QByteArray zip = decrypt(he).left(sealed.archiveSize);
+    QVERIFY(QFile::remove(he));
+    if (damage == QLatin1String("padded"))
+        zip.append(QByteArray(8 - zip.size() % 8, '\0'));
+    if (damage == QLatin1String("truncated"))
+        zip.chop(30);
+    if (damage == QLatin1String("garbage"))
+        zip = QByteArray(5000, 'g');
+    if (damage == QLatin1String("empty"))
+        zip.clear();
+    if (damage == QLatin1String("csvByte")) {
+        const qsizetype at = zip.indexOf("DATA/XX8.csv");
+        zip[at + 40] = char(zip.at(at + 40) ^ 0x5a);
+    }
+    const QString archive = m_dir.filePath(QStringLiteral("plain.zip"));
+    QFile file(archive);
+    if (damage != QLatin1String("missing"))
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(zip) == zip.size());
+    file.close();
+
+    const PackageManifest expected = sampleManifest();
+    PackageProofOptions options;
+    options.expected = &expected;
+    const PackageReport report = ProveArchive(archive, options);
+    if (problem.isEmpty()) {
+        QVERIFY2(report.ok(), qPrintable(report.problems.join(QLatin1Char('\n'))));
+        QCOMPARE(report.archiveSize, zip.size());
+        QCOMPARE(report.files.size(), 2);
+    } else {
+        QVERIFY2(report.problems.size() <= 2 && !report.problems.filter(problem).isEmpty(),
+                 qPrintable(report.problems.join(QLatin1Char('\n'))));
+    }
+    QFile::remove(archive);
 }
 
 // Enough entries and bytes that every thread reads several, and a file big enough to be
