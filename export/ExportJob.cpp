@@ -365,6 +365,8 @@ void ExportJob::startCompressor()
             QStringLiteral("压缩程序%1无法启动：%2").arg(m_ctx.CompressorProgram, m_compressor.errorString()));
         return;
     }
+    m_worker.startSealing(m_ctx.deployment.PackageKey.toUtf8(), package + QStringLiteral(".zip"),
+                          package + QStringLiteral(".he"));
     m_timerJiami.start();
 }
 
@@ -508,6 +510,7 @@ QString ExportJob::compressorFailure(const QString &archive) const
 
 void ExportJob::failCompression(const QString &reason)
 {
+    m_worker.abandonSealing();
     QFile::remove(m_ctx.PendingPackage + QStringLiteral(".zip"));
     DeleteFolderTree(m_ctx.PendingPackage);
     LogToPane(m_ctx, reason);

@@ -2,6 +2,7 @@
 
 #include "export/CsvWriter.h"
 #include "export/Des.h"
+#include "export/PackageSealer.h"
 #include "export/FileSet.h"
 #include "export/PhotoExport.h"
 #include "export/SelectedPersons.h"
@@ -106,20 +107,35 @@ bool ExportWorker::writePhotos(const PackageRequest &request, QStringList *lines
     return photos.ok;
 }
 
+void ExportWorker::startSealing(const QByteArray &key, const QString &archive, const QString &packagePath)
+{
+    m_sealer = std::make_shared<PackageSealer>(key, archive, packagePath, ReadBack::Verify);
+    m_sealer->startEarly();
+}
+
+void ExportWorker::abandonSealing()
+{
+    m_sealer.reset();
+}
+
 void ExportWorker::seal(const QByteArray &key, const QString &archive, const QString &packagePath,
                         const QString &folder, const PackageManifest &contents)
 {
-    post([this, key, archive, packagePath, folder, contents] {
+    std::shared_ptr<PackageSealer> sealer = std::move(m_sealer);
+    if (!sealer)
+        sealer = std::make_shared<PackageSealer>(key, archive, packagePath, ReadBack::Verify);
+    post([this, sealer, archive, packagePath, folder, contents] {
         m_problems.clear();
-        // The compressor's archive is proven while it is encrypted, and the package by reading
-        // every chunk back as it is written: the package decrypts to exactly that archive.
+        // The compressor's archive is proven while its last pieces are encrypted, and every
+        // piece of the package is read back as it is written: the package decrypts to exactly
+        // that archive.
         PackageProofOptions options;
         options.expected = &contents;
         options.threads = QThread::idealThreadCount();
         PackageReport archiveReport;
         std::thread proof([&] { archiveReport = ProveArchive(archive, options); });
         QString readBackProblem;
-        bool ok = EncryptArchive(key, archive, packagePath, ReadBack::Verify, &readBackProblem);
+        bool ok = sealer->finish(&readBackProblem);
         emit proving();
         proof.join();
         QFile::remove(archive);

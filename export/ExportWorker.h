@@ -9,6 +9,10 @@
 #include <QStringList>
 #include <QThread>
 
+#include <memory>
+
+class PackageSealer;
+
 // What the window's thread hands to the stages of one package.
 struct PackageRequest {
     QString dbPath;       // the store, read on the worker's own read-only connections
@@ -35,8 +39,14 @@ public:
     void writePackage(const PackageRequest &request);
     // What the last writePackage put into the folder; read after packageWritten().
     const PackageManifest &writtenContents() const { return m_contents; }
-    // Encrypts archive into packagePath and removes the archive, then proves the package
-    // against contents (a package that fails is removed), and after sealed() removes folder.
+    // While the compressor writes archive: its package is begun on threads of their own
+    // (nothing but a temporary file until seal() puts it in place). abandonSealing() drops it
+    // when the compressor fails.
+    void startSealing(const QByteArray &key, const QString &archive, const QString &packagePath);
+    void abandonSealing();
+    // Encrypts archive into packagePath (finishing what startSealing began) while it proves
+    // the archive against contents, reads every piece of the package back, removes the
+    // archive (a package that fails is removed too), and after sealed() removes folder.
     void seal(const QByteArray &key, const QString &archive, const QString &packagePath, const QString &folder,
               const PackageManifest &contents);
     // Why the last seal failed: the proof's problems, or empty when the encryption failed;
@@ -64,6 +74,7 @@ private:
     bool writePhotos(const PackageRequest &request, QStringList *lines, QString *error);
 
     PackageManifest m_contents;
+    std::shared_ptr<PackageSealer> m_sealer;
     QStringList m_problems;
     QThread m_thread;
     QObject *m_inThread = nullptr;

@@ -11,6 +11,7 @@
 #include "export/CsvWriter.h"
 #include "export/Des.h"
 #include "export/FileSet.h"
+#include "export/PackageSealer.h"
 #include "export/PhotoExport.h"
 #include "export/package/PackageProof.h"
 #include "store/FileHelpers.h"
@@ -197,8 +198,12 @@ int main(int argc, char **argv)
     row("photos", oursPhotos, toolPhotos, "mogrify", photoExtra);
     manifest.photos = QDir(package + QStringLiteral("/PIC")).entryList(QDir::Files);
 
-    // Compression: the compressor itself, as the job starts it.
+    // Compression: the compressor itself, as the job starts it, with the package begun beside it
+    // as the export does.
     const QString archive = package + QStringLiteral(".zip");
+    const QByteArray packageKey("bench_key.0123456789ab");
+    PackageSealer sealer(packageKey, archive, package + QStringLiteral(".he"), ReadBack::Verify);
+    sealer.startEarly();
     const double zip = runTool(QStringLiteral("7za"),
                                {QStringLiteral("a"), QStringLiteral("-tzip"), archive, QStringLiteral("DATA"),
                                 QStringLiteral("PIC"), QStringLiteral("OTHER")},
@@ -206,8 +211,37 @@ int main(int argc, char **argv)
     const qint64 archiveSize = QFileInfo(archive).size();
     row("compression", zip, -1, "(7za itself)", QStringLiteral("archive %1 MB").arg(archiveSize / 1e6, 0, 'f', 1));
 
-    // Encryption: openssl enc on the same archive, then ours (which also removes the work files).
-    const QByteArray packageKey("bench_key.0123456789ab");
+    // Sealing as the export does once the compressor has ended: the archive proven (every
+    // entry's CRC-32 and size, the entry list, the row counts) while the pieces not sealed
+    // beside the compressor are encrypted, every piece read back and decrypted.
+    PackageProofOptions proofOptions;
+    proofOptions.expected = &manifest;
+    proofOptions.threads = threads;
+    const qint64 pieces = (archiveSize + (1 << 20) - 1) >> 20;
+    const int earlyPieces = sealer.earlyPieces();
+    timer.restart();
+    PackageReport archiveProof;
+    std::thread proving([&] { archiveProof = ProveArchive(archive, proofOptions); });
+    QString readBack;
+    const bool sealed = sealer.finish(&readBack);
+    proving.join();
+    const double oursSeal = seconds(timer);
+    for (const QString &problem : archiveProof.problems + QStringList(readBack))
+        if (!problem.isEmpty())
+            std::fprintf(stderr, "proof: %s\n", qPrintable(problem));
+    const bool proven = sealed && archiveProof.ok();
+    const double whole = oursCsv + oursPhotos + std::max(zip, 0.0) + oursSeal;
+    row("sealing", oursSeal, -1, "(no tool)",
+        QStringLiteral("after the compressor: %1 of %2 pieces sealed beside it, the rest, read-back and proof of %3 "
+                       "entries; %4 % of the whole export (%5 s), %6")
+            .arg(earlyPieces)
+            .arg(pieces)
+            .arg(archiveProof.files.size() + archiveProof.photos.size())
+            .arg(100.0 * oursSeal / whole, 0, 'f', 1)
+            .arg(whole, 0, 'f', 1)
+            .arg(proven ? QStringLiteral("proven") : QStringLiteral("NOT PROVEN")));
+
+    // Encryption: openssl enc on the same archive, then ours.
     const QString opensslOut = work + QStringLiteral("/openssl.he");
     const double toolDes = runTool(QStringLiteral("openssl"),
                                    {QStringLiteral("enc"), QStringLiteral("-des-ecb"), QStringLiteral("-K"),
@@ -215,9 +249,10 @@ int main(int argc, char **argv)
                                     QStringLiteral("-out"), opensslOut, QStringLiteral("-provider"),
                                     QStringLiteral("legacy"), QStringLiteral("-provider"), QStringLiteral("default")});
     timer.restart();
-    const bool encrypted = EncryptArchive(packageKey, archive, package + QStringLiteral(".he"));
+    const QString alone = work + QStringLiteral("/alone.he");
+    const bool encrypted = EncryptArchive(packageKey, archive, alone);
     const double oursDes = seconds(timer);
-    QFile ours(package + QStringLiteral(".he"));
+    QFile ours(alone);
     QFile theirs(opensslOut);
     bool same = false;
     if (encrypted && ours.open(QIODevice::ReadOnly) && theirs.open(QIODevice::ReadOnly)) {
@@ -236,36 +271,9 @@ int main(int argc, char **argv)
             .arg(archiveSize / 1e6 / oursDes, 0, 'f', 0)
             .arg(same ? QStringLiteral("same ciphertext") : QStringLiteral("CIPHERTEXT DIFFERS")));
 
-    // Sealing as the export does: the archive proven (every entry's CRC-32 and size, the entry
-    // list, the row counts) while it is encrypted and every chunk of the package is read back
-    // and decrypted. What this costs over the plain encryption is the proof's share.
-    PackageProofOptions proofOptions;
-    proofOptions.expected = &manifest;
-    proofOptions.threads = threads;
-    timer.restart();
-    PackageReport archiveProof;
-    std::thread proving([&] { archiveProof = ProveArchive(archive, proofOptions); });
-    QString readBack;
-    const bool sealed = EncryptArchive(packageKey, archive, package + QStringLiteral(".he"), ReadBack::Verify, &readBack);
-    proving.join();
-    const double oursSeal = seconds(timer);
-    const double proofShare = std::max(oursSeal - oursDes, 0.0);
-    for (const QString &problem : archiveProof.problems + QStringList(readBack))
-        if (!problem.isEmpty())
-            std::fprintf(stderr, "proof: %s\n", qPrintable(problem));
-    const bool proven = sealed && archiveProof.ok();
     // As the export does after the encryption: only the package stays.
     QFile::remove(archive);
     DeleteFolderTree(package);
-    const double whole = oursCsv + oursPhotos + std::max(zip, 0.0) + oursSeal;
-    row("sealing", oursSeal, -1, "(no tool)",
-        QStringLiteral("encryption + read-back + proof of %1 entries; the proof adds %2 s, %3 % of the whole export "
-                       "(%4 s), %5")
-            .arg(archiveProof.files.size() + archiveProof.photos.size())
-            .arg(proofShare, 0, 'f', 2)
-            .arg(100.0 * proofShare / whole, 0, 'f', 1)
-            .arg(whole, 0, 'f', 1)
-            .arg(proven ? QStringLiteral("proven") : QStringLiteral("NOT PROVEN")));
 
     // The package proven on its own, as the package tool and the next start do.
     timer.restart();

@@ -1,4 +1,5 @@
 #include "export/Des.h"
+#include "export/PackageSealer.h"
 
 #include <QDir>
 #include <QFile>
@@ -64,6 +65,8 @@ private slots:
     void writeTextFile();
     void encryptArchive_data();
     void encryptArchive();
+    void sealsAnArchiveWhileItGrows_data();
+    void sealsAnArchiveWhileItGrows();
 };
 
 void TestDes::knownAnswers_data()
@@ -213,6 +216,61 @@ void TestDes::encryptArchive()
             QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), archiveOnly);
         }
     }
+}
+
+void TestDes::sealsAnArchiveWhileItGrows_data()
+{
+    QTest::addColumn<QString>("after"); // what the compressor does once early pieces are sealed
+    QTest::newRow("grows") << "grow";
+    QTest::newRow("rewrites an early byte, then grows") << "rewrite";
+    QTest::newRow("ends shorter") << "shrink";
+    QTest::newRow("fails") << "abandon";
+}
+
+// Whatever the compressor does to what was sealed early, the package is the encryption of the
+// archive as it was left, or nothing at all.
+void TestDes::sealsAnArchiveWhileItGrows()
+{
+    QFETCH(QString, after);
+    QTemporaryDir dir;
+    const QString archive = dir.filePath(QStringLiteral("20260305143007.zip"));
+    const QString package = dir.filePath(QStringLiteral("20260305143007.he"));
+    const QByteArray key("abcdefgh_ijklmn.opq_rs");
+    QByteArray bytes = randomBytes((qsizetype(6) << 20) + 5);
+    QVERIFY(writeBytes(archive, bytes));
+    {
+        PackageSealer sealer(key, archive, package, ReadBack::Verify);
+        sealer.startEarly();
+        QTRY_COMPARE_WITH_TIMEOUT(sealer.earlyPieces(), 5, 10000);
+        QFile file(archive);
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        if (after == QLatin1String("rewrite")) {
+            bytes[100] = char(bytes.at(100) ^ 0x5a);
+            QVERIFY(file.seek(100) && file.write(bytes.mid(100, 1)) == 1);
+        }
+        if (after == QLatin1String("grow") || after == QLatin1String("rewrite")) {
+            const QByteArray more = randomBytes((qsizetype(3) << 20) + 3);
+            bytes += more;
+            QVERIFY(file.seek(file.size()) && file.write(more) == more.size());
+        }
+        if (after == QLatin1String("shrink")) {
+            bytes.truncate((qsizetype(1) << 20) + 700);
+            QVERIFY(file.resize(bytes.size()));
+        }
+        file.close();
+        if (after != QLatin1String("abandon")) {
+            QString problem;
+            QVERIFY(sealer.finish(&problem));
+            QCOMPARE(problem, QString());
+        }
+    }
+    if (after == QLatin1String("abandon")) {
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QFileInfo(archive).fileName()});
+        return;
+    }
+    QCOMPARE(readBytes(package), DesEncryptText(key, bytes));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
+             QStringList({QFileInfo(package).fileName(), QFileInfo(archive).fileName()}));
 }
 
 QTEST_GUILESS_MAIN(TestDes)

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "export/Des.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <memory>
+
+// Turns the compressor's archive into the package (DES-ECB under key, zero-padded, as
+// EncryptArchive) in pieces of 1 MB on several cores. Started while the compressor still
+// writes, it encrypts on threads of its own what the archive already holds; finish() then
+// checks every early piece against the archive as the compressor left it (SHA-256), redoes
+// what changed or was not there yet, and puts the package in place, synced, under its name.
+// Until then only a temporary file beside the package exists, and it goes with the sealer.
+class PackageSealer {
+public:
+    PackageSealer(const QByteArray &key, const QString &archivePath, const QString &packagePath, ReadBack readBack);
+    ~PackageSealer();
+
+    // Begins encrypting while the archive grows; call once, before finish().
+    void startEarly();
+    // Once the compressor has ended. False when the package could not be written; *problem
+    // says where when a piece was written but read back wrong (ReadBack::Verify).
+    bool finish(QString *problem);
+    // Pieces sealed early so far that finish() may keep (for the benchmark and the tests).
+    int earlyPieces() const;
+
+    struct State;
+
+private:
+    std::unique_ptr<State> m_state;
+};
