@@ -1,7 +1,7 @@
 #include "export/PackageSealer.h"
 
 #include "export/package/DesCipher.h"
-#include "export/package/FileReads.h"
+#include "export/package/PositionedIo.h"
 #include "store/FileHelpers.h"
 
 #include <QFile>
@@ -61,21 +61,6 @@ int cores()
     return int(std::max(1u, std::thread::hardware_concurrency()));
 }
 
-// Writes exactly length bytes at offset with pwrite, so workers may share one descriptor.
-bool writeFullAt(int fd, qint64 at, const char *data, qint64 length)
-{
-    qint64 done = 0;
-    while (done < length) {
-        const ssize_t n = ::pwrite(fd, data + done, size_t(length - done), off_t(at + done));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        done += n;
-    }
-    return true;
-}
-
 // A worker's two buffers, and what it does with one piece of plain archive.
 struct PieceBuffers {
     QByteArray plain{kPiece, Qt::Uninitialized};
@@ -95,7 +80,7 @@ struct PieceBuffers {
     bool seal(const DesCipher &cipher, int package, qint64 at, qint64 padded, ReadBack readBack, QString *problem)
     {
         cipher.encrypt(plain.constData(), sealed.data(), padded);
-        if (!writeFullAt(package, at, sealed.constData(), padded))
+        if (!writeFullAt(package, at, padded, sealed.constData()))
             return false;
         if (readBack == ReadBack::Skip)
             return true;

@@ -1,7 +1,7 @@
 #include "export/package/PackageReader.h"
 
 #include "export/package/DesCipher.h"
-#include "export/package/FileReads.h"
+#include "export/package/PositionedIo.h"
 
 #include <QFile>
 #include <QThreadPool>
