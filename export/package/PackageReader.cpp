@@ -141,7 +141,8 @@ struct PackageReader::Source {
         });
     }
 
-    // Keeps kChunksAhead chunks under way up to the end of the entry being read.
+    // Keeps kChunksAhead chunks under way up to the end of the entry being read, from the
+    // last one queued or, when none is, from from.
     void fillAhead(qint64 from)
     {
         qint64 next = ahead.empty() ? from : ahead.back().start + ahead.back().size;
@@ -169,7 +170,7 @@ struct PackageReader::Source {
         }
         Chunk chunk = std::move(ahead.front());
         ahead.pop_front();
-        fillAhead(0);
+        fillAhead(chunk.start + chunk.size);
         window = chunk.plain.get();
         if (window.size() != chunk.size) {
             windowStart = -1;
