@@ -39,13 +39,18 @@ struct FileCount {
     qint64 rejected = 0;
 };
 
-// Photos are named "<category>_<identity number>.jpg" by the sender.
-void photoPerson(const QString &name, QVariant *idcard, QVariant *category)
+// Photos are named "<category>_<identity number>.jpg" by the sender; both are null otherwise.
+void photoPerson(const QString &name, QByteArray *idcard, QByteArray *category)
 {
     static const QRegularExpression pattern(QStringLiteral("^(\\d+)_(.+)\\.jpg$"));
     const QRegularExpressionMatch match = pattern.match(name);
-    *category = match.hasMatch() ? QVariant(match.captured(1)) : QVariant();
-    *idcard = match.hasMatch() ? QVariant(match.captured(2)) : QVariant();
+    *category = match.hasMatch() ? match.captured(1).toUtf8() : QByteArray();
+    *idcard = match.hasMatch() ? match.captured(2).toUtf8() : QByteArray();
+}
+
+BulkColumn packageIdColumn()
+{
+    return {QStringLiteral("package_id"), BulkColumn::Form::Int64};
 }
 
 class Load {
@@ -65,7 +70,7 @@ public:
 private:
     bool loadTable(const ReceivingTable &table, TableParser &parser);
     bool loadPersons();
-    bool loadPhoto(const QString &entry);
+    bool loadPhotos(const QStringList &entries);
     bool recordRejected();
     bool recordCounts();
     LoadOutcome failed(const QString &reason, LoadOutcome::Status status = LoadOutcome::Status::Failed);
@@ -147,11 +152,7 @@ LoadOutcome Load::run()
             return stopped();
         current = std::move(ahead);
     }
-    for (; at < order.size(); ++at) {
-        if (!loadPhoto(order.at(at)))
-            return stopped();
-    }
-    if (!loadPersons() || !recordRejected())
+    if (!loadPhotos(order.mid(at)) || !loadPersons() || !recordRejected())
         return stopped();
     if (m_outcome.photos > 0)
         say(QStringLiteral("PIC：导入 %1 张照片").arg(m_outcome.photos));
@@ -174,8 +175,9 @@ LoadOutcome Load::run()
 
 bool Load::loadTable(const ReceivingTable &table, TableParser &parser)
 {
-    QStringList columns{QStringLiteral("package_id")};
-    columns << table.columns;
+    QList<BulkColumn> columns{packageIdColumn()};
+    for (const QString &column : table.columns)
+        columns.append({column});
     if (!m_target.startRows(table.name, columns))
         return false;
     FileCount count;
@@ -221,7 +223,7 @@ bool Load::loadTable(const ReceivingTable &table, TableParser &parser)
 bool Load::loadPersons()
 {
     if (!m_target.startRows(QStringLiteral("package_persons"),
-                            {QStringLiteral("package_id"), QStringLiteral("idcard"), QStringLiteral("betosys")}))
+                            {packageIdColumn(), {QStringLiteral("idcard")}, {QStringLiteral("betosys")}}))
         return false;
     QList<CsvField> fields(3);
     fields[0] = CsvField{m_packageId, false};
@@ -246,30 +248,51 @@ bool Load::recordRejected()
     return true;
 }
 
-bool Load::loadPhoto(const QString &entry)
+// The photos go in as bulk rows too: one statement and a round trip each cost the server more
+// waiting than storing them.
+bool Load::loadPhotos(const QStringList &entries)
 {
-    const QString name = entry.mid(4);
+    if (entries.isEmpty())
+        return true;
+    if (!m_target.startRows(QStringLiteral("photos"),
+                            {packageIdColumn(),
+                             {QStringLiteral("name")},
+                             {QStringLiteral("idcard")},
+                             {QStringLiteral("betosys")},
+                             {QStringLiteral("size"), BulkColumn::Form::Int32},
+                             {QStringLiteral("data"), BulkColumn::Form::Bytes}}))
+        return false;
+    QList<CsvField> fields(6);
+    fields[0] = CsvField{m_packageId, false};
     QByteArray data;
-    QString readError;
-    if (!m_contents.read(
-            entry,
-            [&](QByteArrayView chunk) {
-                data.append(chunk.data(), chunk.size());
-                return true;
-            },
-            &readError)) {
-        m_refusal = QStringLiteral("%1：%2").arg(entry, readError);
-        return false;
+    for (const QString &entry : entries) {
+        data.resize(0);
+        QString readError;
+        if (!m_contents.read(
+                entry,
+                [&](QByteArrayView chunk) {
+                    data.append(chunk.data(), chunk.size());
+                    return true;
+                },
+                &readError)) {
+            m_refusal = QStringLiteral("%1：%2").arg(entry, readError);
+            return false;
+        }
+        const QByteArray name = entry.mid(4).toUtf8();
+        QByteArray idcard;
+        QByteArray category;
+        photoPerson(entry.mid(4), &idcard, &category);
+        const QByteArray size = QByteArray::number(data.size());
+        fields[1] = CsvField{name, false};
+        fields[2] = CsvField{idcard, idcard.isNull()};
+        fields[3] = CsvField{category, category.isNull()};
+        fields[4] = CsvField{size, false};
+        fields[5] = CsvField{data, false};
+        if (!m_target.row(fields))
+            return false;
+        ++m_outcome.photos;
     }
-    QVariant idcard;
-    QVariant category;
-    photoPerson(name, &idcard, &category);
-    if (!m_target.exec(QStringLiteral("INSERT INTO photos (package_id, name, idcard, betosys, size, data) "
-                                      "VALUES (?, ?, ?, ?, ?, ?)"),
-                       {QString::fromLatin1(m_packageId), name, idcard, category, qint64(data.size()), data}))
-        return false;
-    ++m_outcome.photos;
-    return true;
+    return m_target.endRows();
 }
 
 bool Load::recordCounts()

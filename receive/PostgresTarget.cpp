@@ -1,5 +1,7 @@
 #include "receive/PostgresTarget.h"
 
+#include <QtEndian>
+
 #include <libpq-fe.h>
 
 #include <vector>
@@ -44,26 +46,42 @@ QByteArray numbered(const QString &sql)
     return out;
 }
 
-// Text format of COPY: backslash, tab, line feed and carriage return escaped; NULL is \N.
-void appendCopyField(QByteArray &out, const CsvField &field)
+// Binary format of COPY: the server takes each value as it is, with its length in front, so
+// texts need no escaping and photo bytes no hex encoding, and it need not parse the lines.
+template<typename T>
+void appendBigEndian(QByteArray &out, T value)
+{
+    const T big = qToBigEndian(value);
+    out.append(reinterpret_cast<const char *>(&big), sizeof big);
+}
+
+bool appendCopyField(QByteArray &out, const CsvField &field, BulkColumn::Form form)
 {
     if (field.isNull) {
-        out.append("\\N");
-        return;
+        appendBigEndian<qint32>(out, -1);
+        return true;
     }
-    const char *p = field.value.data();
-    const char *end = p + field.value.size();
-    const char *run = p;
-    for (; p < end; ++p) {
-        const char c = *p;
-        if (c != '\\' && c != '\t' && c != '\n' && c != '\r')
-            continue;
-        out.append(run, p - run);
-        out.append('\\');
-        out.append(c == '\t' ? 't' : c == '\n' ? 'n' : c == '\r' ? 'r' : '\\');
-        run = p + 1;
+    bool ok = true;
+    switch (form) {
+    case BulkColumn::Form::Int32: {
+        const int value = field.value.toInt(&ok);
+        appendBigEndian<qint32>(out, 4);
+        appendBigEndian<qint32>(out, value);
+        break;
     }
-    out.append(run, end - run);
+    case BulkColumn::Form::Int64: {
+        const qlonglong value = field.value.toLongLong(&ok);
+        appendBigEndian<qint32>(out, 8);
+        appendBigEndian<qint64>(out, value);
+        break;
+    }
+    case BulkColumn::Form::Text:
+    case BulkColumn::Form::Bytes:
+        appendBigEndian<qint32>(out, qint32(field.value.size()));
+        out.append(field.value.data(), field.value.size());
+        break;
+    }
+    return ok;
 }
 
 } // namespace
@@ -178,14 +196,17 @@ std::optional<QString> PostgresTarget::scalar(const QString &sql, const QVariant
     return value;
 }
 
-bool PostgresTarget::startRows(const QString &table, const QStringList &columns)
+bool PostgresTarget::startRows(const QString &table, const QList<BulkColumn> &columns)
 {
     QStringList names;
-    for (const QString &column : columns)
-        names << quotedName(column);
-    const QByteArray sql =
-        (QStringLiteral("COPY ") + table + QStringLiteral(" (") + names.join(u',') + QStringLiteral(") FROM STDIN"))
-            .toUtf8();
+    m_forms.clear();
+    for (const BulkColumn &column : columns) {
+        names << quotedName(column.name);
+        m_forms << column.form;
+    }
+    const QByteArray sql = (QStringLiteral("COPY ") + table + QStringLiteral(" (") + names.join(u',') +
+                            QStringLiteral(") FROM STDIN (FORMAT binary)"))
+                               .toUtf8();
     PGresult *result = PQexec(m_conn, sql.constData());
     const bool ok = PQresultStatus(result) == PGRES_COPY_IN;
     if (!ok)
@@ -194,17 +215,21 @@ bool PostgresTarget::startRows(const QString &table, const QStringList &columns)
     m_copying = ok;
     m_copy.clear();
     m_copy.reserve(kCopyChunk + 64 * 1024);
+    // The signature (its closing NUL included), no flags, no header extension.
+    static const char signature[] = "PGCOPY\n\377\r\n";
+    m_copy.append(signature, sizeof signature);
+    appendBigEndian<qint32>(m_copy, 0);
+    appendBigEndian<qint32>(m_copy, 0);
     return ok;
 }
 
 bool PostgresTarget::row(const QList<CsvField> &fields)
 {
+    appendBigEndian<qint16>(m_copy, qint16(fields.size()));
     for (int i = 0; i < fields.size(); ++i) {
-        if (i > 0)
-            m_copy.append('\t');
-        appendCopyField(m_copy, fields.at(i));
+        if (!appendCopyField(m_copy, fields.at(i), m_forms.at(i)))
+            return fail(QStringLiteral("PostgreSQL：%1 不是整数").arg(QString::fromUtf8(fields.at(i).value)));
     }
-    m_copy.append('\n');
     return m_copy.size() < kCopyChunk || flush();
 }
 
@@ -212,12 +237,13 @@ bool PostgresTarget::flush()
 {
     if (!m_copy.isEmpty() && PQputCopyData(m_conn, m_copy.constData(), int(m_copy.size())) != 1)
         return fail(connectionError());
-    m_copy.clear();
+    m_copy.resize(0); // keeps the buffer for the next chunk
     return true;
 }
 
 bool PostgresTarget::endRows()
 {
+    appendBigEndian<qint16>(m_copy, -1);
     bool ok = flush();
     if (PQputCopyEnd(m_conn, ok ? nullptr : "abandoned") != 1)
         ok = fail(connectionError());

@@ -9,7 +9,7 @@
 
 struct pg_conn;
 
-// A PostgreSQL server through libpq; bulk rows go through COPY FROM STDIN.
+// A PostgreSQL server through libpq; bulk rows go through COPY FROM STDIN in binary format.
 class PostgresTarget final : public ReceivingTarget {
 public:
     // url is a libpq connection URL. The error names the cause in one line (server unreachable,
@@ -23,7 +23,7 @@ public:
     void rollback() override;
     bool exec(const QString &sql, const QVariantList &params) override;
     std::optional<QString> scalar(const QString &sql, const QVariantList &params) override;
-    bool startRows(const QString &table, const QStringList &columns) override;
+    bool startRows(const QString &table, const QList<BulkColumn> &columns) override;
     bool row(const QList<CsvField> &fields) override;
     bool endRows() override;
 
@@ -34,6 +34,7 @@ private:
 
     pg_conn *m_conn = nullptr;
     QHash<QByteArray, QByteArray> m_prepared; // statement text -> prepared statement name
+    QList<BulkColumn::Form> m_forms; // of the rows being copied
     QByteArray m_copy;
     bool m_copying = false;
 };

@@ -10,6 +10,14 @@
 #include <memory>
 #include <optional>
 
+// A column of bulk rows and the form its values come in: text as UTF-8, integers as decimal
+// digits (Int32 for an INTEGER column, Int64 for a BIGINT one), bytes as they are.
+struct BulkColumn {
+    enum class Form { Text, Int32, Int64, Bytes };
+    QString name;
+    Form form = Form::Text;
+};
+
 // The database a receiving office loads packages into. Every call runs on one connection;
 // failures are results, with the reason in lastError() (never a password).
 class ReceivingTarget {
@@ -35,7 +43,7 @@ public:
 
     // Bulk rows into table: startRows, then row() per row with one field per column, endRows.
     // No other call may come between startRows and endRows.
-    virtual bool startRows(const QString &table, const QStringList &columns) = 0;
+    virtual bool startRows(const QString &table, const QList<BulkColumn> &columns) = 0;
     virtual bool row(const QList<CsvField> &fields) = 0;
     virtual bool endRows() = 0;
 

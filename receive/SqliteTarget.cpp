@@ -47,11 +47,14 @@ std::optional<QString> SqliteTarget::scalar(const QString &sql, const QVariantLi
     return rows->rows.first().first().toString();
 }
 
-bool SqliteTarget::startRows(const QString &table, const QStringList &columns)
+bool SqliteTarget::startRows(const QString &table, const QList<BulkColumn> &columns)
 {
     QStringList names;
-    for (const QString &column : columns)
-        names << quotedName(column);
+    m_forms.clear();
+    for (const BulkColumn &column : columns) {
+        names << quotedName(column.name);
+        m_forms << column.form;
+    }
     const QString sql = QStringLiteral("INSERT INTO ") + table + QStringLiteral(" (") + names.join(u',') +
                         QStringLiteral(") VALUES (") + QStringList(columns.size(), QStringLiteral("?")).join(u',') +
                         QLatin1Char(')');
@@ -67,7 +70,14 @@ bool SqliteTarget::row(const QList<CsvField> &fields)
     Statement &insert = *m_insert;
     for (int i = 0; i < fields.size(); ++i) {
         const CsvField &field = fields.at(i);
-        if (!(field.isNull ? insert.bindNull(i) : insert.bindText(i, field.value)))
+        bool ok = true;
+        if (field.isNull)
+            ok = insert.bindNull(i);
+        else if (m_forms.at(i) == BulkColumn::Form::Bytes)
+            ok = insert.bindBlob(i, field.value);
+        else
+            ok = insert.bindText(i, field.value); // the column's affinity makes digits an integer
+        if (!ok)
             return fail(insert.errorMessage());
     }
     const bool done = insert.step() == Statement::Step::Done;

@@ -18,7 +18,7 @@ public:
     void rollback() override;
     bool exec(const QString &sql, const QVariantList &params) override;
     std::optional<QString> scalar(const QString &sql, const QVariantList &params) override;
-    bool startRows(const QString &table, const QStringList &columns) override;
+    bool startRows(const QString &table, const QList<BulkColumn> &columns) override;
     bool row(const QList<CsvField> &fields) override;
     bool endRows() override;
 
@@ -27,4 +27,5 @@ private:
 
     std::unique_ptr<Store> m_store;
     std::optional<Statement> m_insert;
+    QList<BulkColumn::Form> m_forms; // of the rows being inserted
 };
