@@ -25,6 +25,9 @@
 namespace {
 
 constexpr qint64 kProgressEvery = 100000;
+// Photos read ahead go in between the rows once they are this many bytes (or the last ones):
+// their decryption then overlaps with the writing of the rows instead of coming after it.
+constexpr qint64 kPhotoBatchBytes = qint64(16) << 20;
 
 struct Rejected {
     QString fileName;
@@ -70,7 +73,8 @@ public:
 private:
     bool loadTable(const ReceivingTable &table, TableParser &parser);
     bool loadPersons();
-    bool loadPhotos(const QStringList &entries);
+    bool photosWaiting();
+    bool loadPhotos(qsizetype until);
     bool recordRejected();
     bool recordCounts();
     LoadOutcome failed(const QString &reason, LoadOutcome::Status status = LoadOutcome::Status::Failed);
@@ -88,6 +92,10 @@ private:
     LoadOutcome m_outcome;
     QByteArray m_packageId;
     PersonKeys m_persons;
+    QStringList m_photos;
+    qsizetype m_nextPhoto = 0;  // the first photo not loaded yet
+    qsizetype m_readyUntil = 0; // photos from m_nextPhoto to here have been read ahead
+    qint64 m_readyBytes = 0;
     QList<Rejected> m_rejected;
     QList<FileCount> m_counts;
     QString m_refusal;
@@ -130,7 +138,8 @@ LoadOutcome Load::run()
         return failed(m_target.lastError());
     m_packageId = id->toLatin1();
 
-    const QStringList order = loadOrder(m_contents.entryNames());
+    const LoadEntries entries = loadEntries(m_contents.entryNames());
+    m_photos = entries.photos;
     auto stopped = [&] {
         if (!m_refusal.isEmpty())
             return failed(m_refusal, LoadOutcome::Status::Refused);
@@ -139,20 +148,19 @@ LoadOutcome Load::run()
     // Each file is split on a thread of its own while this one writes the rows split before,
     // and the next file's splitting starts while this one's rows go in.
     auto parserFor = [&](qsizetype at) -> std::unique_ptr<TableParser> {
-        if (at >= order.size() || !order.at(at).startsWith(QLatin1String("DATA/")))
+        if (at >= entries.tables.size())
             return nullptr;
-        return std::make_unique<TableParser>(m_contents, order.at(at), *receivingTable(order.at(at).mid(5)),
-                                             &m_persons);
+        return std::make_unique<TableParser>(m_contents, entries.tables.at(at),
+                                             *receivingTable(entries.tables.at(at).mid(5)), &m_persons);
     };
-    qsizetype at = 0;
     std::unique_ptr<TableParser> current = parserFor(0);
-    for (; current; ++at) {
+    for (qsizetype at = 0; current; ++at) {
         std::unique_ptr<TableParser> ahead = parserFor(at + 1);
-        if (!loadTable(*receivingTable(order.at(at).mid(5)), *current))
+        if (!loadTable(*receivingTable(entries.tables.at(at).mid(5)), *current))
             return stopped();
         current = std::move(ahead);
     }
-    if (!loadPhotos(order.mid(at)) || !loadPersons() || !recordRejected())
+    if (!loadPhotos(m_photos.size()) || !loadPersons() || !recordRejected())
         return stopped();
     if (m_outcome.photos > 0)
         say(QStringLiteral("PIC：导入 %1 张照片").arg(m_outcome.photos));
@@ -188,6 +196,11 @@ bool Load::loadTable(const ReceivingTable &table, TableParser &parser)
 
     RowBatch batch;
     while (parser.next(&batch)) {
+        if (photosWaiting() &&
+            (!m_target.endRows() || !loadPhotos(m_readyUntil) || !m_target.startRows(table.name, columns))) {
+            parser.abandon();
+            return false;
+        }
         for (qint64 row = 0; row < batch.rows; ++row) {
             std::copy_n(batch.fields.cbegin() + row * width, width, fields.begin() + 1);
             if (!m_target.row(fields)) {
@@ -225,9 +238,12 @@ bool Load::loadPersons()
     if (!m_target.startRows(QStringLiteral("package_persons"),
                             {packageIdColumn(), {QStringLiteral("idcard")}, {QStringLiteral("betosys")}}))
         return false;
+    // In key order the server adds them to its indexes at their right-hand end.
+    QList<QByteArray> persons = m_persons.keys.values();
+    std::sort(persons.begin(), persons.end());
     QList<CsvField> fields(3);
     fields[0] = CsvField{m_packageId, false};
-    for (const QByteArray &person : std::as_const(m_persons.keys)) {
+    for (const QByteArray &person : std::as_const(persons)) {
         const qsizetype cut = person.indexOf('\x1f');
         fields[1] = CsvField{QByteArrayView(person).first(cut), false};
         fields[2] = CsvField{QByteArrayView(person).sliced(cut + 1), false};
@@ -248,11 +264,24 @@ bool Load::recordRejected()
     return true;
 }
 
-// The photos go in as bulk rows too: one statement and a round trip each cost the server more
-// waiting than storing them.
-bool Load::loadPhotos(const QStringList &entries)
+// Whether enough photos have been read ahead to be loaded now, between the rows of a table.
+bool Load::photosWaiting()
 {
-    if (entries.isEmpty())
+    m_readyUntil = std::max(m_readyUntil, m_nextPhoto);
+    for (; m_readyUntil < m_photos.size() && m_readyBytes < kPhotoBatchBytes; ++m_readyUntil) {
+        const qint64 bytes = m_contents.readAhead(m_photos.at(m_readyUntil));
+        if (bytes < 0)
+            break;
+        m_readyBytes += bytes;
+    }
+    return m_readyUntil > m_nextPhoto && (m_readyBytes >= kPhotoBatchBytes || m_readyUntil == m_photos.size());
+}
+
+// The photos up to until go in as bulk rows as well: a statement and a round trip for each
+// would keep the server waiting longer than storing them takes.
+bool Load::loadPhotos(qsizetype until)
+{
+    if (until <= m_nextPhoto)
         return true;
     if (!m_target.startRows(QStringLiteral("photos"),
                             {packageIdColumn(),
@@ -265,7 +294,8 @@ bool Load::loadPhotos(const QStringList &entries)
     QList<CsvField> fields(6);
     fields[0] = CsvField{m_packageId, false};
     QByteArray data;
-    for (const QString &entry : entries) {
+    for (; m_nextPhoto < until; ++m_nextPhoto) {
+        const QString &entry = m_photos.at(m_nextPhoto);
         data.resize(0);
         QString readError;
         if (!m_contents.read(
@@ -292,6 +322,7 @@ bool Load::loadPhotos(const QStringList &entries)
             return false;
         ++m_outcome.photos;
     }
+    m_readyBytes = 0;
     return m_target.endRows();
 }
 
@@ -360,20 +391,19 @@ QString packageStamp(const QString &fileName)
     return QDateTime::fromString(stamp, QStringLiteral("yyyyMMddHHmmss")).isValid() ? stamp : QString();
 }
 
-QStringList loadOrder(const QStringList &entryNames)
+LoadEntries loadEntries(const QStringList &entryNames)
 {
-    QStringList files;
+    LoadEntries entries;
     for (const ReceivingTable &table : receivingTables()) {
         const QString entry = QStringLiteral("DATA/") + table.fileName;
         if (entryNames.contains(entry))
-            files << entry;
+            entries.tables << entry;
     }
-    QStringList photos;
     for (const QString &entry : entryNames) {
         if (entry.startsWith(QLatin1String("PIC/")) && !entry.endsWith(QLatin1Char('/')))
-            photos << entry;
+            entries.photos << entry;
     }
-    return files + photos;
+    return entries;
 }
 
 LoadOutcome loadPackageContents(ReceivingTarget &target, const PackageInfo &info, PackageContents &contents,
@@ -389,10 +419,23 @@ LoadOutcome loadPackage(ReceivingTarget &target, const QString &hePath, const QB
     info.fileName = QFileInfo(hePath).fileName();
     info.sender = sender;
     info.stamp = packageStamp(info.fileName);
+    // The loading thread is what the load waits for: the proof and the readers share the other cores.
+    const int threads = std::max(1, (QThread::idealThreadCount() - 1) / 2);
+    // The photos have the first readers: they are most of the bytes, and the tables' readers
+    // soon wait for the writing anyway.
+    const auto plan = [](const QStringList &names) {
+        const LoadEntries entries = loadEntries(names);
+        return QList<QStringList>{entries.photos, entries.tables};
+    };
+    // The package is opened and read ahead while its SHA-256 is taken; if it turns out to be
+    // there already, what was read ahead is dropped.
+    QString digestError;
+    std::thread digest([&] { info.sha256 = fileSha256(hePath, &digestError); });
     QString error;
-    info.sha256 = fileSha256(hePath, &error);
+    std::unique_ptr<PrefetchedContents> contents = PrefetchedContents::open(hePath, key, plan, threads, &error);
+    digest.join();
     if (info.sha256.isEmpty())
-        return refusedOutcome(error);
+        return refusedOutcome(digestError);
 
     // Known already: neither proof nor load is needed (the load checks again in its transaction).
     const std::optional<QString> known =
@@ -403,8 +446,6 @@ LoadOutcome loadPackage(ReceivingTarget &target, const QString &hePath, const QB
         return outcome;
     }
 
-    // The loading thread is what the load waits for: the proof and the readers share the other cores.
-    const int threads = std::max(1, (QThread::idealThreadCount() - 1) / 2);
     PackageReport report;
     std::thread proof([&] {
         pthread_setname_np(pthread_self(), "xxcj-proof");
@@ -425,7 +466,6 @@ LoadOutcome loadPackage(ReceivingTarget &target, const QString &hePath, const QB
     } join{proof};
 
     LoadOutcome outcome;
-    std::unique_ptr<PrefetchedContents> contents = PrefetchedContents::open(hePath, key, loadOrder, threads, &error);
     if (contents) {
         outcome = loadPackageContents(target, info, *contents, progress, [&] {
             if (progress)

@@ -41,12 +41,16 @@ using CommitCheck = std::function<QStringList()>;
 // "office3_20260305143007.he"); empty when the name carries no valid stamp.
 QString packageStamp(const QString &fileName);
 
-// The entries a load reads, in its order: the CSV files in the order of the file set, then
-// the photos in archive order.
-QStringList loadOrder(const QStringList &entryNames);
+// The entries a load reads: the CSV files in the order of the file set, the photos in archive order.
+struct LoadEntries {
+    QStringList tables;
+    QStringList photos;
+};
+LoadEntries loadEntries(const QStringList &entryNames);
 
 // Loads one package in one transaction: one table per CSV file, its persons, its photos, the
-// lines that cannot be split honestly in rejected_lines, and the package row.
+// lines that cannot be split honestly in rejected_lines, and the package row. Photos that
+// contents has read ahead go in between the rows of the tables.
 LoadOutcome loadPackageContents(ReceivingTarget &target, const PackageInfo &info, PackageContents &contents,
                                 const LoadProgress &progress = {}, const CommitCheck &check = {});
 

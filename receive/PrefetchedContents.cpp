@@ -19,7 +19,7 @@
 namespace {
 
 constexpr qsizetype kSlotBytes = qsizetype(4) << 20;
-// All entries read ahead together; the one the loader waits for may always fill its own share.
+// All entries of a lane read ahead together; the one the loader waits for may always fill its own share.
 constexpr qsizetype kAheadBytes = qsizetype(64) << 20;
 
 // One entry on its way from a worker to the loader.
@@ -31,65 +31,86 @@ struct Slot {
     QString problem;
 };
 
+// Entries read in their own order with their own read-ahead, so that one lane (the photos)
+// can be read ahead while the loader is still busy with another (the tables).
+struct Lane {
+    QStringList order;
+    std::vector<Slot> pending;
+    std::vector<char> asked;
+    std::atomic<int> next{0};
+    int taken = 0;       // one past the furthest entry the loader has asked for
+    qsizetype ahead = 0; // bytes read ahead in all pending entries
+};
+
+struct Place {
+    Lane *lane = nullptr;
+    int at = 0;
+};
+
 } // namespace
 
 struct PrefetchedContents::Shared {
-    QString hePath;
-    QByteArray key;
-    QStringList order;
     QStringList names;
-    std::vector<Slot> pending;
+    std::vector<std::unique_ptr<Lane>> lanes;
+    QHash<QString, Place> position; // entry name -> where in which lane
     std::mutex mutex;
     std::condition_variable changed;
-    std::atomic<int> next{0};
     bool stop = false;
-    int taken = 0;        // one past the furthest entry the loader has asked for
-    std::vector<char> asked;
-    QHash<QString, int> position; // entry name -> index in order
-    qsizetype ahead = 0;  // bytes read ahead in all pending entries
     std::vector<std::thread> workers;
 
-    void work(PackageReader &reader, const QHash<QString, int> &index)
+    // Reads the entries of its own lane first, then helps the others.
+    void work(PackageReader &reader, const QHash<QString, int> &index, size_t first)
     {
-        for (;;) {
-            const int at = next.fetch_add(1);
-            if (at >= order.size())
-                return;
-            Slot &slot = pending[size_t(at)];
-            QString problem;
-            const auto found = index.constFind(order.at(at));
-            bool ok = found != index.cend();
-            if (!ok)
-                problem = order.at(at) + QStringLiteral("：包内没有该条目");
-            else
-                ok = reader.read(
-                    *found,
-                    [&](QByteArrayView chunk) {
-                        std::unique_lock<std::mutex> lock(mutex);
-                        changed.wait(lock, [&] {
-                            return stop || slot.abandoned ||
-                                   (slot.bytes < kSlotBytes && (at < taken || ahead < kAheadBytes));
-                        });
-                        if (stop || slot.abandoned)
-                            return false;
-                        slot.chunks.emplace_back(chunk.data(), chunk.size());
-                        slot.bytes += chunk.size();
-                        ahead += chunk.size();
-                        changed.notify_all();
-                        return true;
-                    },
-                    &problem);
-            {
-                const std::lock_guard<std::mutex> lock(mutex);
-                if (!ok && problem.isEmpty() && !stop && !slot.abandoned)
-                    problem = order.at(at) + QStringLiteral("：无法读取");
-                slot.problem = problem;
-                slot.done = true;
-                if (stop)
+        for (size_t i = 0; i < lanes.size(); ++i) {
+            Lane &lane = *lanes[(first + i) % lanes.size()];
+            for (;;) {
+                const int at = lane.next.fetch_add(1);
+                if (at >= lane.order.size())
+                    break;
+                if (!readEntry(reader, index, lane, at))
                     return;
             }
-            changed.notify_all();
         }
+    }
+
+    // false once the contents are closing.
+    bool readEntry(PackageReader &reader, const QHash<QString, int> &index, Lane &lane, int at)
+    {
+        Slot &slot = lane.pending[size_t(at)];
+        QString problem;
+        const auto found = index.constFind(lane.order.at(at));
+        bool ok = found != index.cend();
+        if (!ok)
+            problem = lane.order.at(at) + QStringLiteral("：包内没有该条目");
+        else
+            ok = reader.read(
+                *found,
+                [&](QByteArrayView chunk) {
+                    std::unique_lock<std::mutex> lock(mutex);
+                    changed.wait(lock, [&] {
+                        return stop || slot.abandoned ||
+                               (slot.bytes < kSlotBytes && (at < lane.taken || lane.ahead < kAheadBytes));
+                    });
+                    if (stop || slot.abandoned)
+                        return false;
+                    slot.chunks.emplace_back(chunk.data(), chunk.size());
+                    slot.bytes += chunk.size();
+                    lane.ahead += chunk.size();
+                    changed.notify_all();
+                    return true;
+                },
+                &problem);
+        {
+            const std::lock_guard<std::mutex> lock(mutex);
+            if (!ok && problem.isEmpty() && !stop && !slot.abandoned)
+                problem = lane.order.at(at) + QStringLiteral("：无法读取");
+            slot.problem = problem;
+            slot.done = true;
+            if (stop)
+                return false;
+        }
+        changed.notify_all();
+        return true;
     }
 };
 
@@ -102,33 +123,38 @@ std::unique_ptr<PrefetchedContents> PrefetchedContents::open(const QString &hePa
     std::unique_ptr<PrefetchedContents> contents(new PrefetchedContents);
     contents->m_shared = std::make_unique<Shared>();
     Shared &shared = *contents->m_shared;
-    shared.hePath = hePath;
-    shared.key = key;
     QHash<QString, int> index;
     for (int i = 0; i < first->entries().size(); ++i) {
         shared.names << first->entries().at(i).name;
         index.insert(first->entries().at(i).name, i);
     }
-    shared.order = plan(shared.names);
-    shared.pending.resize(size_t(shared.order.size()));
-    shared.asked.resize(size_t(shared.order.size()), 0);
-    for (int i = 0; i < shared.order.size(); ++i)
-        shared.position.insert(shared.order.at(i), i);
-    const int count = std::max(1, std::min<int>(threads, int(shared.order.size())));
-    auto readers = std::make_shared<std::vector<std::unique_ptr<PackageReader>>>();
-    readers->push_back(std::move(first));
-    for (int i = 1; i < count; ++i) {
-        QString ignored;
-        // A reader that does not open leaves its share to the others.
-        if (std::unique_ptr<PackageReader> reader = PackageReader::open(hePath, key, &ignored, false))
-            readers->push_back(std::move(reader));
+    qsizetype entries = 0;
+    for (const QStringList &order : plan(shared.names)) {
+        auto lane = std::make_unique<Lane>();
+        lane->order = order;
+        lane->pending.resize(size_t(order.size()));
+        lane->asked.resize(size_t(order.size()), 0);
+        for (int i = 0; i < order.size(); ++i)
+            shared.position.insert(order.at(i), Place{lane.get(), i});
+        entries += order.size();
+        shared.lanes.push_back(std::move(lane));
     }
-    for (auto &reader : *readers) {
-        shared.workers.emplace_back([&shared, readers, raw = reader.get(), index] {
+    if (shared.lanes.empty())
+        return contents;
+    const int count = int(std::max<qsizetype>(1, std::min<qsizetype>(threads, entries)));
+    auto opened = std::make_shared<std::unique_ptr<PackageReader>>(std::move(first));
+    for (int i = 0; i < count; ++i) {
+        shared.workers.emplace_back([&shared, opened, hePath, key, index, i] {
             pthread_setname_np(pthread_self(), "xxcj-read");
             // Decrypting ahead yields to the writing, which is what the load waits for.
             setpriority(PRIO_PROCESS, pid_t(gettid()), 5);
-            shared.work(*raw, index);
+            // Each reader but the first is opened on its own thread: opening decrypts the
+            // archive's directory. One that does not open leaves its share to the others.
+            QString ignored;
+            std::unique_ptr<PackageReader> reader =
+                i == 0 ? std::move(*opened) : PackageReader::open(hePath, key, &ignored, false);
+            if (reader)
+                shared.work(*reader, index, size_t(i) % shared.lanes.size());
         });
     }
     return contents;
@@ -152,20 +178,33 @@ QStringList PrefetchedContents::entryNames() const
     return m_shared->names;
 }
 
+qint64 PrefetchedContents::readAhead(const QString &entry) const
+{
+    Shared &shared = *m_shared;
+    const std::lock_guard<std::mutex> lock(shared.mutex);
+    const Place place = shared.position.value(entry);
+    if (!place.lane || place.lane->asked[size_t(place.at)])
+        return -1;
+    const Slot &slot = place.lane->pending[size_t(place.at)];
+    return slot.done ? slot.bytes : -1;
+}
+
 bool PrefetchedContents::read(const QString &entry, const Sink &sink, QString *error)
 {
     Shared &shared = *m_shared;
     Slot *current = nullptr;
+    Lane *lane = nullptr;
     {
         const std::lock_guard<std::mutex> lock(shared.mutex);
-        const int at = shared.position.value(entry, -1);
-        if (at < 0 || shared.asked[size_t(at)]) {
+        const Place place = shared.position.value(entry);
+        if (!place.lane || place.lane->asked[size_t(place.at)]) {
             *error = entry + QStringLiteral("：不在读取计划中或已读过");
             return false;
         }
-        shared.asked[size_t(at)] = 1;
-        shared.taken = std::max(shared.taken, at + 1);
-        current = &shared.pending[size_t(at)];
+        lane = place.lane;
+        lane->asked[size_t(place.at)] = 1;
+        lane->taken = std::max(lane->taken, place.at + 1);
+        current = &lane->pending[size_t(place.at)];
     }
     shared.changed.notify_all();
     Slot &slot = *current;
@@ -184,14 +223,14 @@ bool PrefetchedContents::read(const QString &entry, const Sink &sink, QString *e
             chunk = std::move(slot.chunks.front());
             slot.chunks.pop_front();
             slot.bytes -= chunk.size();
-            shared.ahead -= chunk.size();
+            lane->ahead -= chunk.size();
         }
         shared.changed.notify_all();
         if (!sink(chunk)) {
             {
                 const std::lock_guard<std::mutex> lock(shared.mutex);
                 slot.abandoned = true;
-                shared.ahead -= slot.bytes;
+                lane->ahead -= slot.bytes;
                 slot.bytes = 0;
                 slot.chunks.clear();
             }

@@ -1,4 +1,6 @@
+#include "receive/PackageContents.h"
 #include "receive/PackageLoader.h"
+#include "receive/ReceivingTables.h"
 #include "receive/ReceivingTarget.h"
 #include "tests/receive/support/TestPackages.h"
 #include "tests/receive/support/TestPostgres.h"
@@ -6,11 +8,49 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMap>
 #include <QProcess>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <memory>
+
+namespace {
+
+// Entries held in memory. Photos count as read ahead from the given call of readAhead() on,
+// so that they go in between the rows of a table, or, never read ahead, after the tables.
+class MemoryContents final : public PackageContents {
+public:
+    MemoryContents(const QMap<QString, QByteArray> &entries, int readyFromCall)
+        : m_entries(entries)
+        , m_readyFromCall(readyFromCall)
+    {
+    }
+    QStringList entryNames() const override { return m_entries.keys(); }
+    bool read(const QString &entry, const Sink &sink, QString *error) override
+    {
+        const QByteArray bytes = m_entries.value(entry);
+        // In pieces, as a package hands them over.
+        for (qsizetype at = 0; at < bytes.size(); at += 100000) {
+            if (!sink(QByteArrayView(bytes).sliced(at, std::min<qsizetype>(100000, bytes.size() - at))))
+                return false;
+        }
+        Q_UNUSED(error);
+        return true;
+    }
+    qint64 readAhead(const QString &entry) const override
+    {
+        return m_readyFromCall > 0 && ++m_calls >= m_readyFromCall ? m_entries.value(entry).size() : -1;
+    }
+
+private:
+    QMap<QString, QByteArray> m_entries;
+    int m_readyFromCall;
+    mutable int m_calls = 0;
+};
+
+} // namespace
 
 
 class TestPackageLoad : public QObject {
@@ -24,6 +64,8 @@ private slots:
     void refusedOrFailedWritesNothing_data();
     void refusedOrFailedWritesNothing();
     void sqliteFileIsPlainSqlite();
+    void photosKeepTheirBytes_data();
+    void photosKeepTheirBytes();
     void targetErrors_data();
     void targetErrors();
     void toolLoadsAndReports_data();
@@ -261,6 +303,85 @@ void TestPackageLoad::sqliteFileIsPlainSqlite()
     const QString mapped = QString::fromLocal8Bit(maps.readAll());
     QVERIFY(mapped.contains(QLatin1String("libsqlcipher")));
     QVERIFY2(!mapped.contains(QLatin1String("libsqlite3.so")), "the system SQLite is loaded beside SQLCipher");
+}
+
+void TestPackageLoad::photosKeepTheirBytes_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<int>("readyFromCall");
+    for (const QString &kind : {QStringLiteral("sqlite"), QStringLiteral("postgres")}) {
+        QTest::addRow("%s, photos between the rows of a table", qPrintable(kind)) << kind << 3;
+        QTest::addRow("%s, photos after the tables", qPrintable(kind)) << kind << 0;
+    }
+}
+
+// Photo bytes arrive as they left: an empty photo, one larger than a piece of the bulk
+// stream holding every byte value, one whose name names no person; and the rows of a table
+// the photos went in between are all there.
+void TestPackageLoad::photosKeepTheirBytes()
+{
+    QFETCH(QString, kind);
+    QFETCH(int, readyFromCall);
+    if (kind == QLatin1String("postgres") && !m_serverProblem.isEmpty())
+        QSKIP(qPrintable(QStringLiteral("no PostgreSQL server: ") + m_serverProblem));
+    const QString name = QStringLiteral("photos_%1").arg(readyFromCall);
+    const QString where =
+        kind == QLatin1String("sqlite") ? m_dir.filePath(name + QStringLiteral(".sqlite")) : m_server.newDatabase(name);
+    QVERIFY(!where.isEmpty());
+    QString error;
+    std::unique_ptr<ReceivingTarget> target = ReceivingTarget::open(where, &error);
+    QVERIFY2(target, qPrintable(error));
+    QVERIFY2(target->prepareSchema(), qPrintable(target->lastError()));
+
+    // Rows for some batches of about a megabyte each, so that the photos come while rows are
+    // left: identity number, name and category, the rest empty.
+    const ReceivingTable &xx8 = *receivingTable(QStringLiteral("XX8.csv"));
+    const int rows = 40000;
+    QByteArray csv = xx8.header.toUtf8() + "\r\n";
+    for (int i = 0; i < rows; ++i) {
+        QList<QByteArray> fields(xx8.columns.size());
+        fields[xx8.idcardColumn] = "\"1101011990" + QByteArray::number(10000000 + i) + '"';
+        fields[xx8.columns.indexOf(QStringLiteral("xm"))] = "\"某人" + QByteArray::number(i) + '"';
+        fields[xx8.categoryColumn] = "3";
+        csv += fields.join(',') + "\r\n";
+    }
+    QVERIFY(csv.size() > (readyFromCall + 1) << 20);
+    QByteArray large(3 << 20, Qt::Uninitialized);
+    QRandomGenerator random(20260305);
+    random.fillRange(reinterpret_cast<quint32 *>(large.data()), large.size() / 4);
+    for (int b = 0; b < 256; ++b)
+        large[b] = char(b);
+    const QMap<QString, QByteArray> photos{{QStringLiteral("PIC/3_110101199010000000.jpg"), QByteArray()},
+                                          {QStringLiteral("PIC/7_110101199010000001.jpg"), large},
+                                          {QStringLiteral("PIC/照片.jpg"), QByteArray("\xff\xd8\\N\t\r\n\x00\xff\xd9", 10)}};
+    QMap<QString, QByteArray> entries = photos;
+    entries.insert(QStringLiteral("DATA/XX8.csv"), csv);
+    MemoryContents contents(entries, readyFromCall);
+
+    PackageInfo info;
+    info.fileName = QStringLiteral("20260305143007.he");
+    info.sha256 = QString(64, QLatin1Char('a'));
+    info.stamp = QStringLiteral("20260305143007");
+    const LoadOutcome outcome = loadPackageContents(*target, info, contents);
+    QVERIFY2(outcome.status == LoadOutcome::Status::Loaded, qPrintable(outcome.reason));
+    QCOMPARE(outcome.rows, rows);
+    QCOMPARE(outcome.photos, 3);
+
+    QCOMPARE(count(*target, QStringLiteral("SELECT count(*) FROM xx8")), QString::number(rows));
+    QCOMPARE(count(*target, QStringLiteral("SELECT count(DISTINCT idcard) FROM xx8 WHERE betosys = '3'")),
+             QString::number(rows));
+    QCOMPARE(count(*target, QStringLiteral("SELECT xm FROM xx8 WHERE idcard = '110101199010039999'")),
+             QStringLiteral("某人39999"));
+    for (auto photo = photos.cbegin(); photo != photos.cend(); ++photo) {
+        QCOMPARE(count(*target, QStringLiteral("SELECT count(*) FROM photos WHERE name = ? AND data IS NOT NULL AND "
+                                               "data = ? AND size = ?"),
+                       {photo.key().mid(4), photo.value(), photo.value().size()}),
+                 QStringLiteral("1"));
+    }
+    QCOMPARE(count(*target, QStringLiteral("SELECT idcard || '/' || betosys FROM photos WHERE size = ?"), {large.size()}),
+             QStringLiteral("110101199010000001/7"));
+    QCOMPARE(count(*target, QStringLiteral("SELECT count(*) FROM photos WHERE idcard IS NULL AND betosys IS NULL")),
+             QStringLiteral("1"));
 }
 
 void TestPackageLoad::targetErrors_data()
