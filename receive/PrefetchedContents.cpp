@@ -21,6 +21,9 @@ namespace {
 constexpr qsizetype kSlotBytes = qsizetype(4) << 20;
 // All entries of a lane read ahead together; the one the loader waits for may always fill its own share.
 constexpr qsizetype kAheadBytes = qsizetype(64) << 20;
+// Readers held back by kAheadBytes are woken once the lane is down to this: waking them for
+// every photo taken would cost the loader more than the photo.
+constexpr qsizetype kResumeBytes = kAheadBytes - (qsizetype(16) << 20);
 
 // One entry on its way from a worker to the loader.
 struct Slot {
@@ -54,7 +57,9 @@ struct PrefetchedContents::Shared {
     std::vector<std::unique_ptr<Lane>> lanes;
     QHash<QString, Place> position; // entry name -> where in which lane
     std::mutex mutex;
-    std::condition_variable changed;
+    // Readers wait for room, the loader's threads for bytes: each side wakes only the other.
+    std::condition_variable room;
+    std::condition_variable filled;
     bool stop = false;
     std::vector<std::thread> workers;
 
@@ -87,7 +92,7 @@ struct PrefetchedContents::Shared {
                 *found,
                 [&](QByteArrayView chunk) {
                     std::unique_lock<std::mutex> lock(mutex);
-                    changed.wait(lock, [&] {
+                    room.wait(lock, [&] {
                         return stop || slot.abandoned ||
                                (slot.bytes < kSlotBytes && (at < lane.taken || lane.ahead < kAheadBytes));
                     });
@@ -96,7 +101,9 @@ struct PrefetchedContents::Shared {
                     slot.chunks.emplace_back(chunk.data(), chunk.size());
                     slot.bytes += chunk.size();
                     lane.ahead += chunk.size();
-                    changed.notify_all();
+                    // Only a loader thread that has asked for the entry waits for its bytes.
+                    if (lane.asked[size_t(at)])
+                        filled.notify_all();
                     return true;
                 },
                 &problem);
@@ -108,8 +115,9 @@ struct PrefetchedContents::Shared {
             slot.done = true;
             if (stop)
                 return false;
+            if (lane.asked[size_t(at)])
+                filled.notify_all();
         }
-        changed.notify_all();
         return true;
     }
 };
@@ -168,7 +176,8 @@ PrefetchedContents::~PrefetchedContents()
         const std::lock_guard<std::mutex> lock(m_shared->mutex);
         m_shared->stop = true;
     }
-    m_shared->changed.notify_all();
+    m_shared->room.notify_all();
+    m_shared->filled.notify_all();
     for (std::thread &worker : m_shared->workers)
         worker.join();
 }
@@ -205,14 +214,17 @@ bool PrefetchedContents::read(const QString &entry, const Sink &sink, QString *e
         lane->asked[size_t(place.at)] = 1;
         lane->taken = std::max(lane->taken, place.at + 1);
         current = &lane->pending[size_t(place.at)];
+        // Asking for an entry lets its reader go past the read-ahead limit.
+        if (!current->done)
+            shared.room.notify_all();
     }
-    shared.changed.notify_all();
     Slot &slot = *current;
     for (;;) {
-        QByteArray chunk;
+        // All that has come of the entry at once: one hand-over for a whole photo read ahead.
+        std::deque<QByteArray> chunks;
         {
             std::unique_lock<std::mutex> lock(shared.mutex);
-            shared.changed.wait(lock, [&] { return !slot.chunks.empty() || slot.done; });
+            shared.filled.wait(lock, [&] { return !slot.chunks.empty() || slot.done; });
             if (slot.chunks.empty()) {
                 if (!slot.problem.isEmpty()) {
                     *error = slot.problem;
@@ -220,13 +232,17 @@ bool PrefetchedContents::read(const QString &entry, const Sink &sink, QString *e
                 }
                 return true;
             }
-            chunk = std::move(slot.chunks.front());
-            slot.chunks.pop_front();
-            slot.bytes -= chunk.size();
-            lane->ahead -= chunk.size();
+            chunks.swap(slot.chunks);
+            const bool wasFull = slot.bytes >= kSlotBytes;
+            const bool resume = lane->ahead >= kResumeBytes && lane->ahead - slot.bytes < kResumeBytes;
+            lane->ahead -= slot.bytes;
+            slot.bytes = 0;
+            if ((wasFull && !slot.done) || resume)
+                shared.room.notify_all();
         }
-        shared.changed.notify_all();
-        if (!sink(chunk)) {
+        for (const QByteArray &chunk : chunks) {
+            if (sink(chunk))
+                continue;
             {
                 const std::lock_guard<std::mutex> lock(shared.mutex);
                 slot.abandoned = true;
@@ -234,7 +250,7 @@ bool PrefetchedContents::read(const QString &entry, const Sink &sink, QString *e
                 slot.bytes = 0;
                 slot.chunks.clear();
             }
-            shared.changed.notify_all();
+            shared.room.notify_all();
             return false;
         }
     }
