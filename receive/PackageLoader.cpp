@@ -25,6 +25,9 @@
 namespace {
 
 constexpr qint64 kProgressEvery = 100000;
+// The packages row of a load whose SHA-256 is still being taken: no committed row holds it,
+// since the digest replaces it before the commit and loaders take their turns.
+const QString kDigestPending = QStringLiteral("(pending)");
 // Photos read ahead go in between the rows once they are this many bytes (or the last ones):
 // their decryption then overlaps with the writing of the rows instead of coming after it.
 constexpr qint64 kPhotoBatchBytes = qint64(16) << 20;
@@ -78,6 +81,7 @@ private:
     bool recordRejected();
     bool recordCounts();
     LoadOutcome failed(const QString &reason, LoadOutcome::Status status = LoadOutcome::Status::Failed);
+    std::optional<bool> alreadyThere(const QString &sha256);
     void say(const QString &line)
     {
         if (m_progress)
@@ -91,6 +95,7 @@ private:
     const CommitCheck &m_check;
     LoadOutcome m_outcome;
     QByteArray m_packageId;
+    QString m_sha256;
     PersonKeys m_persons;
     QStringList m_photos;
     qsizetype m_nextPhoto = 0;  // the first photo not loaded yet
@@ -116,24 +121,29 @@ LoadOutcome Load::run()
         return failed(QStringLiteral("文件名中没有导出时间 YYYYMMDDHHMMSS"), LoadOutcome::Status::Refused);
     if (!m_target.begin())
         return failed(m_target.lastError());
-    const std::optional<QString> existing =
-        m_target.scalar(QStringLiteral("SELECT id FROM packages WHERE sha256 = ?"), {m_info.sha256});
-    if (!existing)
-        return failed(m_target.lastError());
-    if (!existing->isNull()) {
+    auto there = [&] {
         m_target.rollback();
         LoadOutcome outcome;
         outcome.status = LoadOutcome::Status::AlreadyThere;
         return outcome;
+    };
+    m_sha256 = m_info.sha256;
+    if (!m_sha256.isEmpty()) {
+        const std::optional<bool> known = alreadyThere(m_sha256);
+        if (!known)
+            return failed(m_target.lastError());
+        if (*known)
+            return there();
     }
 
+    const QString digest = m_sha256.isEmpty() ? kDigestPending : m_sha256;
     const QString loadedAt = QDateTime::currentDateTimeUtc().toString(Qt::ISODate);
     if (!m_target.exec(QStringLiteral("INSERT INTO packages (file_name, sha256, sender, stamp, loaded_at, row_count, "
                                       "rejected_count, photo_count) VALUES (?, ?, ?, ?, ?, 0, 0, 0)"),
-                       {m_info.fileName, m_info.sha256, m_info.sender, m_info.stamp, loadedAt}))
+                       {m_info.fileName, digest, m_info.sender, m_info.stamp, loadedAt}))
         return failed(m_target.lastError());
     const std::optional<QString> id =
-        m_target.scalar(QStringLiteral("SELECT id FROM packages WHERE sha256 = ?"), {m_info.sha256});
+        m_target.scalar(QStringLiteral("SELECT id FROM packages WHERE sha256 = ?"), {digest});
     if (!id || id->isEmpty())
         return failed(m_target.lastError());
     m_packageId = id->toLatin1();
@@ -164,6 +174,17 @@ LoadOutcome Load::run()
         return stopped();
     if (m_outcome.photos > 0)
         say(QStringLiteral("PIC：导入 %1 张照片").arg(m_outcome.photos));
+    if (m_sha256.isEmpty()) {
+        QString error;
+        m_sha256 = m_info.digest ? m_info.digest(&error) : QString();
+        if (m_sha256.isEmpty())
+            return failed(error.isEmpty() ? QStringLiteral("数据包没有 SHA-256") : error, LoadOutcome::Status::Refused);
+        const std::optional<bool> known = alreadyThere(m_sha256);
+        if (!known)
+            return failed(m_target.lastError());
+        if (*known)
+            return there();
+    }
     if (!recordCounts())
         return stopped();
     if (m_check) {
@@ -335,9 +356,18 @@ bool Load::recordCounts()
                            {id, count.table->fileName, count.table->title, count.rows, count.rejected}))
             return false;
     }
-    return m_target.exec(QStringLiteral("UPDATE packages SET row_count = ?, rejected_count = ?, photo_count = ? "
-                                        "WHERE id = ?"),
-                         {m_outcome.rows, m_outcome.rejected, m_outcome.photos, id});
+    return m_target.exec(QStringLiteral("UPDATE packages SET sha256 = ?, row_count = ?, rejected_count = ?, "
+                                        "photo_count = ? WHERE id = ?"),
+                         {m_sha256, m_outcome.rows, m_outcome.rejected, m_outcome.photos, id});
+}
+
+// Whether a package with this SHA-256 has been loaded before; std::nullopt when the database failed.
+std::optional<bool> Load::alreadyThere(const QString &sha256)
+{
+    const std::optional<QString> id = m_target.scalar(QStringLiteral("SELECT id FROM packages WHERE sha256 = ?"), {sha256});
+    if (!id)
+        return std::nullopt;
+    return !id->isNull();
 }
 
 QString fileSha256(const QString &path, QString *error)
@@ -368,6 +398,17 @@ QString fileSha256(const QString &path, QString *error)
     }
     return QString::fromLatin1(QByteArray(reinterpret_cast<const char *>(digest), int(length)).toHex());
 }
+
+// A thread joined at the latest when this goes out of scope, earlier by calling it.
+struct Joined {
+    std::thread &thread;
+    void operator()()
+    {
+        if (thread.joinable())
+            thread.join();
+    }
+    ~Joined() { (*this)(); }
+};
 
 LoadOutcome refusedOutcome(const QString &reason, const QStringList &problems = {})
 {
@@ -427,23 +468,46 @@ LoadOutcome loadPackage(ReceivingTarget &target, const QString &hePath, const QB
         const LoadEntries entries = loadEntries(names);
         return QList<QStringList>{entries.photos, entries.tables};
     };
-    // The package is opened and read ahead while its SHA-256 is taken; if it turns out to be
-    // there already, what was read ahead is dropped.
+
+    // The package is opened and read ahead while its SHA-256 is taken.
+    QString digest;
     QString digestError;
-    std::thread digest([&] { info.sha256 = fileSha256(hePath, &digestError); });
+    std::thread digestThread([&] {
+        pthread_setname_np(pthread_self(), "xxcj-sha256");
+        digest = fileSha256(hePath, &digestError);
+    });
+    Joined digestJoined{digestThread};
     QString error;
     std::unique_ptr<PrefetchedContents> contents = PrefetchedContents::open(hePath, key, plan, threads, &error);
-    digest.join();
-    if (info.sha256.isEmpty())
-        return refusedOutcome(digestError);
+    if (!contents) {
+        digestJoined();
+        if (digest.isEmpty())
+            return refusedOutcome(digestError);
+    }
 
-    // Known already: neither proof nor load is needed (the load checks again in its transaction).
-    const std::optional<QString> known =
-        target.scalar(QStringLiteral("SELECT id FROM packages WHERE sha256 = ?"), {info.sha256});
-    if (known && !known->isEmpty()) {
-        LoadOutcome outcome;
-        outcome.status = LoadOutcome::Status::AlreadyThere;
-        return outcome;
+    // A package of this name was loaded before: most likely this one again, which its SHA-256
+    // tells before anything is proven or written. Otherwise the load need not wait for it.
+    const std::optional<QString> sameName =
+        target.scalar(QStringLiteral("SELECT id FROM packages WHERE file_name = ?"), {info.fileName});
+    if (!sameName || !sameName->isNull()) {
+        digestJoined();
+        if (digest.isEmpty())
+            return refusedOutcome(digestError);
+        info.sha256 = digest;
+        // Known already: neither proof nor load is needed (the load checks again in its transaction).
+        const std::optional<QString> known =
+            target.scalar(QStringLiteral("SELECT id FROM packages WHERE sha256 = ?"), {info.sha256});
+        if (known && !known->isEmpty()) {
+            LoadOutcome outcome;
+            outcome.status = LoadOutcome::Status::AlreadyThere;
+            return outcome;
+        }
+    } else {
+        info.digest = [&](QString *why) {
+            digestJoined();
+            *why = digestError;
+            return digest;
+        };
     }
 
     PackageReport report;
@@ -455,26 +519,18 @@ LoadOutcome loadPackage(ReceivingTarget &target, const QString &hePath, const QB
         options.threads = threads;
         report = ProvePackage(hePath, key, options);
     });
-    struct Join {
-        std::thread &thread;
-        void operator()()
-        {
-            if (thread.joinable())
-                thread.join();
-        }
-        ~Join() { (*this)(); }
-    } join{proof};
+    Joined proofJoined{proof};
 
     LoadOutcome outcome;
     if (contents) {
         outcome = loadPackageContents(target, info, *contents, progress, [&] {
             if (progress)
                 progress(QStringLiteral("%1：等待校验结果").arg(info.fileName));
-            join();
+            proofJoined();
             return report.problems;
         });
     }
-    join();
+    proofJoined();
     // The proof names what is wrong with a bad package better than a read that broke off.
     if (!report.ok() && outcome.status != LoadOutcome::Status::Loaded)
         return refusedOutcome(QStringLiteral("校验未通过：%1 个问题").arg(report.problems.size()), report.problems);

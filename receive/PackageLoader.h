@@ -12,7 +12,9 @@ class ReceivingTarget;
 // What the loader knows of a package besides its contents.
 struct PackageInfo {
     QString fileName; // the .he file's name, without its folder
-    QString sha256;   // of the .he file, lower-case hex
+    QString sha256;   // of the .he file, lower-case hex; empty while digest() still takes it
+    // Waits for the SHA-256 left out above; empty with *error set when it could not be taken.
+    std::function<QString(QString *error)> digest;
     QString sender;   // as the receiving office names it; "" when not named
     QString stamp;    // the 14-digit export stamp of the name
 };
@@ -50,12 +52,16 @@ LoadEntries loadEntries(const QStringList &entryNames);
 
 // Loads one package in one transaction: one table per CSV file, its persons, its photos, the
 // lines that cannot be split honestly in rejected_lines, and the package row. Photos that
-// contents has read ahead go in between the rows of the tables.
+// contents has read ahead go in between the rows of the tables. Without info.sha256 the load
+// starts at once and asks info.digest() before the commit; a package found there already by
+// then is rolled back.
 LoadOutcome loadPackageContents(ReceivingTarget &target, const PackageInfo &info, PackageContents &contents,
                                 const LoadProgress &progress = {}, const CommitCheck &check = {});
 
 // Loads the package at hePath under key, and commits only once the sender's own proof has
 // passed it (the proof runs beside the load, on other threads). A package that fails the
-// proof is refused whole with its problems, and nothing of it is written.
+// proof is refused whole with its problems, and nothing of it is written. The SHA-256 is taken
+// beside the load too, unless a package of the same name is there already (most likely this
+// one again): then it decides first, before anything is read or written.
 LoadOutcome loadPackage(ReceivingTarget &target, const QString &hePath, const QByteArray &key, const QString &sender,
                         const LoadProgress &progress = {});

@@ -191,8 +191,12 @@ void TestPackageLoad::fullThenIncrementalThenAgain()
     QCOMPARE(count(*target, QStringLiteral("SELECT count(*) FROM latest_photos")), QStringLiteral("1"));
     QCOMPARE(count(*target, QStringLiteral("SELECT count(*) FROM latest_xx6")), QStringLiteral("1"));
 
-    // The same again: nothing changes.
-    for (const QString &path : {m_full, m_incremental}) {
+    // The same again, and under another name (known by its SHA-256 only once it is loading):
+    // nothing changes.
+    const QString renamed = m_dir.filePath(kind + QStringLiteral("_again_") + QFileInfo(m_full).fileName());
+    QFile::remove(renamed);
+    QVERIFY(QFile::copy(m_full, renamed));
+    for (const QString &path : {m_full, m_incremental, renamed}) {
         const LoadOutcome again = load(*target, path);
         QCOMPARE(int(again.status), int(LoadOutcome::Status::AlreadyThere));
     }
