@@ -6,7 +6,8 @@
 // KEY defaults to the export benchmark's package key. Without a URL a private PostgreSQL server
 // is started in a temporary folder (as the tests do). SQLite: ours against the sqlite3 shell's
 // .import (into tables it makes from the header lines); PostgreSQL: ours against psql's \copy
-// (CSV format, into the loader's own tables in a second database).
+// (CSV format, into the loader's own tables in a second database). Each PostgreSQL load starts
+// from a checkpoint.
 #include "export/FileSet.h"
 #include "export/package/PackageReader.h"
 #include "receive/PackageLoader.h"
@@ -154,6 +155,17 @@ int main(int argc, char **argv)
         theirs = server.newDatabase(QStringLiteral("bench_copy"));
         psql = server.psql();
     }
+    // Each timed load starts from a checkpoint, so neither pays for the other's writes. With a
+    // server of its own the account may not be allowed to: then the loads go as they come.
+    auto checkpoint = [&] {
+        QString why;
+        if (!server.checkpoint(&why) && args.size() <= 3)
+            std::fprintf(stderr, "checkpoint: %s\n", qPrintable(why));
+        if (args.size() > 3) {
+            if (std::unique_ptr<ReceivingTarget> db = ReceivingTarget::open(theirs, &why))
+                db->exec(QStringLiteral("CHECKPOINT"));
+        }
+    };
     double oursPg = -1;
     double copyPg = -1;
     {
@@ -172,6 +184,7 @@ int main(int argc, char **argv)
                               ") FROM 'DATA/" + file.toUtf8() + "' WITH (FORMAT csv, HEADER true)\n";
             }
             db.reset();
+            checkpoint();
             copyPg = runTool(psql, {QStringLiteral("-X"), QStringLiteral("-q"), QStringLiteral("-v"),
                                     QStringLiteral("ON_ERROR_STOP=1"), QStringLiteral("-d"), theirs},
                              work.path(), copyScript);
@@ -180,6 +193,7 @@ int main(int argc, char **argv)
         }
         // When theirs and ours are one database given on the command line, theirs goes first
         // and ours then loads beside it.
+        checkpoint();
         oursPg = loadOurs(ours, package, key, &rows);
     }
     row("PostgreSQL", oursPg, "psql \\copy", copyPg);

@@ -31,6 +31,8 @@ public:
     QString socketDir() const;
     static QString superUser() { return QStringLiteral("xxcj"); }
     QString psql() const;
+    // Writes out what the server holds for the data files, so that timed loads start alike.
+    bool checkpoint(QString *why) { return m_running && asSuperUser({QStringLiteral("CHECKPOINT")}, why); }
 
 private:
     bool asSuperUser(const QStringList &statements, QString *why);
