@@ -117,8 +117,13 @@ LoadOutcome Load::failed(const QString &reason, LoadOutcome::Status status)
 
 LoadOutcome Load::run()
 {
-    if (m_info.stamp.isEmpty())
-        return failed(QStringLiteral("文件名中没有导出时间 YYYYMMDDHHMMSS"), LoadOutcome::Status::Refused);
+    if (m_info.stamp.isEmpty()) {
+        // Refused before a transaction begins: a rollback would only draw the server's warning.
+        LoadOutcome outcome;
+        outcome.status = LoadOutcome::Status::Refused;
+        outcome.reason = QStringLiteral("文件名中没有导出时间 YYYYMMDDHHMMSS");
+        return outcome;
+    }
     if (!m_target.begin())
         return failed(m_target.lastError());
     auto there = [&] {
