@@ -153,12 +153,6 @@ void ExportJob::run(ExportKind kind)
         return;
     m_hourglass = std::make_unique<WaitCursor>();
     LogToPane(m_ctx, QStringLiteral("开始导出..."));
-    if (!takeChangeRecords()) {
-        LogToPane(m_ctx, QStringLiteral("信息导出失败！"));
-        m_hourglass.reset();
-        m_marks.start(*m_ctx.store, m_persons, m_unticked, false);
-        return finish(false);
-    }
     writePackage(m_ctx.ExportDir + stamp);
 }
 
@@ -216,7 +210,7 @@ bool ExportJob::confirmSelection(const QString &filter, const QString &scope)
         if (!error.isEmpty())
             m_ctx.prompt->message(error);
         // Every candidate is unmarked again, including the ones the operator had changed.
-        m_marks.start(*m_ctx.store, {}, candidates.value_or(QList<qint64>()), false);
+        startMarks({}, candidates.value_or(QList<qint64>()), false);
         finish(false);
         return false;
     }
@@ -230,26 +224,17 @@ bool ExportJob::confirmSelection(const QString &filter, const QString &scope)
     if (m_persons.isEmpty()) {
         LogToPane(m_ctx, QStringLiteral("没有数据导出!"));
         // The marks stay as the operator left them.
-        m_marks.start(*m_ctx.store, {}, m_unticked, false);
+        startMarks({}, m_unticked, false);
         finish(false);
         return false;
     }
     return true;
 }
 
-bool ExportJob::takeChangeRecords()
+void ExportJob::startMarks(QList<qint64> ticked, QList<qint64> unticked, bool skipChangedSince)
 {
-    Store &store = *m_ctx.store;
-    // The dialog was modal: its candidates are still the filter's, so the statement names the
-    // confirmed persons without copying the whole list into this connection.
-    if (!storeUntickedPersons(store, m_unticked))
-        return false;
-    // The change records as they stand now go with this package. A save from here on adds a
-    // fresh "RYXX" row (MarkChanged looks for that name only), which the package leaves alone.
-    store.ExecSql(QStringLiteral("update chgrecord set TableName=? where KeyV in (") +
-                      confirmedPersonsSelect(m_filter, m_categoryScopeText) + QStringLiteral(")"),
-                  {pendingChangeMark()});
-    return true;
+    m_marks.start(m_ctx.store->path(), m_ctx.deployment.DatabasePassword, std::move(ticked), std::move(unticked),
+                  skipChangedSince);
 }
 
 void ExportJob::writePackage(const QString &folder)
@@ -257,7 +242,7 @@ void ExportJob::writePackage(const QString &folder)
     if (!makeFolders(folder)) {
         m_hourglass.reset();
         exportrecovery::undoPackage(*m_ctx.store);
-        m_marks.start(*m_ctx.store, m_persons, m_unticked, false);
+        startMarks(m_persons, m_unticked, false);
         return finish(false);
     }
     m_folder = folder;
@@ -284,7 +269,7 @@ void ExportJob::packageWritten(bool ok, const QString &error)
         DeleteFolderTree(m_folder);
         LogToPane(m_ctx, QStringLiteral("信息导出失败！"));
         exportrecovery::undoPackage(*m_ctx.store);
-        m_marks.start(*m_ctx.store, m_persons, m_unticked, false);
+        startMarks(m_persons, m_unticked, false);
         return finish(false);
     }
     m_contents = m_worker.writtenContents();
@@ -293,7 +278,7 @@ void ExportJob::packageWritten(bool ok, const QString &error)
         m_ctx.CompressorProgram = QStringLiteral("7za");
     // Nothing reads the store for this package any more: the marks are written while the
     // compressor works.
-    m_marks.start(*m_ctx.store, m_persons, m_unticked, true);
+    startMarks(m_persons, m_unticked, true);
     startCompressor();
 }
 
@@ -480,7 +465,6 @@ void ExportJob::finishWhenSettled()
     reportSealed();
     if (!m_running || !m_outcome || m_marks.isRunning() || m_worker.isRunning())
         return;
-    dropUntickedPersons(*m_ctx.store);
     m_hourglass.reset();
     m_persons.clear();
     m_unticked.clear();

@@ -29,7 +29,7 @@ enum class ExportKind {
 
 // An export into ExportDir<stamp>.he.
 // run() chooses the persons on the window's thread and hands the package to a worker: the
-// thirty files and the photos, then the compressor (TimerJiami waits for it), then the
+// change records it takes, the thirty files and the photos, then the compressor (TimerJiami waits for it), then the
 // encryption and the proof of the package it wrote; only then do the exported persons' change
 // records go. The window keeps working all the while; the pane lines, the progress and the
 // outcome arrive in the order of the stages. Before encryption the package is recorded in the
@@ -96,7 +96,7 @@ private:
     bool prepareExportDir();
     QString candidateFilter(ExportKind kind);
     bool confirmSelection(const QString &filter, const QString &scope);
-    bool takeChangeRecords();
+    void startMarks(QList<qint64> ticked, QList<qint64> unticked, bool skipChangedSince);
     void writePackage(const QString &folder);
     void packageWritten(bool ok, const QString &error);
     void startCompressor();

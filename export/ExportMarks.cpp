@@ -1,75 +1,54 @@
 #include "export/ExportMarks.h"
 
+#include "export/PacedWrites.h"
 #include "store/Store.h"
 
-#include <QElapsedTimer>
-
-namespace {
-
-// Long enough to be worth a commit, short enough that the window never seems to hang.
-constexpr int kStepMs = 25;
-
-} // namespace
+#include <QMetaObject>
 
 ExportMarks::ExportMarks(QObject *parent)
     : QObject(parent)
 {
-    m_next.setSingleShot(true);
-    m_next.setInterval(0);
-    connect(&m_next, &QTimer::timeout, this, &ExportMarks::step);
 }
 
-void ExportMarks::start(Store &store, QList<qint64> ticked, QList<qint64> unticked, bool skipChangedSince)
+ExportMarks::~ExportMarks()
 {
-    m_store = &store;
-    m_ticked = std::move(ticked);
-    m_unticked = std::move(unticked);
-    m_nextTicked = 0;
-    m_nextUnticked = 0;
-    m_skipChangedSince = skipChangedSince;
+    m_stop->store(true);
+    if (m_thread.joinable())
+        m_thread.join();
+}
+
+void ExportMarks::start(const QString &dbPath, const QString &key, QList<qint64> ticked, QList<qint64> unticked,
+                        bool skipChangedSince)
+{
+    if (m_thread.joinable())
+        m_thread.join();
     m_running = true;
-    step();
-}
-
-void ExportMarks::finishNow()
-{
-    while (m_running)
-        step();
-    m_next.stop();
-}
-
-bool ExportMarks::storeOne(qint64 ryid, int value)
-{
-    QString sql = QStringLiteral("update t_jbqk set ZT=? where RYID=? and ZT is not ?");
-    if (m_skipChangedSince)
-        sql += QStringLiteral(" and not exists (select 1 from chgrecord where KeyV=t_jbqk.RYID and TableName='RYXX')");
-    return m_store->ExecSql(sql, {value, ryid, value});
-}
-
-void ExportMarks::step()
-{
-    QElapsedTimer elapsed;
-    elapsed.start();
-    {
-        // A mark that cannot be stored is left as it was: the next export marks every candidate
-        // afresh, and nothing of the package depends on the stored marks.
-        Transaction transaction(*m_store);
-        while (elapsed.elapsed() < kStepMs) {
-            if (m_nextUnticked < m_unticked.size())
-                storeOne(m_unticked.at(m_nextUnticked++), 0);
-            else if (m_nextTicked < m_ticked.size())
-                storeOne(m_ticked.at(m_nextTicked++), 1);
-            else
-                break;
+    m_skipChangedSince->store(skipChangedSince);
+    m_stop->store(false);
+    m_thread = std::thread([this, dbPath, key, ticked = std::move(ticked), unticked = std::move(unticked),
+                            skip = m_skipChangedSince, stop = m_stop] {
+        if (std::unique_ptr<Store> store = Store::open(dbPath, key)) {
+            const QString update = QStringLiteral("update t_jbqk set ZT=? where RYID=? and ZT is not ?");
+            const QString unlessSaved = update + QStringLiteral(" and not exists (select 1 from chgrecord where "
+                                                                "KeyV=t_jbqk.RYID and TableName='RYXX')");
+            writePaced(
+                *store, unticked.size() + ticked.size(),
+                [&](qsizetype at) {
+                    const bool isTicked = at >= unticked.size();
+                    const qint64 ryid = isTicked ? ticked.at(at - unticked.size()) : unticked.at(at);
+                    const int value = isTicked ? 1 : 0;
+                    store->ExecSql(skip->load() ? unlessSaved : update, {value, ryid, value});
+                    return true;
+                },
+                stop.get());
         }
-        transaction.commit();
-    }
-    if (m_nextUnticked < m_unticked.size() || m_nextTicked < m_ticked.size()) {
-        m_next.start();
-        return;
-    }
+        if (!stop->load())
+            QMetaObject::invokeMethod(this, &ExportMarks::ended, Qt::QueuedConnection);
+    });
+}
+
+void ExportMarks::ended()
+{
     m_running = false;
-    m_ticked.clear();
-    m_unticked.clear();
     emit finished();
 }

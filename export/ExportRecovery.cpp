@@ -1,5 +1,6 @@
 #include "export/ExportRecovery.h"
 
+#include "export/PacedWrites.h"
 #include "export/package/PackageProof.h"
 #include "shell/ActivityLog.h"
 #include "shell/AppContext.h"
@@ -31,6 +32,24 @@ bool deleteRecord(Store &store)
 QString pendingChangeMark()
 {
     return QStringLiteral("RYXX_EXPORTING");
+}
+
+bool takeChangeRecords(Store &store, const QList<qint64> &persons)
+{
+    // Persons per statement: well under the engine's limit of bound values.
+    constexpr qsizetype perStatement = 500;
+    const qsizetype statements = (persons.size() + perStatement - 1) / perStatement;
+    return writePaced(store, statements, [&](qsizetype at) {
+        const QList<qint64> part = persons.mid(at * perStatement, perStatement);
+        QVariantList values{pendingChangeMark()};
+        values.reserve(part.size() + 1);
+        for (qint64 ryid : part)
+            values.append(ryid);
+        return store.ExecSql(QStringLiteral("update chgrecord set TableName=? where KeyV in (") +
+                                 QStringList(part.size(), QStringLiteral("?")).join(QLatin1Char(',')) +
+                                 QLatin1Char(')'),
+                             values);
+    });
 }
 
 bool undoPackage(Store &store)

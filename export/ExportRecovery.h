@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -23,6 +24,14 @@ namespace exportrecovery {
 // The marker chgrecord rows of a package carry while it is on its way.
 QString pendingChangeMark();
 
+// The change records of the package's persons, as they stand, go with it: they carry
+// pendingChangeMark() from now on, and a save afterwards adds a fresh one (MarkChanged looks
+// for "RYXX" only). Run on a writing connection of its own before anything of the package is
+// read, in paced steps, so a save in the window waits a step at most. A save is one
+// transaction with its change record: it either comes before its person's step, and so before
+// the package reads it, or after, with a fresh record. On false some records may carry the
+// mark already; undoPackage turns them back.
+bool takeChangeRecords(Store &store, const QList<qint64> &persons);
 // The marks of a package that did not go out become plain change records again (one row
 // per person: a save meanwhile may have added a fresh one); the package record goes too.
 bool undoPackage(Store &store);

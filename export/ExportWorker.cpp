@@ -2,6 +2,7 @@
 
 #include "export/CsvWriter.h"
 #include "export/Des.h"
+#include "export/ExportRecovery.h"
 #include "export/PackageSealer.h"
 #include "export/FileSet.h"
 #include "export/PhotoExport.h"
@@ -39,14 +40,19 @@ void ExportWorker::post(std::function<void()> work)
 void ExportWorker::writePackage(const PackageRequest &request)
 {
     post([this, request] {
+        m_contents = PackageManifest();
+        QString error;
+        if (!takeChangeRecords(request, &error)) {
+            QMetaObject::invokeMethod(this, [this] { --m_pending; }, Qt::QueuedConnection);
+            emit packageWritten(false, error);
+            return;
+        }
         // The photos are scaled beside the files, on their own connection; their lines follow
         // the files' lines, as if they had been made one after the other.
         QStringList photoLines;
         QString photoError;
         bool photosOk = false;
-        m_contents = PackageManifest();
         std::thread photos([&] { photosOk = writePhotos(request, &photoLines, &photoError); });
-        QString error;
         bool ok = writeFiles(request, &error);
         photos.join();
         m_contents.photos = QDir(request.folder + QStringLiteral("/PIC")).entryList(QDir::Files | QDir::Hidden);
@@ -59,6 +65,20 @@ void ExportWorker::writePackage(const PackageRequest &request)
         QMetaObject::invokeMethod(this, [this] { --m_pending; }, Qt::QueuedConnection);
         emit packageWritten(ok, error);
     });
+}
+
+bool ExportWorker::takeChangeRecords(const PackageRequest &request, QString *error)
+{
+    // On a writing connection of this thread's own, so the window never waits for it, and
+    // before anything of the package is read.
+    std::unique_ptr<Store> store = Store::open(request.dbPath, request.key, Store::Mode::ReadWrite, error);
+    if (!store)
+        return false;
+    if (!exportrecovery::takeChangeRecords(*store, request.persons)) {
+        *error = store->lastError();
+        return false;
+    }
+    return true;
 }
 
 bool ExportWorker::writeFiles(const PackageRequest &request, QString *error)

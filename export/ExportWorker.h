@@ -25,9 +25,9 @@ struct PackageRequest {
     int photoThreads = 1;
 };
 
-// The long stages of an export, off the window's thread: the thirty files beside the photos
-// (writePackage), then the encryption of the compressor's archive (seal). One stage runs at a
-// time, in the order asked. Pane lines and progress arrive as signals on the thread that made
+// The long stages of an export, off the window's thread: the change records the package takes,
+// then the thirty files beside the photos (writePackage), then the encryption of the
+// compressor's archive (seal). One stage runs at a time, in the order asked. Pane lines and progress arrive as signals on the thread that made
 // the worker, in the order they arise, before the signal that ends their stage.
 class ExportWorker : public QObject {
     Q_OBJECT
@@ -70,6 +70,7 @@ signals:
 
 private:
     void post(std::function<void()> work);
+    bool takeChangeRecords(const PackageRequest &request, QString *error);
     bool writeFiles(const PackageRequest &request, QString *error);
     bool writePhotos(const PackageRequest &request, QStringList *lines, QString *error);
 

@@ -69,22 +69,6 @@ void dropSelectedPersons(Store &store)
     store.ExecSql(QStringLiteral("drop table if exists temp.export_persons"));
 }
 
-bool storeUntickedPersons(Store &store, const QList<qint64> &ryids)
-{
-    return storeList(store, QStringLiteral("export_unticked"), ryids);
-}
-
-void dropUntickedPersons(Store &store)
-{
-    store.ExecSql(QStringLiteral("drop table if exists temp.export_unticked"));
-}
-
-QString confirmedPersonsSelect(const QString &candidateFilter, const QString &categoryScope)
-{
-    return QStringLiteral("select RYID from t_jbqk") + candidateFilter + QStringLiteral(" and RCLX COLLATE NOCASE in ") +
-           categoryScope + QStringLiteral(" and RYID not in (select RYID from temp.export_unticked)");
-}
-
 QString SelectedPersonFilter(const QString &candidateFilter)
 {
     return candidateFilter + QStringLiteral(" and RYID in (select RYID from temp.export_persons)");

@@ -19,13 +19,6 @@ std::optional<QList<qint64>> candidatePersons(Store &store, const QString &candi
 // (Re)creates temp.export_persons on this connection with exactly these RYIDs.
 bool storeSelectedPersons(Store &store, const QList<qint64> &ryids);
 void dropSelectedPersons(Store &store);
-// The same for the persons the operator unticked: temp.export_unticked.
-bool storeUntickedPersons(Store &store, const QList<qint64> &ryids);
-void dropUntickedPersons(Store &store);
-
-// A select of the RYIDs of the confirmed persons, evaluated afresh: the candidates of the
-// filter in the scope through the list index, less temp.export_unticked.
-QString confirmedPersonsSelect(const QString &candidateFilter, const QString &categoryScope);
 
 // The filter every statement of the package carries once the selection is confirmed:
 // candidateFilter + " and RYID in (select RYID from temp.export_persons)". It selects the rows

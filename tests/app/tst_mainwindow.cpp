@@ -367,6 +367,29 @@ private slots:
         QVERIFY(!m_main->isVisible());
     }
 
+    // While the worker takes the change records and writes the files, closing is refused too;
+    // once the export is through, the window closes.
+    void closeIsRefusedWhileTheExportWorks()
+    {
+        start({QStringLiteral("_全量导出"), QStringLiteral("_3_高级专业技术人才")}, [](Store &store) {
+            QVERIFY(store.ExecSql(QStringLiteral("insert into t_jbqk (RYID, IDCARD, XM, RCLX, ZT) "
+                                                 "values (1, '110101198001010011', '张三', 3, 0)")));
+            QVERIFY(store.MarkChanged(QStringLiteral("RYXX"), 1));
+        });
+        ExportJob *job = m_main->exportJob();
+        job->setSelectionStep([](const QString &, QList<qint64> *, QString *) { return true; });
+        QSignalSpy finished(job, &ExportJob::finished);
+        m_main->action(QStringLiteral("ExportInfo_QL"))->trigger();
+        // The worker's end reaches this thread only through its event loop: it is still working.
+        QVERIFY(job->isWorking());
+        QCOMPARE(m_main->TimerJiamiTag(), ExportJob::TimerJiamiState::NoPackage);
+        QVERIFY(!m_main->close());
+        QVERIFY(m_main->isVisible());
+        QVERIFY(finished.wait(60000));
+        QVERIFY(finished.at(0).at(0).toBool());
+        QVERIFY(m_main->close());
+    }
+
     void progressBarFollowsTheExport()
     {
         start({});

@@ -176,6 +176,8 @@ private slots:
     void movedInstallationExportsItsPhotos();
     void secondExportIsRefused();
     void saveDuringTheWaitKeepsItsChangeRecord();
+    void saveRacingTheExportIsNeverLost_data();
+    void saveRacingTheExportIsNeverLost();
     void compressorWritesOwnerOnly();
     void leftoversGoBeforeTheExport();
 
@@ -543,6 +545,7 @@ void TestExportJob::writingFailures_data()
 
     QTest::newRow("statement cannot run") << QStringLiteral("table") << QStringLiteral("t_zyzg");
     QTest::newRow("photo is no JPEG") << QStringLiteral("photo") << QString();
+    QTest::newRow("change records cannot be taken") << QStringLiteral("records") << QStringLiteral("refused");
 }
 
 // The operator sees the error; the compressor never starts; marks and change records stay,
@@ -554,6 +557,10 @@ void TestExportJob::writingFailures()
 
     if (breakage == QLatin1String("table")) {
         QVERIFY(m_store->ExecSql(QStringLiteral("drop table t_zyzg")));
+    } else if (breakage == QLatin1String("records")) {
+        // Person 3's record refuses the package's mark.
+        QVERIFY(m_store->ExecSql(QStringLiteral("create trigger refuse before update of TableName on chgrecord "
+                                                "when old.KeyV=3 begin select raise(abort, 'refused'); end")));
     } else {
         QFile photo(m_photo);
         QVERIFY(photo.open(QIODevice::WriteOnly | QIODevice::Truncate));
@@ -571,6 +578,7 @@ void TestExportJob::writingFailures()
     QCOMPARE(entries(m_ctx.ExportDir), QStringList());
     QCOMPARE(paneLines().last(), QStringLiteral("信息导出失败！"));
     QCOMPARE(changeKeys(), QList<qint64>({1, 3, 4}));
+    QCOMPARE(changeKeys(ExportJob::pendingChangeMark()), QList<qint64>());
     QCOMPARE(zt(1), 1);
 }
 
@@ -826,6 +834,70 @@ void TestExportJob::saveDuringTheWaitKeepsItsChangeRecord()
     QVERIFY(basic.contains(quoted(QStringLiteral("王五改"))));
     QCOMPARE(basic.count("\r\n"), 2);
     QCOMPARE(changeKeys(), QList<qint64>({4}));
+}
+
+void TestExportJob::saveRacingTheExportIsNeverLost_data()
+{
+    QTest::addColumn<int>("delayMs"); // after run() returns; -1: once the first file is written
+    for (int delay : {0, 5, 20, 60})
+        QTest::newRow(qPrintable(QStringLiteral("%1 ms").arg(delay))) << delay;
+    QTest::newRow("after the first file") << -1;
+}
+
+// The package takes the change records on the worker while the window goes on: a save at any
+// moment either reaches the package before its record goes with it, or keeps a record of its own.
+void TestExportJob::saveRacingTheExportIsNeverLost()
+{
+    QFETCH(int, delayMs);
+    constexpr qint64 first = 100;
+    constexpr qint64 last = 5099;
+    {
+        Transaction transaction(*m_store);
+        for (qint64 ryid = first; ryid <= last; ++ryid) {
+            QVERIFY(m_store->ExecSql(
+                QStringLiteral("insert into t_jbqk (RYID, IDCARD, XM, RCLX, ZT) values (?, ?, ?, 3, 0)"),
+                {ryid, QStringLiteral("R%1").arg(ryid), QStringLiteral("某人")}));
+            QVERIFY(m_store->MarkChanged(QStringLiteral("RYXX"), ryid));
+        }
+        QVERIFY(transaction.commit());
+    }
+    const QString changed = QStringLiteral("改过的名字");
+    // As a category form saves: the person and its change record in one transaction.
+    auto save = [&] {
+        Transaction transaction(*m_store);
+        QVERIFY(m_store->ExecSql(QStringLiteral("update t_jbqk set XM=? where RYID=?"), {changed, last}));
+        QVERIFY(m_store->MarkChanged(QStringLiteral("RYXX"), last));
+        QVERIFY(transaction.commit());
+    };
+    m_job->setSelectionStep([](const QString &, QList<qint64> *, QString *) { return true; });
+    bool saved = false;
+    if (delayMs < 0)
+        connect(m_job.get(), &ExportJob::progress, this, [&] {
+            if (!saved) {
+                saved = true;
+                save();
+            }
+        });
+    QSignalSpy finished(m_job.get(), &ExportJob::finished);
+    m_job->run(ExportKind::All);
+    if (delayMs >= 0) {
+        QTest::qWait(delayMs);
+        save();
+    }
+    QVERIFY(finished.wait(120000));
+    QVERIFY(finished.at(0).at(0).toBool());
+
+    const bool kept = changeKeys().contains(last);
+    // The files are read only once every record has gone with the package.
+    if (delayMs < 0)
+        QVERIFY(kept);
+    const QStringList out = entries(m_ctx.ExportDir);
+    QCOMPARE(out.size(), 1);
+    const QByteArray basic = unpackPackage(m_ctx.ExportDir + out.first()).value(QStringLiteral("XX8.csv"));
+    // A line for each of persons 1 to 3 and the ones added here, each after a line end.
+    QCOMPARE(basic.count("\r\n"), 3 + int(last - first + 1));
+    QVERIFY(kept || basic.contains(quoted(changed)));
+    QCOMPARE(changeKeys(ExportJob::pendingChangeMark()), QList<qint64>());
 }
 
 void TestExportJob::compressorWritesOwnerOnly()

@@ -9,6 +9,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+namespace {
+const QString Key = QStringLiteral("Test_Key_1234");
+}
+
 class TestSelectedPersons : public QObject {
     Q_OBJECT
 
@@ -22,6 +26,7 @@ private slots:
     void readOnlyConnectionsHoldTheList();
     void marksEndAsChosen();
     void marksOfPersonsSavedMeanwhileStay();
+    void savesGoThroughWhileMarksAreStored();
 
 private:
     QStringList column(const QString &sql, Store *store = nullptr);
@@ -87,17 +92,6 @@ void TestSelectedPersons::candidates()
     QVERIFY(ryids);
     QTEST(*ryids, "ryids");
     QVERIFY(!candidatePersons(*m_store, QStringLiteral(" Where NoSuchColumn=1"), scope));
-
-    // The same persons less the unticked ones, as one select the change records are taken by.
-    QVERIFY(storeUntickedPersons(*m_store, {30}));
-    QList<qint64> expected = *ryids;
-    expected.removeAll(30);
-    QStringList confirmed;
-    for (qint64 ryid : expected)
-        confirmed << QString::number(ryid);
-    QCOMPARE(column(confirmedPersonsSelect(ExportFilter(incremental, scope), scope) + QStringLiteral(" order by RYID")),
-             confirmed);
-    dropUntickedPersons(*m_store);
 }
 
 void TestSelectedPersons::sameRowsAsTheStoredMarks_data()
@@ -151,13 +145,16 @@ void TestSelectedPersons::readOnlyConnectionsHoldTheList()
 void TestSelectedPersons::marksEndAsChosen()
 {
     QVERIFY(m_store->ExecSql(QStringLiteral("update t_jbqk set ZT=1 where RYID in (20, 40)")));
-    QVERIFY(m_store->ExecSql(QStringLiteral("create temp table rewrites (RYID INTEGER)")));
-    QVERIFY(m_store->ExecSql(QStringLiteral("create temp trigger counted after update of ZT on t_jbqk "
+    // The marks are written on a connection of their own: the counting trigger is a stored one.
+    QVERIFY(m_store->ExecSql(QStringLiteral("create table rewrites (RYID INTEGER)")));
+    QVERIFY(m_store->ExecSql(QStringLiteral("create trigger counted after update of ZT on t_jbqk "
                                             "begin insert into rewrites values (new.RYID); end")));
     ExportMarks marks;
     QSignalSpy finished(&marks, &ExportMarks::finished);
-    marks.start(*m_store, {10, 30, 40}, {20}, false);
-    QVERIFY(finished.size() == 1 || finished.wait());
+    marks.start(m_store->path(), Key, {10, 30, 40}, {20}, false);
+    QVERIFY(marks.isRunning());
+    QVERIFY(finished.wait());
+    QCOMPARE(finished.size(), 1);
     QVERIFY(!marks.isRunning());
     QCOMPARE(zt(10), 1);
     QCOMPARE(zt(20), 0);
@@ -177,11 +174,47 @@ void TestSelectedPersons::marksOfPersonsSavedMeanwhileStay()
     m_store->MarkChanged(QStringLiteral("RYXX"), 30);
     ExportMarks marks;
     QSignalSpy finished(&marks, &ExportMarks::finished);
-    marks.start(*m_store, {10, 20, 30}, {}, true);
-    QVERIFY(finished.size() == 1 || finished.wait());
+    marks.start(m_store->path(), Key, {10, 20, 30}, {}, true);
+    QVERIFY(finished.wait());
     QCOMPARE(zt(10), 1);
     QCOMPARE(zt(20), 1);
     QCOMPARE(zt(30), 0);
+}
+
+// The marks of a large office take many steps; saves in the window go through between them
+// (none runs into the busy timeout), and the marks end as chosen all the same.
+void TestSelectedPersons::savesGoThroughWhileMarksAreStored()
+{
+    constexpr int persons = 20000;
+    {
+        Transaction transaction(*m_store);
+        for (int ryid = 1000; ryid < 1000 + persons; ++ryid)
+            QVERIFY(
+                m_store->ExecSql(QStringLiteral("insert into t_jbqk (RYID, IDCARD, XM, RCLX, ZT, BZ) "
+                                                "values (?, ?, ?, 3, 0, ?)"),
+                                 {ryid, QStringLiteral("Q%1").arg(ryid), QStringLiteral("名"), QString(400, u'备')}));
+        QVERIFY(transaction.commit());
+    }
+    QList<qint64> ticked;
+    for (int ryid = 1000; ryid < 1000 + persons; ++ryid)
+        ticked << ryid;
+    ExportMarks marks;
+    QSignalSpy finished(&marks, &ExportMarks::finished);
+    marks.start(m_store->path(), Key, ticked, {}, false);
+    int saves = 0;
+    while (marks.isRunning() && finished.isEmpty()) {
+        Transaction save(*m_store);
+        QVERIFY2(save.isActive(), qPrintable(m_store->lastError()));
+        QVERIFY(m_store->ExecSql(QStringLiteral("update t_jbqk set XM=? where RYID=20"),
+                                 {QStringLiteral("改%1").arg(saves)}));
+        QVERIFY(m_store->MarkChanged(QStringLiteral("RYXX"), 20));
+        QVERIFY2(save.commit(), qPrintable(m_store->lastError()));
+        ++saves;
+        QTest::qWait(10);
+    }
+    QVERIFY(finished.size() == 1 || finished.wait());
+    QVERIFY(saves > 1);
+    QCOMPARE(m_store->SqlScalar(QStringLiteral("select count(*) from t_jbqk where ZT=1")), QString::number(persons));
 }
 
 QTEST_GUILESS_MAIN(TestSelectedPersons)
