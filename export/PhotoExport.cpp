@@ -12,8 +12,10 @@
 #include <QImageWriter>
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -51,22 +53,6 @@ void runTask(PhotoTask &task)
         out.remove();
         task.error = QStringLiteral("无法写入照片文件%1:%2").arg(task.target, reason);
     }
-}
-
-void runTasks(std::vector<PhotoTask> &tasks, int threads)
-{
-    std::atomic<size_t> next{0};
-    auto work = [&]() {
-        for (size_t i = next.fetch_add(1); i < tasks.size(); i = next.fetch_add(1))
-            runTask(tasks[i]);
-    };
-    std::vector<std::thread> workers;
-    const int count = std::min(threads, int(tasks.size()));
-    for (int i = 1; i < count; ++i)
-        workers.emplace_back(work);
-    work();
-    for (std::thread &worker : workers)
-        worker.join();
 }
 
 // The extension as it ends the path, dot included; empty when the file name has none.
@@ -138,33 +124,86 @@ PhotoExportResult ExportPhotos(Store &store, const QString &personFilter, const 
     }
     const QString picFolder = packageFolder + QStringLiteral("/PIC/");
     const int workers = std::max(1, threads);
-    const size_t batchSize = size_t(workers) * 8;
-    std::vector<PhotoTask> batch;
+    // Rows read ahead of the photo whose outcome is told next: enough to keep every scaler busy.
+    const qsizetype ahead = qsizetype(workers) * 8;
 
-    // Scales one batch; files and messages come out in row order, and a failure stops the
-    // export as if the rows had been done one after the other.
-    auto flush = [&]() {
-        runTasks(batch, workers);
-        for (size_t i = 0; i < batch.size(); ++i) {
-            const PhotoTask &task = batch[i];
+    // This thread reads the rows and tells the outcomes in row order; the scalers take the
+    // photos as the rows come, none waiting for a whole batch. A deque keeps the tasks in place
+    // while more are added.
+    std::deque<PhotoTask> tasks;
+    qsizetype first = 0;  // row number of tasks.front()
+    qsizetype given = 0;  // tasks handed out to the scalers
+    qsizetype queued = 0; // tasks made so far
+    std::vector<char> finished;
+    bool noMore = false;
+    bool stop = false;
+    std::mutex mutex;
+    std::condition_variable changed;
+
+    auto scale = [&] {
+        std::unique_lock<std::mutex> lock(mutex);
+        for (;;) {
+            changed.wait(lock, [&] { return stop || given < queued || noMore; });
+            if (stop || given >= queued)
+                return;
+            const qsizetype at = given++;
+            PhotoTask &task = tasks[size_t(at - first)];
+            lock.unlock();
+            runTask(task);
+            lock.lock();
+            finished[size_t(at - first)] = 1;
+            changed.notify_all();
+        }
+    };
+    std::vector<std::thread> scalers;
+    for (int i = 0; i < workers; ++i)
+        scalers.emplace_back(scale);
+
+    // Tells the finished photos at the front, in row order; a failure stops the export as if
+    // the rows had been done one after the other. wait: until every queued photo is told.
+    auto tell = [&](bool wait) {
+        std::unique_lock<std::mutex> lock(mutex);
+        for (;;) {
+            if (wait)
+                changed.wait(lock, [&] { return tasks.empty() || finished.front(); });
+            if (tasks.empty() || !finished.front())
+                return true;
+            const PhotoTask task = std::move(tasks.front());
+            tasks.pop_front();
+            finished.erase(finished.begin());
+            ++first;
+            changed.notify_all();
             if (!task.error.isEmpty()) {
-                for (size_t j = i + 1; j < batch.size(); ++j) {
-                    if (!batch[j].skipped)
-                        QFile::remove(batch[j].target);
-                }
                 result.ok = false;
                 result.error = task.error;
                 return false;
             }
+            lock.unlock();
             if (task.skipped) {
                 if (log && !task.logLine.isEmpty())
                     log(task.logLine);
             } else {
                 ++result.written;
             }
+            lock.lock();
         }
-        batch.clear();
-        return true;
+    };
+    auto end = [&](bool failed) {
+        {
+            const std::lock_guard<std::mutex> lock(mutex);
+            noMore = true;
+            stop = failed;
+        }
+        changed.notify_all();
+        for (std::thread &scaler : scalers)
+            scaler.join();
+        // Nothing after a failed photo stays, as if it had never been reached.
+        if (failed) {
+            for (const PhotoTask &task : tasks) {
+                if (!task.skipped)
+                    QFile::remove(task.target);
+            }
+        }
     };
 
     Statement::Step step;
@@ -185,12 +224,24 @@ PhotoExportResult ExportPhotos(Store &store, const QString &personFilter, const 
         } else {
             task.target = picFolder + name;
         }
-        batch.push_back(std::move(task));
-        if (batch.size() >= batchSize && !flush())
+        {
+            std::unique_lock<std::mutex> lock(mutex);
+            changed.wait(lock, [&] { return queued - first < ahead || finished.front(); });
+            tasks.push_back(std::move(task));
+            finished.push_back(0);
+            ++queued;
+        }
+        changed.notify_all();
+        if (!tell(false)) {
+            end(true);
             return result;
+        }
     }
-    if (!flush())
+    if (!tell(true)) {
+        end(true);
         return result;
+    }
+    end(false);
     if (step == Statement::Step::Error) {
         result.ok = false;
         result.error = statement.errorMessage();

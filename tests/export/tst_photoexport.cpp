@@ -221,13 +221,19 @@ void TestPhotoExport::exportRows()
 void TestPhotoExport::unreadableStopsExport_data()
 {
     QTest::addColumn<int>("threads");
-    QTest::newRow("one at a time") << 1;
-    QTest::newRow("four threads") << 4;
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<int>("badRow"); // from 1
+    QTest::newRow("one at a time") << 1 << 4 << 2;
+    QTest::newRow("four threads") << 4 << 4 << 2;
+    // More rows than the scalers are given ahead: the failure is met while later ones are scaled.
+    QTest::newRow("four threads, many rows") << 4 << 150 << 70;
 }
 
 void TestPhotoExport::unreadableStopsExport()
 {
     QFETCH(int, threads);
+    QFETCH(int, rows);
+    QFETCH(int, badRow);
     QTemporaryDir dir;
     std::unique_ptr<Store> store = makeTestStore(dir.path());
     QVERIFY(store);
@@ -239,20 +245,21 @@ void TestPhotoExport::unreadableStopsExport()
     file.close();
     const QString package = dir.filePath(QStringLiteral("pkg"));
     QVERIFY(QDir().mkpath(package + QStringLiteral("/PIC")));
-    const QStringList order{good, bad, good, good};
-    for (int i = 0; i < order.size(); ++i) {
+    QStringList before;
+    for (int i = 1; i <= rows; ++i) {
         QVERIFY(
             store->ExecSql(QStringLiteral("insert into t_jbqk (RYID, IDCARD, RCLX, ZPWJ, ZT) values (?, ?, 1, ?, 1)"),
-                           {i + 1, QStringLiteral("P%1").arg(i + 1), order.at(i)}));
+                           {i, QStringLiteral("P%1").arg(i, 3, 10, QLatin1Char('0')), i == badRow ? bad : good}));
+        if (i < badRow)
+            before << QStringLiteral("1_P%1.jpg").arg(i, 3, 10, QLatin1Char('0'));
     }
     const PhotoExportResult result =
         ExportPhotos(*store, PersonFilter(ExportFilter(false, QStringLiteral("(1)"))), package, {}, threads);
     QVERIFY(!result.ok);
     QVERIFY2(result.error.contains(bad), qPrintable(result.error));
-    QCOMPARE(result.written, 1);
+    QCOMPARE(result.written, badRow - 1);
     // As if done in row order: the photos after the failure are not there.
-    QCOMPARE(QDir(package + QStringLiteral("/PIC")).entryList(QDir::Files | QDir::Hidden),
-             QStringList{QStringLiteral("1_P1.jpg")});
+    QCOMPARE(QDir(package + QStringLiteral("/PIC")).entryList(QDir::Files | QDir::Hidden), before);
 
     // A filter the store cannot run is an error too, never an empty success.
     const PhotoExportResult broken = ExportPhotos(*store, QStringLiteral(" where nothere=1"), package, {}, threads);
