@@ -144,6 +144,18 @@ public:
     {
         if (m_ok && !writeAllTo(m_file.handle(), bytes.constData(), bytes.size(), &m_error))
             m_ok = false;
+        if (m_ok)
+            m_size += bytes.size();
+        return m_ok;
+    }
+
+    // Everything written to other follows what is written here.
+    bool append(PendingFile &other)
+    {
+        if (m_ok && !copyAllTo(other.m_file.handle(), other.m_size, m_file.handle(), &m_error))
+            m_ok = false;
+        if (m_ok)
+            m_size += other.m_size;
         return m_ok;
     }
 
@@ -175,6 +187,7 @@ public:
 private:
     QString m_path;
     QTemporaryFile m_file;
+    qint64 m_size = 0;
     bool m_ok = false;
     QString m_error;
 };
@@ -184,6 +197,28 @@ void emitLog(const CsvCallbacks &callbacks, const QString &line)
     if (callbacks.log)
         callbacks.log(line);
 }
+
+QString conversionLine(qint64 row, const QString &rest)
+{
+    return QStringLiteral("第 %1 行记录").arg(row) + rest;
+}
+
+QString progressLine(qint64 rows)
+{
+    return QStringLiteral("导出 %1 行记录").arg(rows);
+}
+
+QString countLine(const QString &title, qint64 rows)
+{
+    return QStringLiteral("[%1]导出 %2 条记录!").arg(title).arg(rows);
+}
+
+// What the rows of a statement tell the pane as they are written: a value its column's kind
+// cannot hold (the row's number and the rest of the line), and every kProgressEvery rows.
+struct RowEvents {
+    std::function<void(qint64 row, const QString &rest)> conversion;
+    std::function<void(qint64 rows)> progress;
+};
 
 } // namespace
 
@@ -323,7 +358,7 @@ QList<ColumnKind> columnKinds(const Statement &statement)
 // The fields of the statement's current row, comma-separated. A value its column's kind cannot
 // hold leaves its field empty and logs the conversion error; the row goes on.
 void appendCsvRow(QByteArray &buffer, const Statement &statement, const QList<ColumnKind> &kinds, qint64 rowNumber,
-                  const CsvCallbacks &callbacks)
+                  const RowEvents &events)
 {
     for (int i = 0; i < kinds.size(); ++i) {
         if (i > 0)
@@ -342,19 +377,26 @@ void appendCsvRow(QByteArray &buffer, const Statement &statement, const QList<Co
             if (!ok)
                 buffer.truncate(before);
         }
-        if (!ok) {
-            emitLog(callbacks, QStringLiteral("第 %1 行记录[第 %2 字段名:%3]转换出错:%4")
-                                   .arg(rowNumber)
-                                   .arg(i + 1)
-                                   .arg(statement.columnName(i), conversionError(kind, statement.text(i))));
+        if (!ok && events.conversion) {
+            events.conversion(rowNumber, QStringLiteral("[第 %1 字段名:%2]转换出错:%3")
+                                             .arg(i + 1)
+                                             .arg(statement.columnName(i), conversionError(kind, statement.text(i))));
         }
     }
 }
 
-} // namespace
+CsvResult writeFailed(CsvResult result, const QString &path, const PendingFile &file)
+{
+    result.status = CsvResult::Status::WriteFailed;
+    result.error = QStringLiteral("无法写入文件%1:%2").arg(path, file.error());
+    return result;
+}
 
-CsvResult ExportCsvFile(Store &store, const QString &title, const QString &header, const QString &sql,
-                        const QString &path, const CsvCallbacks &callbacks)
+// Streams the rows of sql into file: CR LF between rows, none after the last; the header and
+// its CR LF first when one is given. The file is opened at the first row (no row, no file) and
+// left uncommitted.
+CsvResult writeRows(Store &store, const QString &sql, const QString *header, const QString &path, PendingFile &file,
+                    const RowEvents &events)
 {
     CsvResult result;
     Statement statement = store.prepare(sql);
@@ -373,36 +415,28 @@ CsvResult ExportCsvFile(Store &store, const QString &title, const QString &heade
     }
 
     const QList<ColumnKind> kinds = columnKinds(statement);
-
-    PendingFile file(path);
-    auto writeFailed = [&]() {
-        result.status = CsvResult::Status::WriteFailed;
-        result.error = QStringLiteral("无法写入文件%1:%2").arg(path, file.error());
-        return result;
-    };
     QByteArray buffer;
     buffer.reserve(kFlushAt + 64 * 1024);
-    buffer.append(header.toUtf8());
-    buffer.append("\r\n");
+    if (header) {
+        buffer.append(header->toUtf8());
+        buffer.append("\r\n");
+    }
 
     while (step == Statement::Step::Row) {
         ++result.rows;
         // Created only now: a statement without rows leaves no file.
         if (result.rows == 1 && !file.open())
-            return writeFailed();
+            return writeFailed(result, path, file);
         if (result.rows > 1)
             buffer.append("\r\n");
-        appendCsvRow(buffer, statement, kinds, result.rows, callbacks);
+        appendCsvRow(buffer, statement, kinds, result.rows, events);
         if (buffer.size() >= kFlushAt) {
             if (!file.write(buffer))
-                return writeFailed();
+                return writeFailed(result, path, file);
             buffer.clear();
         }
-        if (result.rows % kProgressEvery == 0) {
-            emitLog(callbacks, QStringLiteral("导出 %1 行记录").arg(result.rows));
-            if (callbacks.processEvents)
-                callbacks.processEvents();
-        }
+        if (result.rows % kProgressEvery == 0 && events.progress)
+            events.progress(result.rows);
         step = statement.step();
     }
 
@@ -412,9 +446,111 @@ CsvResult ExportCsvFile(Store &store, const QString &title, const QString &heade
         result.error = statement.errorMessage();
         return result;
     }
-    if (!file.write(buffer) || !file.commit())
-        return writeFailed();
-    emitLog(callbacks, QStringLiteral("[%1]导出 %2 条记录!").arg(title).arg(result.rows));
+    if (!file.write(buffer))
+        return writeFailed(result, path, file);
+    return result;
+}
+
+// One part of a file, written and waiting to be joined.
+struct PartOutcome {
+    CsvResult result;
+    std::unique_ptr<PendingFile> file;
+    QList<std::pair<qint64, QString>> conversions; // row within the part, rest of the line
+};
+
+PartOutcome writePart(Store &store, const CsvJob &job, int part)
+{
+    PartOutcome outcome;
+    const CsvPart &of = job.parts.at(part);
+    outcome.file = std::make_unique<PendingFile>(job.path);
+    if (of.prepare && !of.prepare(store)) {
+        outcome.result.status = CsvResult::Status::QueryFailed;
+        outcome.result.error = store.lastError();
+        return outcome;
+    }
+    RowEvents events;
+    events.conversion = [&outcome](qint64 row, const QString &rest) { outcome.conversions.append({row, rest}); };
+    outcome.result = writeRows(store, of.sql, part == 0 ? &job.header : nullptr, job.path, *outcome.file, events);
+    return outcome;
+}
+
+// The parts of a file joined in their order into the file and the pane lines one statement
+// over all their rows would have given: the same bytes, the same row numbers.
+CsvFileOutcome joinParts(const CsvJob &job, std::vector<PartOutcome> &parts)
+{
+    CsvFileOutcome outcome;
+    qint64 rows = 0;
+    qint64 nextProgress = kProgressEvery;
+    auto progressUpTo = [&](qint64 row) {
+        for (; nextProgress <= row; nextProgress += kProgressEvery)
+            outcome.logLines.append(progressLine(nextProgress));
+    };
+    for (const PartOutcome &part : parts) {
+        for (const auto &[row, rest] : part.conversions) {
+            progressUpTo(rows + row - 1);
+            outcome.logLines.append(conversionLine(rows + row, rest));
+        }
+        progressUpTo(rows + part.result.rows);
+        rows += part.result.rows;
+        if (!part.result.ok()) {
+            outcome.result = part.result;
+            outcome.result.rows = rows;
+            return outcome;
+        }
+    }
+    outcome.result.rows = rows;
+    if (rows == 0)
+        return outcome;
+
+    PendingFile *target = parts.front().file.get();
+    std::unique_ptr<PendingFile> fresh;
+    bool hasRows = parts.front().result.rows > 0;
+    if (!hasRows) {
+        fresh = std::make_unique<PendingFile>(job.path);
+        target = fresh.get();
+        if (!target->open() || !target->write(job.header.toUtf8() + "\r\n")) {
+            outcome.result = writeFailed(outcome.result, job.path, *target);
+            return outcome;
+        }
+    }
+    for (size_t i = 1; i < parts.size(); ++i) {
+        if (parts[i].result.rows == 0)
+            continue;
+        if ((hasRows && !target->write(QByteArrayLiteral("\r\n"))) || !target->append(*parts[i].file)) {
+            outcome.result = writeFailed(outcome.result, job.path, *target);
+            return outcome;
+        }
+        hasRows = true;
+    }
+    if (!target->commit()) {
+        outcome.result = writeFailed(outcome.result, job.path, *target);
+        return outcome;
+    }
+    outcome.logLines.append(countLine(job.title, rows));
+    return outcome;
+}
+
+} // namespace
+
+CsvResult ExportCsvFile(Store &store, const QString &title, const QString &header, const QString &sql,
+                        const QString &path, const CsvCallbacks &callbacks)
+{
+    RowEvents events;
+    events.conversion = [&callbacks](qint64 row, const QString &rest) {
+        emitLog(callbacks, conversionLine(row, rest));
+    };
+    events.progress = [&callbacks](qint64 rows) {
+        emitLog(callbacks, progressLine(rows));
+        if (callbacks.processEvents)
+            callbacks.processEvents();
+    };
+    PendingFile file(path);
+    CsvResult result = writeRows(store, sql, &header, path, file, events);
+    if (!result.ok() || result.rows == 0)
+        return result;
+    if (!file.commit())
+        return writeFailed(result, path, file);
+    emitLog(callbacks, countLine(title, result.rows));
     return result;
 }
 
@@ -425,6 +561,9 @@ QList<CsvFileOutcome> ExportCsvFiles(const QString &dbPath, const QString &key, 
     const int count = int(jobs.size());
     std::vector<CsvFileOutcome> outcomes(static_cast<size_t>(count));
     std::vector<char> done(size_t(count), 0);
+    // The parts of a file written in parts, and how many of them are still being written.
+    std::vector<std::vector<PartOutcome>> parts(static_cast<size_t>(count));
+    std::vector<int> partsLeft(static_cast<size_t>(count), 0);
     std::mutex mutex;
     std::condition_variable changed;
     std::atomic<int> next{0};
@@ -436,6 +575,27 @@ QList<CsvFileOutcome> ExportCsvFiles(const QString &dbPath, const QString &key, 
     std::stable_sort(startOrder.begin(), startOrder.end(), [&jobs](int a, int b) {
         return jobs.at(a).header.count(QLatin1Char(',')) > jobs.at(b).header.count(QLatin1Char(','));
     });
+    // What a connection takes next: a whole file (part -1) or one part of one.
+    std::vector<std::pair<int, int>> units;
+    for (int index : startOrder) {
+        const int partCount = int(jobs.at(index).parts.size());
+        parts[size_t(index)].resize(size_t(partCount));
+        partsLeft[size_t(index)] = partCount;
+        if (partCount == 0)
+            units.emplace_back(index, -1);
+        for (int part = 0; part < partCount; ++part)
+            units.emplace_back(index, part);
+    }
+    const int unitCount = int(units.size());
+
+    auto finished = [&](int index, CsvFileOutcome outcome) {
+        {
+            const std::lock_guard<std::mutex> lock(mutex);
+            outcomes[size_t(index)] = std::move(outcome);
+            done[size_t(index)] = 1;
+        }
+        changed.notify_all();
+    };
 
     auto work = [&]() {
         QString openError;
@@ -446,31 +606,45 @@ QList<CsvFileOutcome> ExportCsvFiles(const QString &dbPath, const QString &key, 
         }
         for (;;) {
             const int taken = next.fetch_add(1);
-            if (taken >= count || stop.load())
+            if (taken >= unitCount || stop.load())
                 return;
-            const int index = startOrder[size_t(taken)];
+            const auto [index, part] = units[size_t(taken)];
             const CsvJob &job = jobs.at(index);
-            CsvFileOutcome outcome;
-            if (store) {
-                CsvCallbacks callbacks;
-                callbacks.log = [&outcome](const QString &line) { outcome.logLines.append(line); };
-                outcome.result = ExportCsvFile(*store, job.title, job.header, job.sql, job.path, callbacks);
-            } else {
-                outcome.result.status = CsvResult::Status::QueryFailed;
-                outcome.result.error = openError;
+            if (part < 0) {
+                CsvFileOutcome outcome;
+                if (store) {
+                    CsvCallbacks callbacks;
+                    callbacks.log = [&outcome](const QString &line) { outcome.logLines.append(line); };
+                    outcome.result = ExportCsvFile(*store, job.title, job.header, job.sql, job.path, callbacks);
+                } else {
+                    outcome.result.status = CsvResult::Status::QueryFailed;
+                    outcome.result.error = openError;
+                }
+                finished(index, std::move(outcome));
+                continue;
             }
+            PartOutcome written;
+            if (store) {
+                written = writePart(*store, job, part);
+            } else {
+                written.result.status = CsvResult::Status::QueryFailed;
+                written.result.error = openError;
+            }
+            bool last = false;
             {
                 const std::lock_guard<std::mutex> lock(mutex);
-                outcomes[size_t(index)] = std::move(outcome);
-                done[size_t(index)] = 1;
+                parts[size_t(index)][size_t(part)] = std::move(written);
+                last = --partsLeft[size_t(index)] == 0;
             }
-            changed.notify_all();
+            // Only the connection that wrote the last part touches the parts from here on.
+            if (last)
+                finished(index, joinParts(job, parts[size_t(index)]));
         }
     };
 
     std::vector<std::thread> workers;
-    const int workerCount = std::max(1, std::min(threads, count));
-    for (int i = 0; i < count && i < workerCount; ++i)
+    const int workerCount = std::max(1, std::min(threads, unitCount));
+    for (int i = 0; i < unitCount && i < workerCount; ++i)
         workers.emplace_back(work);
 
     int reported = 0;

@@ -54,14 +54,27 @@ struct CsvFileOutcome {
     QStringList logLines;
 };
 
+// A part of a file, written on whichever connection takes it: its statement gives the rows
+// that follow the rows of the part before it. prepare, when given, runs on that connection
+// first (on its thread); a false from it fails the part with the store's error.
+struct CsvPart {
+    QString sql;
+    std::function<bool(Store &)> prepare;
+};
+
 struct CsvJob {
     QString title;
     QString header;
     QString sql;
     QString path;
+    // When given, the file is written as these parts side by side and joined in their order
+    // (sql is not run): the same bytes and pane lines as one statement giving the parts' rows
+    // one after the other.
+    QList<CsvPart> parts;
 };
 
-// Writes the jobs on up to `threads` ReadOnly connections to the database at dbPath.
+// Writes the jobs on up to `threads` ReadOnly connections to the database at dbPath, a file
+// in parts on several of them at once.
 // onFileDone is called on the calling thread for each job in job order as soon as it and
 // all jobs before it are done (replay its logLines there); return false from it to stop
 // after that job. idle is called on the calling thread while waiting (every ~50 ms).

@@ -25,10 +25,12 @@
 
 namespace {
 
-// Connections that write the thirty files side by side; more gain nothing on the wide table.
+// Connections that write the thirty files side by side (基本情况 in as many parts): two cores in
+// five, as the files of an office with a photo for one person in ten take about two fifths of
+// the work of files and photos together; eight at most, each holds its own list of the persons.
 int csvConnections()
 {
-    return std::clamp(QThread::idealThreadCount(), 1, 4);
+    return std::clamp((2 * QThread::idealThreadCount() + 2) / 5, 1, 8);
 }
 
 // Photos are independent of one another: a scaler on every core the files leave free.
@@ -249,7 +251,7 @@ void ExportJob::writePackage(const QString &folder)
     PackageRequest request;
     request.dbPath = m_ctx.store->path();
     request.key = m_ctx.deployment.DatabasePassword;
-    request.personFilter = SelectedPersonFilter(m_filter);
+    request.candidateFilter = m_filter;
     request.persons = m_persons;
     request.folder = folder;
     request.appDir = m_ctx.AppDir;

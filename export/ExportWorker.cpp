@@ -5,6 +5,7 @@
 #include "export/ExportRecovery.h"
 #include "export/PackageSealer.h"
 #include "export/FileSet.h"
+#include "export/PackageFiles.h"
 #include "export/PhotoExport.h"
 #include "export/SelectedPersons.h"
 #include "store/FileHelpers.h"
@@ -84,10 +85,8 @@ bool ExportWorker::takeChangeRecords(const PackageRequest &request, QString *err
 bool ExportWorker::writeFiles(const PackageRequest &request, QString *error)
 {
     const QList<ExportFile> &files = ExportFileSet();
-    QList<CsvJob> jobs;
-    for (const ExportFile &file : files)
-        jobs.append({file.title, file.header, exportStatement(file, request.personFilter),
-                     request.folder + QStringLiteral("/DATA/") + file.fileName});
+    const QList<CsvJob> jobs = packageFileJobs(request.candidateFilter, request.persons,
+                                               request.folder + QStringLiteral("/DATA/"), request.csvConnections);
     qint64 rows = 0;
     ExportCsvFiles(
         request.dbPath, request.key, jobs, request.csvConnections,
@@ -120,8 +119,8 @@ bool ExportWorker::writePhotos(const PackageRequest &request, QStringList *lines
         return false;
     }
     const PhotoExportResult photos = ExportPhotos(
-        *store, request.personFilter, request.folder, [lines](const QString &line) { lines->append(line); },
-        request.photoThreads, request.appDir);
+        *store, SelectedPersonFilter(request.candidateFilter), request.folder,
+        [lines](const QString &line) { lines->append(line); }, request.photoThreads, request.appDir);
     if (!photos.ok)
         *error = photos.error;
     return photos.ok;

@@ -15,20 +15,21 @@ class PackageSealer;
 
 // What the window's thread hands to the stages of one package.
 struct PackageRequest {
-    QString dbPath;       // the store, read on the worker's own read-only connections
-    QString key;          // its DatabasePassword
-    QString personFilter; // SelectedPersonFilter of the export
-    QList<qint64> persons; // the selected persons: temp.export_persons of every connection
-    QString folder;       // the package folder, with DATA, PIC and OTHER made
-    QString appDir;       // where stored photo paths are resolved (AppDir)
+    QString dbPath;          // the store, read on the worker's own read-only connections
+    QString key;             // its DatabasePassword
+    QString candidateFilter; // ExportFilter of the export
+    QList<qint64> persons;   // the selected persons, ascending: temp.export_persons of every connection
+    QString folder;          // the package folder, with DATA, PIC and OTHER made
+    QString appDir;          // where stored photo paths are resolved (AppDir)
     int csvConnections = 1;
     int photoThreads = 1;
 };
 
 // The long stages of an export, off the window's thread: the change records the package takes,
 // then the thirty files beside the photos (writePackage), then the encryption of the
-// compressor's archive (seal). One stage runs at a time, in the order asked. Pane lines and progress arrive as signals on the thread that made
-// the worker, in the order they arise, before the signal that ends their stage.
+// compressor's archive (seal). One stage runs at a time, in the order asked. Pane lines and
+// progress arrive as signals on the thread that made the worker, in the order they arise,
+// before the signal that ends their stage.
 class ExportWorker : public QObject {
     Q_OBJECT
 public:

@@ -69,7 +69,17 @@ void dropSelectedPersons(Store &store)
     store.ExecSql(QStringLiteral("drop table if exists temp.export_persons"));
 }
 
+bool storePartPersons(Store &store, const QList<qint64> &ryids)
+{
+    return storeList(store, QStringLiteral("export_part"), ryids);
+}
+
 QString SelectedPersonFilter(const QString &candidateFilter)
 {
     return candidateFilter + QStringLiteral(" and RYID in (select RYID from temp.export_persons)");
+}
+
+QString SelectedPartFilter(const QString &candidateFilter)
+{
+    return candidateFilter + QStringLiteral(" and RYID in (select RYID from temp.export_part)");
 }

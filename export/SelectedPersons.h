@@ -19,8 +19,13 @@ std::optional<QList<qint64>> candidatePersons(Store &store, const QString &candi
 // (Re)creates temp.export_persons on this connection with exactly these RYIDs.
 bool storeSelectedPersons(Store &store, const QList<qint64> &ryids);
 void dropSelectedPersons(Store &store);
+// A part of them, for a file written in parts: temp.export_part.
+bool storePartPersons(Store &store, const QList<qint64> &ryids);
 
 // The filter every statement of the package carries once the selection is confirmed:
 // candidateFilter + " and RYID in (select RYID from temp.export_persons)". It selects the rows
 // PersonFilter selects once the marks are stored, in the same order.
 QString SelectedPersonFilter(const QString &candidateFilter);
+// The same over the part in temp.export_part: the same plan, so the part's rows come in the
+// order they have among all of the persons' rows.
+QString SelectedPartFilter(const QString &candidateFilter);

@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QTemporaryFile>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -43,6 +44,41 @@ bool writeAllTo(int fd, const char *data, qint64 size, QString *error)
         }
         data += n;
         size -= n;
+    }
+    return true;
+}
+
+bool copyAllTo(int from, qint64 size, int to, QString *error)
+{
+    off_t at = 0;
+    while (at < size) {
+        const ssize_t n = ::copy_file_range(from, &at, to, nullptr, size_t(size - at), 0);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n > 0)
+            continue;
+        // Some file systems cannot copy between files in the kernel: the rest goes through here.
+        if (n < 0 && (errno == EXDEV || errno == ENOSYS || errno == EOPNOTSUPP || errno == EINVAL)) {
+            QByteArray chunk(qsizetype(1) << 20, Qt::Uninitialized);
+            while (at < size) {
+                const ssize_t got = ::pread(from, chunk.data(), size_t(std::min<qint64>(chunk.size(), size - at)), at);
+                if (got < 0 && errno == EINTR)
+                    continue;
+                if (got <= 0) {
+                    if (error)
+                        *error = QString::fromLocal8Bit(std::strerror(got < 0 ? errno : EIO));
+                    return false;
+                }
+                if (!writeAllTo(to, chunk.constData(), got, error))
+                    return false;
+                at += got;
+            }
+            return true;
+        }
+        // Nothing copied: the source ended before size.
+        if (error)
+            *error = QString::fromLocal8Bit(std::strerror(n < 0 ? errno : EIO));
+        return false;
     }
     return true;
 }

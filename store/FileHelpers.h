@@ -19,6 +19,11 @@ bool writeFileAtomically(const QString &path, const QByteArray &bytes, bool owne
 // write reports a short write without one.
 bool writeAllTo(int fd, const char *data, qint64 size, QString *error);
 
+// Appends the first size bytes of the file open as from to the file open as to, at its
+// position, inside the kernel where it can (no copy through this process). *error as for
+// writeAllTo.
+bool copyAllTo(int from, qint64 size, int to, QString *error);
+
 // Makes the last rename or creation inside folder durable.
 void syncFolder(const QString &folder);
 

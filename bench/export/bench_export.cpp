@@ -153,7 +153,7 @@ int main(int argc, char **argv)
     QList<CsvJob> jobs;
     for (const ExportFile &file : ExportFileSet())
         jobs.append({file.title, file.header, exportStatement(file, filter),
-                     package + QStringLiteral("/DATA/") + file.fileName});
+                     package + QStringLiteral("/DATA/") + file.fileName, {}});
     qint64 rows = 0;
     bool csvOk = true;
     PackageManifest manifest;

@@ -24,6 +24,9 @@ private slots:
     void failures();
     void parallelKeepsOrder();
     void parallelStopsAtFailure();
+    void partsJoinAsOneStatement_data();
+    void partsJoinAsOneStatement();
+    void failedPartFailsItsFile();
 
 private:
     QByteArray readFile(const QString &path);
@@ -260,7 +263,7 @@ void TestCsvWriter::parallelKeepsOrder()
     for (int i = 1; i <= 12; ++i) {
         const QString sql = QStringLiteral("select a, d from t where d % %1 = 0 order by d").arg(i);
         jobs.append(
-            {QStringLiteral("F%1").arg(i), QStringLiteral("a,d"), sql, m_out + QStringLiteral("/XX%1.csv").arg(i)});
+            {QStringLiteral("F%1").arg(i), QStringLiteral("a,d"), sql, m_out + QStringLiteral("/XX%1.csv").arg(i), {}});
         serial << QStringLiteral("[F%1]").arg(i);
     }
     QStringList replayed;
@@ -290,7 +293,7 @@ void TestCsvWriter::parallelStopsAtFailure()
     for (int i = 1; i <= 8; ++i) {
         const QString sql = i == 3 ? QStringLiteral("select a from missing_table") : QStringLiteral("select a from t");
         jobs.append(
-            {QStringLiteral("F%1").arg(i), QStringLiteral("a"), sql, m_out + QStringLiteral("/XX%1.csv").arg(i)});
+            {QStringLiteral("F%1").arg(i), QStringLiteral("a"), sql, m_out + QStringLiteral("/XX%1.csv").arg(i), {}});
     }
     QList<int> order;
     const QList<CsvFileOutcome> outcomes = ExportCsvFiles(m_store->path(), QStringLiteral("Test_Key_1234"), jobs, 8,
@@ -309,6 +312,89 @@ void TestCsvWriter::parallelStopsAtFailure()
         ExportCsvFiles(m_store->path(), QStringLiteral("wrong"), jobs.mid(0, 2), 2, {});
     QCOMPARE(refused.size(), 1);
     QCOMPARE(refused.at(0).result.status, CsvResult::Status::QueryFailed);
+}
+
+void TestCsvWriter::partsJoinAsOneStatement_data()
+{
+    QTest::addColumn<QList<int>>("cuts"); // the last d of each part but the last
+    QTest::addColumn<int>("threads");
+    QTest::newRow("two parts") << QList<int>{1000} << 2;
+    QTest::newRow("uneven parts, fewer connections") << QList<int>{7, 1999, 2001} << 2;
+    QTest::newRow("first part empty") << QList<int>{0, 1500} << 3;
+    QTest::newRow("a part in the middle empty") << QList<int>{1200, 1200, 1800} << 3;
+    QTest::newRow("only the last part has rows") << QList<int>{0, 0} << 3;
+    QTest::newRow("only the first part has rows") << QList<int>{2500, 2600} << 3;
+}
+
+// A file written in parts, each on its own connection from a range its prepare sets up, has the
+// bytes and pane lines of one statement over all rows: one header, one line end between any
+// two rows, row numbers counted across the parts.
+void TestCsvWriter::partsJoinAsOneStatement()
+{
+    QFETCH(QList<int>, cuts);
+    QFETCH(int, threads);
+    fill(2500);
+    // Values the date column cannot hold, on both sides of part and progress boundaries.
+    QVERIFY(m_store->ExecSql(QStringLiteral("update t set c='someday' where d in (1, 1000, 1001, 1200, 2000, 2500)")));
+    QVERIFY(m_store->ExecSql(QStringLiteral("update t set c='2026-03-05', b=' x\ny ' where d % 7 = 0")));
+    const QString header = QStringLiteral("a,b,c,d");
+    CsvCallbacks callbacks;
+    QStringList lines;
+    callbacks.log = [&lines](const QString &line) { lines << line; };
+    const QString whole = m_out + QStringLiteral("/whole.csv");
+    QVERIFY(ExportCsvFile(*m_store, QStringLiteral("多"), header, QStringLiteral("select a, b, c, d from t order by d"),
+                          whole, callbacks)
+                .ok());
+
+    CsvJob job{QStringLiteral("多"), header, QString(), m_out + QStringLiteral("/XX8.csv"), {}};
+    QList<int> bounds{0};
+    bounds << cuts << 1000000;
+    for (int i = 1; i < bounds.size(); ++i) {
+        const int low = bounds.at(i - 1) + 1;
+        const int high = bounds.at(i);
+        job.parts.append({QStringLiteral("select a, b, c, d from t where d between (select low from temp.part) and "
+                                         "(select high from temp.part) order by d"),
+                          [low, high](Store &store) {
+                              return store.ExecSql(QStringLiteral("drop table if exists temp.part")) &&
+                                     store.ExecSql(
+                                         QStringLiteral("create temp table part as select ? as low, ? as high"),
+                                         {low, high});
+                          }});
+    }
+    // A small file beside it takes a connection's turn between the parts.
+    const CsvJob beside{QStringLiteral("小"),
+                        QStringLiteral("d"),
+                        QStringLiteral("select d from t where d < 3"),
+                        m_out + QStringLiteral("/XX9.csv"),
+                        {}};
+    const QList<CsvFileOutcome> outcomes =
+        ExportCsvFiles(m_store->path(), QStringLiteral("Test_Key_1234"), {job, beside}, threads, {});
+    QCOMPARE(outcomes.size(), 2);
+    QVERIFY(outcomes.at(0).result.ok());
+    QCOMPARE(outcomes.at(0).result.rows, qint64(2500));
+    QCOMPARE(outcomes.at(0).logLines, lines);
+    QCOMPARE(readFile(job.path), readFile(whole));
+    QCOMPARE(readFile(beside.path), QByteArray("d\r\n1\r\n2"));
+    // The parts' temporary files are gone.
+    QStringList left = folderEntries();
+    left.sort();
+    QCOMPARE(left, (QStringList{QStringLiteral("XX8.csv"), QStringLiteral("XX9.csv"), QStringLiteral("whole.csv")}));
+}
+
+// One part that cannot run fails the file like its one statement would: nothing of it stays.
+void TestCsvWriter::failedPartFailsItsFile()
+{
+    fill(30);
+    const QString sql = QStringLiteral("select a, d from t");
+    CsvJob job{QStringLiteral("坏"), QStringLiteral("a,d"), QString(), m_out + QStringLiteral("/XX8.csv"), {}};
+    job.parts = {{sql, {}}, {QStringLiteral("select a, d from missing_table"), {}}, {sql, {}}};
+    const QList<CsvFileOutcome> outcomes =
+        ExportCsvFiles(m_store->path(), QStringLiteral("Test_Key_1234"), {job}, 3, {});
+    QCOMPARE(outcomes.size(), 1);
+    QCOMPARE(outcomes.at(0).result.status, CsvResult::Status::QueryFailed);
+    QVERIFY2(outcomes.at(0).result.error.contains(QStringLiteral("missing_table")),
+             qPrintable(outcomes.at(0).result.error));
+    QCOMPARE(folderEntries(), QStringList());
 }
 
 QTEST_GUILESS_MAIN(TestCsvWriter)

@@ -1,6 +1,8 @@
 #include "export/FileSet.h"
 
 #include "export/CsvWriter.h"
+#include "export/PackageFiles.h"
+#include "export/SelectedPersons.h"
 #include "store/Schema.h"
 #include "tests/support/TestStore.h"
 
@@ -128,6 +130,8 @@ private slots:
     void fieldKinds();
     void rowsComeInPersonOrder_data();
     void rowsComeInPersonOrder();
+    void basicInformationInPartsIsTheSameFile_data();
+    void basicInformationInPartsIsTheSameFile();
 
 private:
     QTemporaryDir m_dir;
@@ -406,6 +410,82 @@ void TestFileSet::rowsComeInPersonOrder()
             order << row.at(0).toString();
         QCOMPARE(order, (QStringList{QStringLiteral("P10"), QStringLiteral("P15"), QStringLiteral("P20")}));
     }
+}
+
+void TestFileSet::basicInformationInPartsIsTheSameFile_data()
+{
+    QTest::addColumn<bool>("incremental");
+    QTest::newRow("full") << false;
+    QTest::newRow("incremental") << true;
+}
+
+// 基本情况 written in parts over ranges of the persons, each on a connection of its own, is the
+// very file one connection writes, with the same pane lines: on a store whose rows were entered
+// out of RYID order, with persons outside the scope, unticked ones, a RYID stored twice and
+// values that cannot be converted on both sides of the ranges' edges.
+void TestFileSet::basicInformationInPartsIsTheSameFile()
+{
+    QFETCH(bool, incremental);
+    QTemporaryDir dir;
+    const auto store = makeTestStore(dir.path());
+    QVERIFY(store);
+    constexpr int persons = 8000;
+    {
+        Transaction transaction(*store);
+        auto add = [&](int ryid) {
+            return store->ExecSql(QStringLiteral("insert into t_jbqk (RYID, IDCARD, XM, ZYM, CSRQ, RCLX, ZT) "
+                                                 "values (?, ?, ?, ?, ?, ?, 0)"),
+                                  {ryid, QStringLiteral("P%1").arg(ryid), QStringLiteral("名%1").arg(ryid),
+                                   ryid % 5 == 0 ? QVariant(QStringLiteral(" a\nb ")) : QVariant(),
+                                   ryid % 997 == 0 ? QStringLiteral("someday") : QStringLiteral("1980-01-02"),
+                                   ryid % 4 + 1});
+        };
+        // 7919 is prime to 8000: every RYID once, in scattered order.
+        for (int i = 0; i < persons; ++i) {
+            const int ryid = (i * 7919) % persons + 1;
+            QVERIFY(add(ryid));
+            if (ryid % 3 != 0)
+                QVERIFY(store->MarkChanged(QStringLiteral("RYXX"), ryid));
+        }
+        QVERIFY(add(3001));
+        QVERIFY(transaction.commit());
+    }
+    const QString scope = QStringLiteral("(1,2,3)");
+    const QString filter = ExportFilter(incremental, scope);
+    const auto candidates = candidatePersons(*store, filter, scope);
+    QVERIFY(candidates);
+    QList<qint64> selected;
+    for (qint64 ryid : *candidates)
+        if (ryid % 11 != 0)
+            selected << ryid;
+
+    const ExportFile &file = ExportFileSet().at(7);
+    QVERIFY(storeSelectedPersons(*store, selected));
+    QStringList lines;
+    CsvCallbacks callbacks;
+    callbacks.log = [&lines](const QString &line) { lines << line; };
+    const QString whole = dir.filePath(QStringLiteral("whole.csv"));
+    const CsvResult one = ExportCsvFile(*store, file.title, file.header,
+                                        exportStatement(file, SelectedPersonFilter(filter)), whole, callbacks);
+    QVERIFY2(one.ok(), qPrintable(one.error));
+    QVERIFY(one.rows > 3000);
+
+    QVERIFY(QDir().mkpath(dir.filePath(QStringLiteral("DATA"))));
+    const QList<CsvJob> jobs = packageFileJobs(filter, selected, dir.filePath(QStringLiteral("DATA/")), 4);
+    QCOMPARE(jobs.size(), ExportFileSet().size());
+    const CsvJob &basic = jobs.at(7);
+    QVERIFY(basic.parts.size() >= 3);
+    const QList<CsvFileOutcome> outcomes =
+        ExportCsvFiles(store->path(), QStringLiteral("Test_Key_1234"), {basic}, 4, {}, {},
+                       [&selected](Store &reader) { return storeSelectedPersons(reader, selected); });
+    QCOMPARE(outcomes.size(), 1);
+    QVERIFY2(outcomes.at(0).result.ok(), qPrintable(outcomes.at(0).result.error));
+    QCOMPARE(outcomes.at(0).result.rows, one.rows);
+    QCOMPARE(outcomes.at(0).logLines, lines);
+    QFile parted(basic.path);
+    QFile single(whole);
+    QVERIFY(parted.open(QIODevice::ReadOnly) && single.open(QIODevice::ReadOnly));
+    QVERIFY(parted.readAll() == single.readAll());
 }
 
 QTEST_GUILESS_MAIN(TestFileSet)
