@@ -52,6 +52,19 @@ bool runPlain(sqlite3 *db, const char *sql, QString *firstValue = nullptr)
     return rc == SQLITE_DONE;
 }
 
+// Once, before the engine's first connection: its count of allocated memory serialises every
+// allocation of every connection behind one lock (this build has no lookaside memory), which
+// the export's connections, reading side by side on their own threads, kept waiting for.
+// Nothing here reads that count.
+void configureEngine()
+{
+    static const bool configured = [] {
+        sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
+        return true;
+    }();
+    (void)configured;
+}
+
 // Keys a fresh connection and proves that the library is SQLCipher and the key fits the file.
 bool keyAndCheck(sqlite3 *db, const QString &key, bool readWrite, QString *error)
 {
@@ -348,6 +361,7 @@ Store::~Store()
 
 std::unique_ptr<Store> Store::open(const QString &path, const QString &key, Mode mode, QString *error)
 {
+    configureEngine();
     const QFileInfo info(path);
     if (!info.isFile()) {
         setError(error, QStringLiteral("no database file: %1").arg(path));
@@ -375,6 +389,7 @@ std::unique_ptr<Store> Store::open(const QString &path, const QString &key, Mode
 
 std::unique_ptr<Store> Store::create(const QString &path, const QString &key, QString *error)
 {
+    configureEngine();
     const QByteArray nativePath = QFile::encodeName(path);
     // O_EXCL refuses an existing file or link; the database holds personal data, owner only.
     const int fd = ::open(nativePath.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
@@ -408,6 +423,7 @@ std::unique_ptr<Store> Store::create(const QString &path, const QString &key, QS
 
 std::unique_ptr<Store> Store::openPlain(const QString &path, QString *error)
 {
+    configureEngine();
     const QByteArray nativePath = QFile::encodeName(path);
     if (!QFileInfo::exists(path)) {
         // Personal data of many offices: owner only from the first byte.
