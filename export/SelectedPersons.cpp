@@ -2,15 +2,6 @@
 
 #include "store/Store.h"
 
-#include <QStringList>
-
-namespace {
-
-// Values per insert: well under the engine's limit of bound values per statement.
-constexpr int kPerInsert = 500;
-
-} // namespace
-
 std::optional<QList<qint64>> candidatePersons(Store &store, const QString &candidateFilter,
                                               const QString &categoryScope)
 {
@@ -41,18 +32,20 @@ bool storeList(Store &store, const QString &table, const QList<qint64> &ryids)
     Transaction transaction(store);
     if (!transaction.isActive())
         return false;
-    for (qsizetype at = 0; at < ryids.size(); at += kPerInsert) {
-        const qsizetype count = std::min<qsizetype>(kPerInsert, ryids.size() - at);
-        QStringList marks(count, QStringLiteral("(?)"));
-        QVariantList values;
-        values.reserve(count);
-        for (qsizetype i = 0; i < count; ++i)
-            values.append(ryids.at(at + i));
-        // "or ignore": one person listed twice is one person.
-        if (!store.ExecSql(QStringLiteral("insert or ignore into temp.%1 (RYID) values ").arg(table) +
-                               marks.join(QLatin1Char(',')),
-                           values))
+    // One statement bound afresh for every person: parsing long lists of values took a second
+    // for 100,000 persons on every connection. "or ignore": one person listed twice is one person.
+    const QString sql = QStringLiteral("insert or ignore into temp.%1 (RYID) values (?)").arg(table);
+    Statement insert = store.prepareUnbound(sql);
+    if (!insert.isValid())
+        return false;
+    for (qint64 ryid : ryids) {
+        if (!insert.bindInteger(0, ryid) || insert.step() != Statement::Step::Done) {
+            // Once more the common way, so the store keeps the engine's message for the caller.
+            insert.reset();
+            store.ExecSql(sql, {ryid});
             return false;
+        }
+        insert.reset();
     }
     return transaction.commit();
 }
