@@ -11,8 +11,10 @@
 #include "export/CsvWriter.h"
 #include "export/Des.h"
 #include "export/FileSet.h"
+#include "export/PackageFiles.h"
 #include "export/PackageSealer.h"
 #include "export/PhotoExport.h"
+#include "export/SelectedPersons.h"
 #include "export/package/PackageProof.h"
 #include "store/FileHelpers.h"
 #include "store/Store.h"
@@ -149,26 +151,31 @@ int main(int argc, char **argv)
     }
     const double shellCsv = runTool(QStringLiteral("sqlcipher"), {dbPath}, {}, script);
 
-    // CSV, ours.
-    QList<CsvJob> jobs;
-    for (const ExportFile &file : ExportFileSet())
-        jobs.append({file.title, file.header, exportStatement(file, filter),
-                     package + QStringLiteral("/DATA/") + file.fileName, {}});
+    // CSV, ours: as the export writes them, every connection holding the selected persons and
+    // 基本情况 in as many parts as there are connections.
+    const QString candidates = ExportFilter(false, QLatin1Char('(') + scope.join(QLatin1Char(',')) + QLatin1Char(')'));
+    const QList<qint64> persons =
+        candidatePersons(*store, candidates, QLatin1Char('(') + scope.join(QLatin1Char(',')) + QLatin1Char(')'))
+            .value_or(QList<qint64>());
+    const QList<CsvJob> jobs = packageFileJobs(candidates, persons, package + QStringLiteral("/DATA/"), threads);
     qint64 rows = 0;
     bool csvOk = true;
     PackageManifest manifest;
     QElapsedTimer timer;
     timer.start();
-    ExportCsvFiles(dbPath, key, jobs, threads, [&](int index, const CsvFileOutcome &outcome) {
-        rows += outcome.result.rows;
-        if (outcome.result.rows > 0)
-            manifest.csvRows.insert(ExportFileSet().at(index).fileName, outcome.result.rows);
-        if (!outcome.result.ok()) {
-            std::fprintf(stderr, "CSV failed: %s\n", qPrintable(outcome.result.error));
-            csvOk = false;
-        }
-        return true;
-    });
+    ExportCsvFiles(
+        dbPath, key, jobs, threads,
+        [&](int index, const CsvFileOutcome &outcome) {
+            rows += outcome.result.rows;
+            if (outcome.result.rows > 0)
+                manifest.csvRows.insert(ExportFileSet().at(index).fileName, outcome.result.rows);
+            if (!outcome.result.ok()) {
+                std::fprintf(stderr, "CSV failed: %s\n", qPrintable(outcome.result.error));
+                csvOk = false;
+            }
+            return true;
+        },
+        {}, [&persons](Store &reader) { return storeSelectedPersons(reader, persons); });
     const double oursCsv = seconds(timer);
     row("CSV files", oursCsv, shellCsv, "sqlcipher shell",
         QStringLiteral("%1 rows, %2 rows/s, %3 MB%4")
