@@ -25,12 +25,12 @@
 
 namespace {
 
-// Connections that write the thirty files side by side (基本情况 in as many parts): two cores in
-// five, as the files of an office with a photo for one person in ten take about two fifths of
-// the work of files and photos together; eight at most, each holds its own list of the persons.
+// Connections that write the thirty files side by side (基本情况 in as many parts): a core in
+// three, as the files of an office with a photo for one person in ten take about a third of the
+// work of files and photos together; eight at most, each holds its own list of the persons.
 int csvConnections()
 {
-    return std::clamp((2 * QThread::idealThreadCount() + 2) / 5, 1, 8);
+    return std::clamp((QThread::idealThreadCount() + 1) / 3, 1, 8);
 }
 
 // Photos are independent of one another: a scaler on every core the files leave free.
