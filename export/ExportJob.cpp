@@ -74,6 +74,7 @@ ExportJob::ExportJob(AppContext &ctx, CategoryScopeFn categoryScope, QObject *pa
     connect(&m_worker, &ExportWorker::sealed, this, [this](bool ok) { enqueue([this, ok] { packageSealed(ok); }); });
     connect(&m_worker, &ExportWorker::cleanedUp, this, [this] { enqueue([this] { finishWhenSettled(); }); });
     connect(&m_marks, &ExportMarks::finished, this, &ExportJob::finishWhenSettled);
+    connect(&m_clearing, &BackgroundWrite::done, this, &ExportJob::packageCleared);
 
     m_selectionStep = [this](const QString &filter, QList<qint64> *unticked, QString *error) {
         ExportSelectionDialog dialog(m_ctx, m_dialogParent);
@@ -111,7 +112,8 @@ bool ExportJob::isBusy() const
 
 bool ExportJob::isWorking() const
 {
-    return m_worker.isRunning() || m_marks.isRunning() || m_tag == TimerJiamiState::Encrypting;
+    return m_worker.isRunning() || m_marks.isRunning() || m_clearing.isRunning() ||
+           m_tag == TimerJiamiState::Encrypting;
 }
 
 void ExportJob::setSelectionStep(SelectionStep step)
@@ -422,14 +424,20 @@ void ExportJob::reportSealed()
     if (!m_sealed || m_marks.isRunning())
         return;
     m_sealed = false;
-    const QString package = m_ctx.PendingPackage;
     LogToPane(m_ctx, QStringLiteral("导出完毕!"));
     emit stageStarted(Stage::Clearing);
+    // A row for every exported person goes: on a connection of its own, the window goes on.
+    m_clearing.start(m_ctx.store->path(), m_ctx.deployment.DatabasePassword,
+                     [](Store &store) { return exportrecovery::completePackage(store); });
+}
+
+void ExportJob::packageCleared(bool ok, const QString &error)
+{
     // Should this fail, the package stays on record and the next start clears its records.
-    if (!exportrecovery::completePackage(*m_ctx.store))
-        LogToPane(m_ctx, QStringLiteral("更新记录未能清除，将在下次导出前处理：") + m_ctx.store->lastError());
+    if (!ok)
+        LogToPane(m_ctx, QStringLiteral("更新记录未能清除，将在下次导出前处理：") + error);
     m_tag = TimerJiamiState::Encrypted;
-    LogToPane(m_ctx, QStringLiteral("信息已存为：") + package + QStringLiteral(".he"));
+    LogToPane(m_ctx, QStringLiteral("信息已存为：") + m_ctx.PendingPackage + QStringLiteral(".he"));
     m_ctx.PendingPackage.clear();
     finish(true);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "export/BackgroundWrite.h"
 #include "export/ExportMarks.h"
 #include "export/ExportWorker.h"
 #include "export/package/PackageProof.h"
@@ -103,6 +104,7 @@ private:
     void TimerJiamiTimer();
     void packageSealed(bool ok);
     void reportSealed();
+    void packageCleared(bool ok, const QString &error);
     // What the worker reports, run in its order on this thread a slice at a time.
     void enqueue(std::function<void()> step);
     void runSteps();
@@ -126,6 +128,7 @@ private:
     QPointer<QWidget> m_dialogParent;
     TimerJiamiState m_tag = TimerJiamiState::NoPackage;
     ExportMarks m_marks;
+    BackgroundWrite m_clearing;
     ExportWorker m_worker;
     std::unique_ptr<WaitCursor> m_hourglass;
     std::deque<std::function<void()>> m_steps;

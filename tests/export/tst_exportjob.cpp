@@ -1,5 +1,6 @@
 #include "export/ExportJob.h"
 
+#include "export/ExportRecovery.h"
 #include "export/ExportSelectionDialog.h"
 #include "shell/ActivityLog.h"
 #include "shell/AppContext.h"
@@ -178,6 +179,7 @@ private slots:
     void saveDuringTheWaitKeepsItsChangeRecord();
     void saveRacingTheExportIsNeverLost_data();
     void saveRacingTheExportIsNeverLost();
+    void recordsThatCannotBeClearedWaitForTheNextStart();
     void compressorWritesOwnerOnly();
     void leftoversGoBeforeTheExport();
 
@@ -898,6 +900,29 @@ void TestExportJob::saveRacingTheExportIsNeverLost()
     QCOMPARE(basic.count("\r\n"), 3 + int(last - first + 1));
     QVERIFY(kept || basic.contains(quoted(changed)));
     QCOMPARE(changeKeys(ExportJob::pendingChangeMark()), QList<qint64>());
+}
+
+// The package went out but its change records cannot go: the operator is told, the package is
+// kept, and the next start clears what it left.
+void TestExportJob::recordsThatCannotBeClearedWaitForTheNextStart()
+{
+    QVERIFY(m_store->ExecSql(QStringLiteral("create trigger keep before delete on chgrecord "
+                                            "begin select raise(abort, 'kept'); end")));
+    m_job->setSelectionStep([](const QString &, QList<qint64> *, QString *) { return true; });
+    QVERIFY(runAndWait(ExportKind::Changed));
+    const QStringList out = entries(m_ctx.ExportDir);
+    QCOMPARE(out.size(), 1);
+    const QStringList lines = paneLines();
+    QCOMPARE(lines.mid(lines.size() - 3),
+             QStringList({QStringLiteral("导出完毕!"), QStringLiteral("更新记录未能清除，将在下次导出前处理：kept"),
+                          QStringLiteral("信息已存为：") + m_ctx.ExportDir + out.first()}));
+    QCOMPARE(changeKeys(ExportJob::pendingChangeMark()), QList<qint64>({1, 3}));
+
+    QVERIFY(m_store->ExecSql(QStringLiteral("drop trigger keep")));
+    exportrecovery::FinishInterruptedExport(m_ctx);
+    QVERIFY(paneLines().last().startsWith(QStringLiteral("上次导出的数据包已完成：")));
+    QCOMPARE(changeKeys(ExportJob::pendingChangeMark()), QList<qint64>());
+    QCOMPARE(changeKeys(), QList<qint64>({4}));
 }
 
 void TestExportJob::compressorWritesOwnerOnly()
