@@ -138,12 +138,14 @@ PhotoExportResult ExportPhotos(Store &store, const QString &personFilter, const 
     bool noMore = false;
     bool stop = false;
     std::mutex mutex;
-    std::condition_variable changed;
+    // Scalers wait for work, this thread for a finished photo: each is woken only for its own.
+    std::condition_variable workQueued;
+    std::condition_variable photoDone;
 
     auto scale = [&] {
         std::unique_lock<std::mutex> lock(mutex);
         for (;;) {
-            changed.wait(lock, [&] { return stop || given < queued || noMore; });
+            workQueued.wait(lock, [&] { return stop || given < queued || noMore; });
             if (stop || given >= queued)
                 return;
             const qsizetype at = given++;
@@ -152,7 +154,7 @@ PhotoExportResult ExportPhotos(Store &store, const QString &personFilter, const 
             runTask(task);
             lock.lock();
             finished[size_t(at - first)] = 1;
-            changed.notify_all();
+            photoDone.notify_one();
         }
     };
     std::vector<std::thread> scalers;
@@ -165,14 +167,13 @@ PhotoExportResult ExportPhotos(Store &store, const QString &personFilter, const 
         std::unique_lock<std::mutex> lock(mutex);
         for (;;) {
             if (wait)
-                changed.wait(lock, [&] { return tasks.empty() || finished.front(); });
+                photoDone.wait(lock, [&] { return tasks.empty() || finished.front(); });
             if (tasks.empty() || !finished.front())
                 return true;
             const PhotoTask task = std::move(tasks.front());
             tasks.pop_front();
             finished.erase(finished.begin());
             ++first;
-            changed.notify_all();
             if (!task.error.isEmpty()) {
                 result.ok = false;
                 result.error = task.error;
@@ -194,7 +195,7 @@ PhotoExportResult ExportPhotos(Store &store, const QString &personFilter, const 
             noMore = true;
             stop = failed;
         }
-        changed.notify_all();
+        workQueued.notify_all();
         for (std::thread &scaler : scalers)
             scaler.join();
         // Nothing after a failed photo stays, as if it had never been reached.
@@ -226,12 +227,12 @@ PhotoExportResult ExportPhotos(Store &store, const QString &personFilter, const 
         }
         {
             std::unique_lock<std::mutex> lock(mutex);
-            changed.wait(lock, [&] { return queued - first < ahead || finished.front(); });
+            photoDone.wait(lock, [&] { return queued - first < ahead || finished.front(); });
             tasks.push_back(std::move(task));
             finished.push_back(0);
             ++queued;
         }
-        changed.notify_all();
+        workQueued.notify_one();
         if (!tell(false)) {
             end(true);
             return result;
