@@ -4,9 +4,7 @@
 #include "shell/AppContext.h"
 #include "store/Backups.h"
 #include "store/Store.h"
-#include "tests/support/ScriptedPrompt.h"
-#include "tests/support/TestContext.h"
-#include "tests/support/TestStore.h"
+#include "tests/support/StoreFixture.h"
 
 #include <QDir>
 #include <QFile>
@@ -19,23 +17,20 @@
 
 namespace {
 
+// The key the fixture's store is made with.
 const QString Key = QStringLiteral("Test_Key_1234");
 
 } // namespace
 
-class TestBackupWindow : public QObject {
+class TestBackupWindow : public QObject, public StoreFixture {
     Q_OBJECT
 
 private slots:
     void init()
     {
-        m_dir = std::make_unique<QTemporaryDir>();
-        m_store = makeTestStore(m_dir->path(), Key);
-        QVERIFY(m_store);
+        QVERIFY(openFixture());
         QVERIFY(m_store->ExecSql(QStringLiteral(
             "insert into t_jbqk (RYID, IDCARD, XM, RCLX) values (1, 'A1', '王五', 2), (2, 'A2', '赵六', 2)")));
-        m_prompt.clear();
-        m_ctx = makeTestContext(m_dir->path(), m_store.get(), &m_prompt);
         m_ctx.deployment.DatabasePassword = Key;
         m_pane.clear();
         QVERIFY(QDir(m_dir->path()).mkdir(QStringLiteral("Log")));
@@ -48,8 +43,7 @@ private slots:
     {
         m_ctx.activityLog = nullptr;
         m_log.reset();
-        m_store.reset();
-        m_dir.reset();
+        closeFixture();
     }
 
     void dayStartsWithOneBackupNamedInThePane()
@@ -185,10 +179,6 @@ private:
         file.write(flipped);
     }
 
-    std::unique_ptr<QTemporaryDir> m_dir;
-    std::unique_ptr<Store> m_store;
-    ScriptedPrompt m_prompt;
-    AppContext m_ctx;
     QPlainTextEdit m_pane;
     std::unique_ptr<ActivityLog> m_log;
 };
