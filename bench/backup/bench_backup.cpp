@@ -6,6 +6,7 @@
 // The folder holds LocalRes.dll and deployment.ini (or the export benchmark's database,
 // keyed with its bench key). Copies go to <folder>/Backup and are removed again.
 
+#include "bench/BenchTools.h"
 #include "store/Backups.h"
 #include "store/DeploymentSettings.h"
 #include "store/Store.h"
@@ -41,9 +42,9 @@ double timeCp(const QString &from, const QString &to, bool sync)
     QProcess::execute(QStringLiteral("cp"), args);
     if (sync)
         QProcess::execute(QStringLiteral("sync"), {to});
-    const double seconds = timer.nsecsElapsed() / 1e9;
+    const double elapsed = bench::seconds(timer);
     QFile::remove(to);
-    return seconds;
+    return elapsed;
 }
 
 } // namespace
@@ -93,13 +94,13 @@ int main(int argc, char **argv)
             QProcess::execute(QStringLiteral("cp"), {store, scratch});
             source->commit();
         }
-        lockedCopy.push_back(timer.nsecsElapsed() / 1e9);
+        lockedCopy.push_back(bench::seconds(timer));
         QFile::remove(scratch);
 
 
         timer.restart();
         const BackupResult result = writeBackup(folder, key);
-        backup.push_back(timer.nsecsElapsed() / 1e9);
+        backup.push_back(bench::seconds(timer));
         if (!result.ok) {
             std::fprintf(stderr, "backup failed: %s\n", qPrintable(result.error));
             return 1;
@@ -108,7 +109,7 @@ int main(int argc, char **argv)
 
         timer.restart();
         const QString finding = checkStoreFile(store, key);
-        check.push_back(timer.nsecsElapsed() / 1e9);
+        check.push_back(bench::seconds(timer));
         if (!finding.isEmpty()) {
             std::fprintf(stderr, "quick_check: %s\n", qPrintable(finding));
             return 1;
@@ -127,7 +128,7 @@ int main(int argc, char **argv)
             const BackupResult result = checkStoreByCopy(folder, key);
             if (!result.ok)
                 std::fprintf(stderr, "check: %s\n", qPrintable(result.error));
-            checkWithSave = timer.nsecsElapsed() / 1e9;
+            checkWithSave = bench::seconds(timer);
             done = true;
         });
         std::this_thread::sleep_for(std::chrono::seconds(2));
@@ -137,7 +138,7 @@ int main(int argc, char **argv)
         saved = writer &&
                 writer->ExecSql(QStringLiteral("insert into config (ConfigName, ConfigValue) values ('bench', '1')")) &&
                 writer->ExecSql(QStringLiteral("delete from config where ConfigName='bench'"));
-        saveWait = wait.nsecsElapsed() / 1e9;
+        saveWait = bench::seconds(wait);
         checker.join();
     }
 

@@ -7,6 +7,7 @@
 // mogrify, when installed), compression (7za), encryption (against openssl enc) and the proof of
 // the package (its share of the whole export is printed; the target is at most 15 %).
 
+#include "bench/BenchTools.h"
 #include "bench/export/BenchData.h"
 #include "export/CsvWriter.h"
 #include "export/Des.h"
@@ -24,55 +25,17 @@
 #include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QProcess>
 #include <QStandardPaths>
 
 #include <cstdio>
 #include <memory>
 #include <thread>
 
-#include <sys/resource.h>
-
 namespace {
 
-double seconds(const QElapsedTimer &timer)
-{
-    return double(timer.nsecsElapsed()) / 1e9;
-}
-
-double peakMegabytes()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return double(usage.ru_maxrss) / 1024.0;
-}
-
-// Runs a tool to its end; -1 when it could not start or did not exit with 0.
-double runTool(const QString &program, const QStringList &arguments, const QString &workingDir = {},
-               const QByteArray &input = {})
-{
-    QProcess process;
-    process.setProgram(program);
-    process.setArguments(arguments);
-    if (!workingDir.isEmpty())
-        process.setWorkingDirectory(workingDir);
-    process.setStandardOutputFile(QProcess::nullDevice());
-    QElapsedTimer timer;
-    timer.start();
-    process.start();
-    if (!process.waitForStarted())
-        return -1;
-    if (!input.isEmpty())
-        process.write(input);
-    process.closeWriteChannel();
-    process.waitForFinished(-1);
-    const double elapsed = seconds(timer);
-    if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
-        std::fprintf(stderr, "%s failed: %s\n", qPrintable(program), process.readAllStandardError().constData());
-        return -1;
-    }
-    return elapsed;
-}
+using bench::peakMegabytes;
+using bench::runTool;
+using bench::seconds;
 
 QString sqlString(const QString &text)
 {

@@ -8,6 +8,7 @@
 // .import (into tables it makes from the header lines); PostgreSQL: ours against psql's \copy
 // (CSV format, into the loader's own tables in a second database). Each PostgreSQL load starts
 // from a checkpoint.
+#include "bench/BenchTools.h"
 #include "export/FileSet.h"
 #include "export/package/PackageReader.h"
 #include "receive/PackageLoader.h"
@@ -19,50 +20,16 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 
 #include <cstdio>
 #include <memory>
 
-#include <sys/resource.h>
-
 namespace {
 
-double seconds(const QElapsedTimer &timer)
-{
-    return double(timer.nsecsElapsed()) / 1e9;
-}
-
-double peakMegabytes()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return double(usage.ru_maxrss) / 1024.0;
-}
-
-// Runs a tool with a script on its standard input; -1 when it failed.
-double runTool(const QString &program, const QStringList &arguments, const QString &workingDir, const QByteArray &input)
-{
-    QProcess process;
-    process.setWorkingDirectory(workingDir);
-    process.setStandardOutputFile(QProcess::nullDevice());
-    QElapsedTimer timer;
-    timer.start();
-    process.start(program, arguments);
-    if (!process.waitForStarted())
-        return -1;
-    process.write(input);
-    process.closeWriteChannel();
-    process.waitForFinished(-1);
-    const double elapsed = seconds(timer);
-    const QByteArray errors = process.readAllStandardError();
-    if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0 || !errors.trimmed().isEmpty()) {
-        std::fprintf(stderr, "%s: %s\n", qPrintable(program), errors.left(2000).constData());
-        return -1;
-    }
-    return elapsed;
-}
+using bench::peakMegabytes;
+using bench::runTool;
+using bench::seconds;
 
 // Ours: open (or make) the database, its schema, the proof and the load, all timed.
 double loadOurs(const QString &target, const QString &package, const QByteArray &key, qint64 *rows)
@@ -136,7 +103,7 @@ int main(int argc, char **argv)
     for (const QString &file : files)
         importScript += ".import --csv DATA/" + file.toUtf8() + ' ' + receivingTable(file)->name.toUtf8() + '\n';
     const double shellLite = runTool(QStringLiteral("sqlite3"), {work.filePath(QStringLiteral("shell.sqlite"))},
-                                     work.path(), importScript);
+                                     work.path(), importScript, bench::ErrorOutput::MeansFailure);
     row("SQLite", oursLite, "sqlite3 .import", shellLite);
     std::printf("            %lld rows\n", static_cast<long long>(rows));
 
@@ -187,7 +154,7 @@ int main(int argc, char **argv)
             checkpoint();
             copyPg = runTool(psql, {QStringLiteral("-X"), QStringLiteral("-q"), QStringLiteral("-v"),
                                     QStringLiteral("ON_ERROR_STOP=1"), QStringLiteral("-d"), theirs},
-                             work.path(), copyScript);
+                             work.path(), copyScript, bench::ErrorOutput::MeansFailure);
         } else {
             std::fprintf(stderr, "%s\n", qPrintable(db ? db->lastError() : error));
         }
