@@ -386,7 +386,7 @@ void ExportJob::TimerJiamiTimer()
     }
     m_tag = TimerJiamiState::Encrypting;
     emit stageStarted(Stage::Encrypting);
-    m_worker.seal(m_ctx.deployment.PackageKey.toUtf8(), archive, packagePath, package, m_contents);
+    m_worker.seal(package, m_contents);
 }
 
 void ExportJob::packageSealed(bool ok)

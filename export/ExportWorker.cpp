@@ -15,6 +15,7 @@
 #include <QFile>
 
 #include <thread>
+#include <utility>
 
 ExportWorker::ExportWorker(QObject *parent)
     : QObject(parent)
@@ -128,22 +129,20 @@ bool ExportWorker::writePhotos(const PackageRequest &request, QStringList *lines
 
 void ExportWorker::startSealing(const QByteArray &key, const QString &archive, const QString &packagePath)
 {
-    m_sealer = std::make_shared<PackageSealer>(key, archive, packagePath, ReadBack::Verify);
-    m_sealer->startEarly();
+    m_sealing = {std::make_shared<PackageSealer>(key, archive, packagePath, ReadBack::Verify), archive, packagePath};
+    m_sealing.sealer->startEarly();
 }
 
 void ExportWorker::abandonSealing()
 {
-    m_sealer.reset();
+    m_sealing = {};
 }
 
-void ExportWorker::seal(const QByteArray &key, const QString &archive, const QString &packagePath,
-                        const QString &folder, const PackageManifest &contents)
+void ExportWorker::seal(const QString &folder, const PackageManifest &contents)
 {
-    std::shared_ptr<PackageSealer> sealer = std::move(m_sealer);
-    if (!sealer)
-        sealer = std::make_shared<PackageSealer>(key, archive, packagePath, ReadBack::Verify);
-    post([this, sealer, archive, packagePath, folder, contents] {
+    post([this, sealing = std::exchange(m_sealing, {}), folder, contents] {
+        const QString &archive = sealing.archive;
+        const QString &packagePath = sealing.packagePath;
         m_problems.clear();
         // The compressor's archive is proven while its last pieces are encrypted, and every
         // piece of the package is read back as it is written: the package decrypts to exactly
@@ -154,7 +153,7 @@ void ExportWorker::seal(const QByteArray &key, const QString &archive, const QSt
         PackageReport archiveReport;
         std::thread proof([&] { archiveReport = ProveArchive(archive, options); });
         QString readBackProblem;
-        bool ok = sealer->finish(&readBackProblem);
+        bool ok = sealing.sealer && sealing.sealer->finish(&readBackProblem);
         emit proving();
         proof.join();
         QFile::remove(archive);

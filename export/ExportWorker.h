@@ -45,11 +45,10 @@ public:
     // when the compressor fails.
     void startSealing(const QByteArray &key, const QString &archive, const QString &packagePath);
     void abandonSealing();
-    // Encrypts archive into packagePath (finishing what startSealing began) while it proves
+    // Encrypts the archive into the package (finishing what startSealing began) while it proves
     // the archive against contents, reads every piece of the package back, removes the
     // archive (a package that fails is removed too), and after sealed() removes folder.
-    void seal(const QByteArray &key, const QString &archive, const QString &packagePath, const QString &folder,
-              const PackageManifest &contents);
+    void seal(const QString &folder, const PackageManifest &contents);
     // Why the last seal failed: the proof's problems, or empty when the encryption failed;
     // read after sealed().
     const QStringList &proofProblems() const { return m_problems; }
@@ -76,7 +75,13 @@ private:
     bool writePhotos(const PackageRequest &request, QStringList *lines, QString *error);
 
     PackageManifest m_contents;
-    std::shared_ptr<PackageSealer> m_sealer;
+    // What startSealing began, until seal() takes it.
+    struct Sealing {
+        std::shared_ptr<PackageSealer> sealer;
+        QString archive;
+        QString packagePath;
+    };
+    Sealing m_sealing;
     QStringList m_problems;
     QThread m_thread;
     QObject *m_inThread = nullptr;
