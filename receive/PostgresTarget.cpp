@@ -198,12 +198,7 @@ std::optional<QString> PostgresTarget::scalar(const QString &sql, const QVariant
 
 bool PostgresTarget::startRows(const QString &table, const QList<BulkColumn> &columns)
 {
-    QStringList names;
-    m_forms.clear();
-    for (const BulkColumn &column : columns) {
-        names << quotedName(column.name);
-        m_forms << column.form;
-    }
+    const QStringList names = takeBulkColumns(columns);
     const QByteArray sql = (QStringLiteral("COPY ") + table + QStringLiteral(" (") + names.join(u',') +
                             QStringLiteral(") FROM STDIN (FORMAT binary)"))
                                .toUtf8();

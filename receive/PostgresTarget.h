@@ -34,7 +34,6 @@ private:
 
     pg_conn *m_conn = nullptr;
     QHash<QByteArray, QByteArray> m_prepared; // statement text -> prepared statement name
-    QList<BulkColumn::Form> m_forms; // of the rows being copied
     QByteArray m_copy;
     bool m_copying = false;
 };

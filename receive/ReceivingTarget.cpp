@@ -28,3 +28,14 @@ bool ReceivingTarget::prepareSchema()
     }
     return commit();
 }
+
+QStringList ReceivingTarget::takeBulkColumns(const QList<BulkColumn> &columns)
+{
+    QStringList names;
+    m_forms.clear();
+    for (const BulkColumn &column : columns) {
+        names << quotedName(column.name);
+        m_forms << column.form;
+    }
+    return names;
+}

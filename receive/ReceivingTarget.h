@@ -55,5 +55,9 @@ protected:
         m_error = error;
         return false;
     }
+    // For startRows: keeps the columns' forms for row() and gives their quoted names.
+    QStringList takeBulkColumns(const QList<BulkColumn> &columns);
+
     QString m_error;
+    QList<BulkColumn::Form> m_forms; // of the bulk rows being written
 };

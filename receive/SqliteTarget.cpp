@@ -49,12 +49,7 @@ std::optional<QString> SqliteTarget::scalar(const QString &sql, const QVariantLi
 
 bool SqliteTarget::startRows(const QString &table, const QList<BulkColumn> &columns)
 {
-    QStringList names;
-    m_forms.clear();
-    for (const BulkColumn &column : columns) {
-        names << quotedName(column.name);
-        m_forms << column.form;
-    }
+    const QStringList names = takeBulkColumns(columns);
     const QString sql = QStringLiteral("INSERT INTO ") + table + QStringLiteral(" (") + names.join(u',') +
                         QStringLiteral(") VALUES (") + QStringList(columns.size(), QStringLiteral("?")).join(u',') +
                         QLatin1Char(')');

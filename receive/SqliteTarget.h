@@ -27,5 +27,4 @@ private:
 
     std::unique_ptr<Store> m_store;
     std::optional<Statement> m_insert;
-    QList<BulkColumn::Form> m_forms; // of the rows being inserted
 };
