@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr qsizetype kBlock = 8;
+constexpr qsizetype kBlock = DesCipher::BlockSize;
 // Below this a second thread costs more than it saves.
 constexpr qsizetype kMinSlice = qsizetype(256) << 10;
 
@@ -40,7 +40,7 @@ void encryptParallel(const DesCipher &cipher, const char *in, char *out, qsizety
 
 QByteArray DesEncryptText(const QByteArray &key, const QByteArray &data)
 {
-    const qsizetype padded = (data.size() + kBlock - 1) / kBlock * kBlock;
+    const qsizetype padded = DesCipher::paddedLength(data.size());
     QByteArray plain = data;
     plain.append(QByteArray(padded - data.size(), '\0'));
     QByteArray sealed(padded, Qt::Uninitialized);

@@ -26,7 +26,6 @@
 
 namespace {
 
-constexpr qint64 kBlock = 8;
 // Archive bytes one worker reads and encrypts at a time: memory stays flat whatever the
 // package size.
 constexpr qint64 kPiece = qint64(1) << 20;
@@ -42,11 +41,6 @@ Digest digestOf(const char *data, qint64 length)
     unsigned int size = 0;
     EVP_Digest(data, size_t(length), digest.data(), &size, EVP_sha256(), nullptr);
     return digest;
-}
-
-qint64 roundUp(qint64 bytes)
-{
-    return (bytes + kBlock - 1) / kBlock * kBlock;
 }
 
 qint64 fileSize(int fd)
@@ -70,7 +64,7 @@ struct PieceBuffers {
     {
         if (!readFullAt(archive, at, length, plain.data()))
             return false;
-        std::memset(plain.data() + length, 0, size_t(roundUp(length) - length));
+        std::memset(plain.data() + length, 0, size_t(DesCipher::paddedLength(length) - length));
         return true;
     }
 
@@ -104,7 +98,6 @@ struct PackageSealer::State {
     QString packagePath;
     ReadBack readBack;
     QTemporaryFile out;
-    bool opened = false;
 
     // Pieces sealed early, with the digest of the plain bytes they were made from.
     struct Early {
@@ -126,7 +119,8 @@ struct PackageSealer::State {
         , out(QFileInfo(package).absolutePath() + QStringLiteral("/.") + QFileInfo(package).fileName() +
               QStringLiteral(".XXXXXX"))
     {
-        opened = out.open();
+        // A temporary file that cannot be made is told by finish().
+        out.open();
     }
 
     ~State() { endEarly(); }
@@ -199,7 +193,7 @@ struct PackageSealer::State {
                                       length == kPiece &&
                                       digestOf(buffers.plain.constData(), kPiece) == early[size_t(piece)].digest;
                 if (ok && !standing)
-                    ok = buffers.seal(cipher, out.handle(), at, roundUp(length), readBack, &pieceProblem);
+                    ok = buffers.seal(cipher, out.handle(), at, DesCipher::paddedLength(length), readBack, &pieceProblem);
                 if (!ok) {
                     const std::lock_guard<std::mutex> guard(problemLock);
                     if (!failed.exchange(true))
@@ -216,7 +210,7 @@ struct PackageSealer::State {
             worker.join();
         ::close(archive);
         // Whatever an early piece wrote beyond the archive's final end goes.
-        return !failed && ::ftruncate(out.handle(), off_t(roundUp(size))) == 0;
+        return !failed && ::ftruncate(out.handle(), off_t(DesCipher::paddedLength(size))) == 0;
     }
 };
 
@@ -231,7 +225,7 @@ PackageSealer::~PackageSealer() = default;
 void PackageSealer::startEarly()
 {
     State &state = *m_state;
-    if (!state.opened || !state.earlyWorkers.empty())
+    if (!state.out.isOpen() || !state.earlyWorkers.empty())
         return;
     // Half the cores: the compressor is still at work on the others.
     for (int i = 0; i < std::max(1, cores() / 2); ++i)
@@ -252,7 +246,7 @@ bool PackageSealer::finish(QString *problem)
         problem = &scratch;
     State &state = *m_state;
     state.endEarly();
-    if (!state.opened || !state.sealAll(problem))
+    if (!state.out.isOpen() || !state.sealAll(problem))
         return false;
     if (::fsync(state.out.handle()) != 0)
         return false;

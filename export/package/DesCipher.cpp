@@ -16,7 +16,7 @@ struct DesCipher::Schedule {
 
 namespace {
 
-constexpr qsizetype kBlock = 8;
+constexpr qsizetype kBlock = DesCipher::BlockSize;
 
 void run(const DES_key_schedule &schedule, const char *in, char *out, qsizetype length, int direction)
 {

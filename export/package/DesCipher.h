@@ -10,6 +10,10 @@
 // so any slice of a package can be encrypted or decrypted on its own and on any thread.
 class DesCipher {
 public:
+    static constexpr qint64 BlockSize = 8;
+    // bytes rounded up to whole blocks: the length of their zero-padded ciphertext.
+    static constexpr qint64 paddedLength(qint64 bytes) { return (bytes + BlockSize - 1) / BlockSize * BlockSize; }
+
     explicit DesCipher(const QByteArray &key);
     ~DesCipher();
     DesCipher(const DesCipher &other);

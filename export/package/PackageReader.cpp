@@ -16,7 +16,7 @@
 
 namespace {
 
-constexpr qint64 kBlock = 8;
+constexpr qint64 kBlock = DesCipher::BlockSize;
 constexpr qint64 kEndRecord = 22;
 constexpr qint64 kMaxComment = 0xFFFF;
 // Random reads (directory, local headers) decrypt a little; reading on grows the window.
@@ -28,11 +28,6 @@ constexpr qint64 kMaxWindow = 1 << 20;
 constexpr qint64 kAheadChunk = 1 << 20;
 constexpr int kChunksAhead = 6;
 constexpr qint64 kAheadFrom = 2 * kAheadChunk;
-
-qint64 roundUp(qint64 bytes)
-{
-    return (bytes + kBlock - 1) / kBlock * kBlock;
-}
 
 quint16 le16(const char *p)
 {
@@ -146,7 +141,7 @@ struct PackageReader::Source {
     void fillAhead(qint64 from)
     {
         qint64 next = ahead.empty() ? from : ahead.back().start + ahead.back().size;
-        const qint64 end = std::min(packageSize, roundUp(spanEnd));
+        const qint64 end = std::min(packageSize, DesCipher::paddedLength(spanEnd));
         while (int(ahead.size()) < kChunksAhead && next < end) {
             const qint64 size = std::min(kAheadChunk, end - next);
             queueChunk(next, size);
@@ -190,7 +185,7 @@ struct PackageReader::Source {
                 const bool onward = position == windowStart + windowLength;
                 nextWindow = onward ? std::min(nextWindow * 2, kMaxWindow) : kMinWindow;
                 const qint64 start = position / kBlock * kBlock;
-                const qint64 needed = roundUp(position - start + wanted - done);
+                const qint64 needed = DesCipher::paddedLength(position - start + wanted - done);
                 if (span > 0 && spanEnd < 0)
                     spanEnd = position + span;
                 const Ahead fromAhead = windowFromAhead();
@@ -202,7 +197,7 @@ struct PackageReader::Source {
                 }
                 qint64 size = std::max(nextWindow, needed);
                 if (spanEnd >= 0)
-                    size = std::min(size, std::max(needed, roundUp(spanEnd - start)));
+                    size = std::min(size, std::max(needed, DesCipher::paddedLength(spanEnd - start)));
                 size = std::min(size, packageSize - start);
                 window.resize(size);
                 if (!decryptAt(start, size, window.data())) {
