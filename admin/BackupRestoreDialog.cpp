@@ -81,7 +81,7 @@ BackupRestoreDialog::BackupRestoreDialog(AppContext &ctx, MayRestore mayRestore,
     // Enter on a focused button presses it; nothing else in this window takes Enter.
     m_btnRestore->setAutoDefault(true);
     m_btnClose->setAutoDefault(true);
-    connect(m_btnRestore, &QPushButton::clicked, this, &BackupRestoreDialog::BtnRestoreClick);
+    connect(m_btnRestore, &QPushButton::clicked, this, &BackupRestoreDialog::btnRestoreClick);
     connect(m_btnClose, &QPushButton::clicked, this, &QDialog::reject);
 
     auto *layout = new QVBoxLayout(this);
@@ -163,7 +163,7 @@ void BackupRestoreDialog::setBusy(const QString &status)
     m_btnClose->setEnabled(status.isEmpty());
 }
 
-void BackupRestoreDialog::BtnRestoreClick()
+void BackupRestoreDialog::btnRestoreClick()
 {
     const int row = m_list->currentRow();
     if (row < 0 || row >= m_backups.size())

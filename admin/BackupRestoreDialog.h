@@ -31,7 +31,7 @@ public:
     QTableWidget *backupList() const { return m_list; }
 
 public slots:
-    void BtnRestoreClick();
+    void btnRestoreClick();
 
 private:
     void fillList();

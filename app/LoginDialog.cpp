@@ -119,7 +119,7 @@ void LoginDialog::FormCreate()
     QStringList columns;
     QStringList marks;
     QVariantList values;
-    for (const PermissionBinding &b : PermissionBindings()) {
+    for (const PermissionBinding &b : permissionBindings()) {
         columns << b.column;
         marks << QStringLiteral("?");
         values << (b.column == QStringLiteral("_用户管理") ? 1 : 0);

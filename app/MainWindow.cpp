@@ -105,7 +105,7 @@ MainWindow::MainWindow(AppContext &ctx, QWidget *parent)
     m_memoTishi->hide();
     m_activityLog = new ActivityLog(m_ctx.AppDir, this);
     connect(m_activityLog, &ActivityLog::lineLogged, m_memoTishi,
-            [this](const QString &line) { AppendToPane(m_memoTishi, line); });
+            [this](const QString &line) { appendToPane(m_memoTishi, line); });
     connect(m_activityLog, &ActivityLog::paneRequested, this, &MainWindow::showMessagePane);
     m_ctx.activityLog = m_activityLog;
 
@@ -120,7 +120,7 @@ MainWindow::MainWindow(AppContext &ctx, QWidget *parent)
     m_exportJob->setDialogParent(this);
     connect(m_exportJob, &ExportJob::progress, this, &MainWindow::onExportProgress);
     connect(m_exportJob, &ExportJob::finished, m_exportProgress, &QWidget::hide);
-    m_timerJiamiTagSource = [this] { return m_exportJob->TimerJiamiTag(); };
+    m_timerJiamiTagSource = [this] { return m_exportJob->timerJiamiTag(); };
 
     buildActions();
     buildGroupBar();
@@ -169,7 +169,7 @@ MainWindow::StartResult MainWindow::FormCreate()
     if (QString error; !ensureIndexes(*m_store, &error))
         LogToPane(m_ctx.AppDir, QStringLiteral("索引创建失败: ") + error, nullptr);
 
-    EnsureDefaultExportFolder(m_ctx);
+    ensureDefaultExportFolder(m_ctx);
 
     if (!m_loginStep(m_ctx))
         return StartResult::LoginCancelled;
@@ -195,7 +195,7 @@ QAction *MainWindow::addAction(const QString &name, const QString &caption, cons
 
 void MainWindow::buildActions()
 {
-    for (const CategoryDef &def : CategoryCatalogue()) {
+    for (const CategoryDef &def : categoryCatalogue()) {
         QAction *act = addAction(def.menuAction, def.menuCaption, def.menuHint, false);
         const int code = def.code;
         if (!def.hasForm())
@@ -245,7 +245,7 @@ void MainWindow::buildActions()
             });
     connect(addAction(QStringLiteral("System_Backup"), QStringLiteral("数据备份与恢复"), QStringLiteral("数据备份与恢复"),
                       false),
-            &QAction::triggered, this, [this] { System_BackupExecute(); });
+            &QAction::triggered, this, [this] { systemBackupExecute(); });
     connect(addAction(QStringLiteral("System_Passwd"), QStringLiteral("更改密码"), QStringLiteral("更改密码"), false),
             &QAction::triggered, this, [this] {
                 ChangePasswordDialog dialog(m_ctx, this);
@@ -265,7 +265,7 @@ void MainWindow::buildGroupBar()
     };
 
     QWidget *manage = m_groupBar->addGroup(QStringLiteral("RzGroupManage"), QStringLiteral("信息管理"));
-    for (int i = 0; i < CategoryCatalogue().size(); ++i)
+    for (int i = 0; i < categoryCatalogue().size(); ++i)
         m_groupBar->addAction(manage, m_actions.at(i));
 
     group("RzGroupExport", QStringLiteral("信息导出"),
@@ -299,7 +299,7 @@ void MainWindow::FormShow()
 {
     LoadSettings(m_ctx);
     // An export the last run of the program could not end is finished or undone now.
-    exportrecovery::FinishInterruptedExport(m_ctx);
+    exportrecovery::finishInterruptedExport(m_ctx);
     ApplyPermissions(*m_ctx.store, m_ctx.Session.LoginCode, this);
     m_panelGround->bringToFront(m_memoTishi);
     // The keyboard starts on the first function this account may use.
@@ -318,7 +318,7 @@ void MainWindow::FormShow()
     QTimer::singleShot(0, m_backups, &BackupService::startupCheck);
 }
 
-void MainWindow::System_BackupExecute(const QString &selected)
+void MainWindow::systemBackupExecute(const QString &selected)
 {
     auto mayRestore = [this] {
         if (m_exportJob->isBusy()) {
@@ -361,7 +361,7 @@ void MainWindow::onStoreDamaged(const QString &reason, const QString &newestSoun
         return;
     }
     if (m_ctx.prompt->hint(found + named + QStringLiteral("是否现在用它恢复？"), true))
-        System_BackupExecute(newestSound);
+        systemBackupExecute(newestSound);
 }
 
 QWidget *MainWindow::dockForm(const QString &key, const std::function<QWidget *(QWidget *parent)> &create)
@@ -400,7 +400,7 @@ void MainWindow::onExportProgress(int filesDone, int filesTotal, qint64 rowsDone
     m_exportProgress->show();
 }
 
-ExportJob::TimerJiamiState MainWindow::TimerJiamiTag() const
+ExportJob::TimerJiamiState MainWindow::timerJiamiTag() const
 {
     return m_timerJiamiTagSource();
 }
@@ -414,7 +414,7 @@ void MainWindow::closeEvent(QCloseEvent *event)
 {
     // FormCloseQuery: never while the package is being encrypted, nor while the export's
     // files or marks are being written.
-    if (TimerJiamiTag() == ExportJob::TimerJiamiState::Encrypting || m_exportJob->isWorking()) {
+    if (timerJiamiTag() == ExportJob::TimerJiamiState::Encrypting || m_exportJob->isWorking()) {
         event->ignore();
         return;
     }

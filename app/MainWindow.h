@@ -46,7 +46,7 @@ public:
     QAction *action(const QString &name) const;
     BackupService *backupService() const { return m_backups; }
     // "数据备份与恢复"; selected names the copy to put first in focus (the newest sound one).
-    void System_BackupExecute(const QString &selected = {});
+    void systemBackupExecute(const QString &selected = {});
     // The copy chosen in the restore window: the session has ended and main replaces the store
     // with it before the login is shown again. Empty when the program simply ends.
     QString pendingRestore() const { return m_pendingRestore; }
@@ -61,7 +61,7 @@ public:
     // The export actions' first step: the message pane in front of every docked form.
     void showMessagePane();
     // The state of the export's package; closing is refused while it is 999.
-    ExportJob::TimerJiamiState TimerJiamiTag() const;
+    ExportJob::TimerJiamiState timerJiamiTag() const;
     // Replaces where the package state is read from (tests cannot hold an export mid-encryption).
     void setTimerJiamiTagSource(std::function<ExportJob::TimerJiamiState()> source);
 

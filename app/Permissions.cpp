@@ -27,11 +27,11 @@ bool granted(const QStringList &columns, const QVariantList &row, const QString 
 
 } // namespace
 
-const QList<PermissionBinding> &PermissionBindings()
+const QList<PermissionBinding> &permissionBindings()
 {
     static const QList<PermissionBinding> bindings = [] {
         QList<PermissionBinding> list;
-        for (const CategoryDef &def : CategoryCatalogue())
+        for (const CategoryDef &def : categoryCatalogue())
             if (!def.permissionColumn.isEmpty())
                 list.append({def.permissionColumn, def.menuAction});
         list.append({QStringLiteral("_增量导出"), QStringLiteral("ExportInfo_ZL")});
@@ -51,7 +51,7 @@ void ApplyPermissions(Store &store, const QString &loginCode, QObject *actionOwn
 {
     QStringList columns;
     const QVariantList row = accountRow(store, loginCode, &columns);
-    for (const PermissionBinding &b : PermissionBindings()) {
+    for (const PermissionBinding &b : permissionBindings()) {
         if (!granted(columns, row, b.column))
             continue;
         if (auto *action = actionOwner->findChild<QAction *>(b.action))
@@ -64,7 +64,7 @@ QString BuildCategoryScope(Store &store, const QString &loginCode)
     QStringList columns;
     const QVariantList row = accountRow(store, loginCode, &columns);
     QStringList codes;
-    for (const CategoryDef &def : CategoryCatalogue())
+    for (const CategoryDef &def : categoryCatalogue())
         if (!def.permissionColumn.isEmpty() && granted(columns, row, def.permissionColumn))
             codes.append(QString::number(def.code));
     if (codes.isEmpty())

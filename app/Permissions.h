@@ -14,7 +14,7 @@ struct PermissionBinding {
 };
 
 // The 17 permission columns: categories 1 to 11 in code order, then the six functions.
-const QList<PermissionBinding> &PermissionBindings();
+const QList<PermissionBinding> &permissionBindings();
 
 // Enables the actions (children of actionOwner, found by object name) whose permission column
 // holds true in the account's row. Never disables anything; a missing row enables nothing.

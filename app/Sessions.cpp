@@ -42,7 +42,7 @@ int runSessions(const QString &appDir, Prompt &prompt, const std::function<void(
         if (restore.isEmpty())
             return exitCode;
         QString message;
-        RestoreStore(appDir, restore, false, &message);
+        restoreStore(appDir, restore, false, &message);
         prompt.message(message);
     }
 }

@@ -51,7 +51,7 @@ QString defaultExportFolder(const QString &appDir)
     return appDir + QStringLiteral("/数据导出文件夹/");
 }
 
-void EnsureDefaultExportFolder(AppContext &ctx)
+void ensureDefaultExportFolder(AppContext &ctx)
 {
     const QString folder = defaultExportFolder(ctx.AppDir);
     if (QFileInfo(folder).isDir())

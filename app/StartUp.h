@@ -20,7 +20,7 @@ QString defaultExportFolder(const QString &appDir);
 
 // When the default export folder is missing it is created and 导出目录 is pointed at it;
 // when it exists the setting is left alone, whatever it holds.
-void EnsureDefaultExportFolder(AppContext &ctx);
+void ensureDefaultExportFolder(AppContext &ctx);
 
 // ExportDir and CompressorProgram from config, with their in-memory fallbacks (never written back).
 // An 导出目录 that is another installation's default export folder (a copied installation)

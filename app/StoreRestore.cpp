@@ -19,7 +19,7 @@ bool fail(const QString &appDir, const QString &text, QString *message)
 
 } // namespace
 
-bool RestoreStore(const QString &appDir, const QString &backupFile, bool keepCurrent, QString *message)
+bool restoreStore(const QString &appDir, const QString &backupFile, bool keepCurrent, QString *message)
 {
     // As at start: the day's log keeps the outcome also when the program never started.
     QDir().mkpath(appDir + QStringLiteral("/Log"));

@@ -8,4 +8,4 @@
 // being replaced is kept first: as a proven backup, or, when it cannot be copied that way
 // (a damaged store), as the file itself under Backup/. The outcome goes to the day's log.
 // true when the store was replaced; *message says what happened either way.
-bool RestoreStore(const QString &appDir, const QString &backupFile, bool keepCurrent, QString *message);
+bool restoreStore(const QString &appDir, const QString &backupFile, bool keepCurrent, QString *message);

@@ -34,7 +34,7 @@ int main(int argc, char *argv[])
     }
     if (!options->restoreBackup.isEmpty()) {
         QString message;
-        const bool restored = RestoreStore(options->appDir, options->restoreBackup, true, &message);
+        const bool restored = restoreStore(options->appDir, options->restoreBackup, true, &message);
         QTextStream(restored ? stdout : stderr) << message << Qt::endl;
         return restored ? 0 : 1;
     }

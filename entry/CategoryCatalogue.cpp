@@ -14,7 +14,7 @@ QStringList CategoryDef::updateList() const
     return out;
 }
 
-const QList<CategoryDef> &CategoryCatalogue()
+const QList<CategoryDef> &categoryCatalogue()
 {
     static const QList<CategoryDef> catalogue = [] {
         QList<CategoryDef> rows;
@@ -27,7 +27,7 @@ const QList<CategoryDef> &CategoryCatalogue()
 
 const CategoryDef *findCategory(int rclx)
 {
-    for (const CategoryDef &d : CategoryCatalogue())
+    for (const CategoryDef &d : categoryCatalogue())
         if (d.code == rclx)
             return &d;
     return nullptr;

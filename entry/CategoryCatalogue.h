@@ -41,7 +41,7 @@ struct CategoryDef {
 };
 
 // All fourteen rows, codes 1 to 14 in menu order.
-const QList<CategoryDef> &CategoryCatalogue();
+const QList<CategoryDef> &categoryCatalogue();
 // nullptr for a code outside 1-14.
 const CategoryDef *findCategory(int rclx);
 // The 83 columns that categories 1-5 and 8-10 insert.

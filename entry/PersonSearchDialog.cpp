@@ -127,7 +127,7 @@ PersonSearchDialog::PersonSearchDialog(AppContext &ctx, int rclx, QWidget *paren
     m_close = makeButton("BtnClose", "关闭", nullptr);
     connect(m_query, &QPushButton::clicked, this, &PersonSearchDialog::btnQueryClick);
     connect(m_sel, &QPushButton::clicked, this, &PersonSearchDialog::BtnSelClick);
-    connect(m_all, &QPushButton::clicked, this, &PersonSearchDialog::BtnAllClick);
+    connect(m_all, &QPushButton::clicked, this, &PersonSearchDialog::btnAllClick);
     connect(m_close, &QPushButton::clicked, this, &PersonSearchDialog::BtnCloseClick);
 
     m_model = new SelRyxxModel(this);
@@ -205,7 +205,7 @@ void PersonSearchDialog::btnQueryClick()
          {pattern, pattern, pattern});
 }
 
-void PersonSearchDialog::BtnAllClick()
+void PersonSearchDialog::btnAllClick()
 {
     list(QStringLiteral("1 = 1"), {});
 }

@@ -36,7 +36,7 @@ public:
 public slots:
     void btnQueryClick();
     void BtnSelClick();
-    void BtnAllClick();
+    void btnAllClick();
     void BtnCloseClick();
 
 protected:

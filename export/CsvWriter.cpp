@@ -554,7 +554,7 @@ CsvResult ExportCsvFile(Store &store, const QString &title, const QString &heade
     return result;
 }
 
-QList<CsvFileOutcome> ExportCsvFiles(const QString &dbPath, const QString &key, const QList<CsvJob> &jobs, int threads,
+QList<CsvFileOutcome> exportCsvFiles(const QString &dbPath, const QString &key, const QList<CsvJob> &jobs, int threads,
                                      const std::function<bool(int, const CsvFileOutcome &)> &onFileDone,
                                      const std::function<void()> &idle, const std::function<bool(Store &)> &prepare)
 {

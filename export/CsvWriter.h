@@ -81,7 +81,7 @@ struct CsvJob {
 // Jobs after the first failed one are not reported. prepare, when given, runs on each
 // connection before its first job (on that connection's thread); a false from it fails the
 // jobs of that connection with the store's error. Returns the outcomes in job order.
-QList<CsvFileOutcome> ExportCsvFiles(const QString &dbPath, const QString &key, const QList<CsvJob> &jobs, int threads,
+QList<CsvFileOutcome> exportCsvFiles(const QString &dbPath, const QString &key, const QList<CsvJob> &jobs, int threads,
                                      const std::function<bool(int index, const CsvFileOutcome &)> &onFileDone,
                                      const std::function<void()> &idle = {},
                                      const std::function<bool(Store &)> &prepare = {});

@@ -53,7 +53,7 @@ bool WriteTextFile(const QString &path, const QByteArray &bytes)
     return writeFileAtomically(path, bytes, true);
 }
 
-bool EncryptArchive(const QByteArray &key, const QString &archivePath, const QString &packagePath, ReadBack readBack,
+bool encryptArchive(const QByteArray &key, const QString &archivePath, const QString &packagePath, ReadBack readBack,
                     QString *problem)
 {
     return PackageSealer(key, archivePath, packagePath, readBack).finish(problem);

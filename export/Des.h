@@ -18,5 +18,5 @@ enum class ReadBack { Skip, Verify };
 // not at all. With ReadBack::Verify every chunk is read back from the package once written and
 // decrypted, and must be the archive's bytes again; a chunk that is not sets *problem (which
 // place) and nothing is kept. Neither shows anything nor removes anything: safe on any thread.
-bool EncryptArchive(const QByteArray &key, const QString &archivePath, const QString &packagePath,
+bool encryptArchive(const QByteArray &key, const QString &archivePath, const QString &packagePath,
                     ReadBack readBack = ReadBack::Skip, QString *problem = nullptr);

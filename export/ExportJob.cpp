@@ -147,7 +147,7 @@ void ExportJob::run(ExportKind kind)
     if (!prepareExportDir())
         return finish(false);
     // What an export cut off earlier left behind is finished or undone, and cleared away.
-    exportrecovery::FinishInterruptedExport(m_ctx, true);
+    exportrecovery::finishInterruptedExport(m_ctx, true);
 
     const QString stamp = uniqueStamp();
     const QString filter = candidateFilter(kind);
@@ -193,7 +193,7 @@ QString ExportJob::candidateFilter(ExportKind kind)
         LogToPane(m_ctx, QStringLiteral("没有数据导出!"));
         return QString();
     }
-    return ExportFilter(incremental, scope);
+    return exportFilter(incremental, scope);
 }
 
 bool ExportJob::confirmSelection(const QString &filter, const QString &scope)

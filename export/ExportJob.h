@@ -35,7 +35,7 @@ enum class ExportKind {
 // records go. The window keeps working all the while; the pane lines, the progress and the
 // outcome arrive in the order of the stages. Before encryption the package is recorded in the
 // store, so an export cut off at any moment is finished or undone the next time
-// (exportrecovery::FinishInterruptedExport, also called by run()).
+// (exportrecovery::finishInterruptedExport, also called by run()).
 class ExportJob : public QObject {
     Q_OBJECT
 public:
@@ -69,7 +69,7 @@ public:
 
     void run(ExportKind kind);
 
-    TimerJiamiState TimerJiamiTag() const { return m_tag; }
+    TimerJiamiState timerJiamiTag() const { return m_tag; }
     // From run() until finished(): a second run() is refused meanwhile.
     bool isBusy() const;
     // A stage that cannot be stopped half-way is running (files, photos, encryption, marks):

@@ -136,7 +136,7 @@ std::unique_ptr<QLockFile> takeExportLock(const Store &store)
     return lock;
 }
 
-void FinishInterruptedExport(AppContext &ctx, bool lockHeld)
+void finishInterruptedExport(AppContext &ctx, bool lockHeld)
 {
     Store &store = *ctx.store;
     std::unique_ptr<QLockFile> lock;
@@ -153,7 +153,7 @@ void FinishInterruptedExport(AppContext &ctx, bool lockHeld)
             PackageProofOptions options;
             options.expected = recorded->contents.get();
             options.threads = QThread::idealThreadCount();
-            const PackageReport report = ProvePackage(path, ctx.deployment.PackageKey.toUtf8(), options);
+            const PackageReport report = provePackage(path, ctx.deployment.PackageKey.toUtf8(), options);
             reason = report.problems.value(0);
         } else if (recorded->contents) {
             reason = QStringLiteral("加密未完成");

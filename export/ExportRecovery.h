@@ -59,6 +59,6 @@ std::unique_ptr<QLockFile> takeExportLock(const Store &store);
 // proves ("上次导出的数据包已完成：<path>"), otherwise it is removed and its marks become plain
 // change records; marks without a record are undone; leftovers are removed with a pane line.
 // Does nothing while another program's export holds the lock. lockHeld: the caller has it.
-void FinishInterruptedExport(AppContext &ctx, bool lockHeld = false);
+void finishInterruptedExport(AppContext &ctx, bool lockHeld = false);
 
 } // namespace exportrecovery

@@ -85,11 +85,11 @@ bool ExportWorker::takeChangeRecords(const PackageRequest &request, QString *err
 
 bool ExportWorker::writeFiles(const PackageRequest &request, QString *error)
 {
-    const QList<ExportFile> &files = ExportFileSet();
+    const QList<ExportFile> &files = exportFileSet();
     const QList<CsvJob> jobs = packageFileJobs(request.candidateFilter, request.persons,
                                                request.folder + QStringLiteral("/DATA/"), request.csvConnections);
     qint64 rows = 0;
-    ExportCsvFiles(
+    exportCsvFiles(
         request.dbPath, request.key, jobs, request.csvConnections,
         [&](int index, const CsvFileOutcome &outcome) {
             for (const QString &line : outcome.logLines)
@@ -120,7 +120,7 @@ bool ExportWorker::writePhotos(const PackageRequest &request, QStringList *lines
         return false;
     }
     const PhotoExportResult photos = ExportPhotos(
-        *store, SelectedPersonFilter(request.candidateFilter), request.folder,
+        *store, selectedPersonFilter(request.candidateFilter), request.folder,
         [lines](const QString &line) { lines->append(line); }, request.photoThreads, request.appDir);
     if (!photos.ok)
         *error = photos.error;
@@ -151,7 +151,7 @@ void ExportWorker::seal(const QString &folder, const PackageManifest &contents)
         options.expected = &contents;
         options.threads = QThread::idealThreadCount();
         PackageReport archiveReport;
-        std::thread proof([&] { archiveReport = ProveArchive(archive, options); });
+        std::thread proof([&] { archiveReport = proveArchive(archive, options); });
         QString readBackProblem;
         bool ok = sealing.sealer && sealing.sealer->finish(&readBackProblem);
         emit proving();

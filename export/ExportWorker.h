@@ -17,7 +17,7 @@ class PackageSealer;
 struct PackageRequest {
     QString dbPath;          // the store, read on the worker's own read-only connections
     QString key;             // its DatabasePassword
-    QString candidateFilter; // ExportFilter of the export
+    QString candidateFilter; // exportFilter of the export
     QList<qint64> persons;   // the selected persons, ascending: temp.export_persons of every connection
     QString folder;          // the package folder, with DATA, PIC and OTHER made
     QString appDir;          // where stored photo paths are resolved (AppDir)

@@ -100,7 +100,7 @@ QList<ExportFile> buildFileSet()
 
 } // namespace
 
-const QList<ExportFile> &ExportFileSet()
+const QList<ExportFile> &exportFileSet()
 {
     static const QList<ExportFile> files = buildFileSet();
     return files;
@@ -112,7 +112,7 @@ bool isCategoryScope(const QString &scope)
     return pattern.match(scope).hasMatch();
 }
 
-QString ExportFilter(bool incremental, const QString &categoryScope)
+QString exportFilter(bool incremental, const QString &categoryScope)
 {
     // The scope is pasted into statement text, so only our own "(1,3,5)" shape gets through.
     if (!isCategoryScope(categoryScope))

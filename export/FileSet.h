@@ -14,7 +14,7 @@ struct ExportFile {
 };
 
 // The thirty files in the order they are written.
-const QList<ExportFile> &ExportFileSet();
+const QList<ExportFile> &exportFileSet();
 
 // true for a category scope as our own code builds it: "(" digits {"," digits} ")".
 bool isCategoryScope(const QString &scope);
@@ -22,7 +22,7 @@ bool isCategoryScope(const QString &scope);
 // The candidate filter of an export before the selection dialog:
 // " Where RYID in (select KeyV from chgrecord) " (incremental) or " Where 1=1 " (full),
 // then "and rclx in " + scope. Empty when scope is not a category scope.
-QString ExportFilter(bool incremental, const QString &categoryScope);
+QString exportFilter(bool incremental, const QString &categoryScope);
 
 // The filter every statement of the set carries once the selection is confirmed:
 // candidateFilter + " and RYID in (select RYID from t_jbqk where ZT=1)".

@@ -18,13 +18,13 @@ constexpr qsizetype kMinPersonsPerPart = 1000;
 QList<CsvJob> packageFileJobs(const QString &candidateFilter, const QList<qint64> &persons, const QString &dataFolder,
                               int parts)
 {
-    const QString personFilter = SelectedPersonFilter(candidateFilter);
+    const QString personFilter = selectedPersonFilter(candidateFilter);
     const qsizetype partCount = std::clamp<qsizetype>(persons.size() / kMinPersonsPerPart, 1, std::max(1, parts));
     QList<CsvJob> jobs;
-    for (const ExportFile &file : ExportFileSet()) {
+    for (const ExportFile &file : exportFileSet()) {
         CsvJob job{file.title, file.header, exportStatement(file, personFilter), dataFolder + file.fileName, {}};
         if (file.number == kBasicInformation && partCount > 1) {
-            const QString sql = exportStatement(file, SelectedPartFilter(candidateFilter));
+            const QString sql = exportStatement(file, selectedPartFilter(candidateFilter));
             for (qsizetype part = 0; part < partCount; ++part) {
                 const qsizetype from = persons.size() * part / partCount;
                 const qsizetype to = persons.size() * (part + 1) / partCount;

@@ -5,7 +5,7 @@
 #include <QList>
 #include <QString>
 
-// The thirty files of a package as the jobs ExportCsvFiles writes into dataFolder, on
+// The thirty files of a package as the jobs exportCsvFiles writes into dataFolder, on
 // connections that hold the selected persons (storeSelectedPersons). 基本情况, by far the widest
 // file and one row per person in RYID order, is written in up to `parts` parts, each over a
 // range of the persons (ascending) held in temp.export_part of the connection that writes it,

@@ -8,7 +8,7 @@
 #include <memory>
 
 // Turns the compressor's archive into the package (DES-ECB under key, zero-padded, as
-// EncryptArchive) in pieces of 1 MB on several cores. Started while the compressor still
+// encryptArchive) in pieces of 1 MB on several cores. Started while the compressor still
 // writes, it encrypts on threads of its own what the archive already holds; finish() then
 // checks every early piece against the archive as the compressor left it (SHA-256), redoes
 // what changed or was not there yet, and puts the package in place, synced, under its name.

@@ -65,7 +65,7 @@ QString extensionOf(const QString &path)
 
 } // namespace
 
-QSize ResizePhotoSize(QSize source)
+QSize resizePhotoSize(QSize source)
 {
     if (source.width() <= 0 || source.height() <= 0)
         return {};
@@ -94,7 +94,7 @@ QByteArray ResizePhoto(const QString &path, QString *error)
             *error = QStringLiteral("照片文件%1无法读取:%2").arg(path, reader.errorString());
         return {};
     }
-    const QSize size = ResizePhotoSize(image.size());
+    const QSize size = resizePhotoSize(image.size());
     const QImage scaled =
         image.convertToFormat(QImage::Format_RGB32).scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     image = QImage();

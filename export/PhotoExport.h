@@ -10,9 +10,9 @@ class Store;
 
 // The size of a photo scaled by one factor to fit 240 x 320 and touch one of the limits,
 // each side rounded half to even. An empty size for an empty source.
-QSize ResizePhotoSize(QSize source);
+QSize resizePhotoSize(QSize source);
 
-// Loads the JPEG at path and gives it scaled to ResizePhotoSize, encoded as JPEG with
+// Loads the JPEG at path and gives it scaled to resizePhotoSize, encoded as JPEG with
 // quality 100. Empty with error set when the file cannot be read as a JPEG.
 QByteArray ResizePhoto(const QString &path, QString *error = nullptr);
 

@@ -67,12 +67,12 @@ bool storePartPersons(Store &store, const QList<qint64> &ryids)
     return storeList(store, QStringLiteral("export_part"), ryids);
 }
 
-QString SelectedPersonFilter(const QString &candidateFilter)
+QString selectedPersonFilter(const QString &candidateFilter)
 {
     return candidateFilter + QStringLiteral(" and RYID in (select RYID from temp.export_persons)");
 }
 
-QString SelectedPartFilter(const QString &candidateFilter)
+QString selectedPartFilter(const QString &candidateFilter)
 {
     return candidateFilter + QStringLiteral(" and RYID in (select RYID from temp.export_part)");
 }

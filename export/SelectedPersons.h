@@ -11,7 +11,7 @@ class Store;
 // person during the export changes neither the package nor its parts. Every connection that
 // reads for the package holds the same list in its temporary table temp.export_persons.
 
-// RYIDs of the candidates of the filter (ExportFilter) in the scope, ascending, read through
+// RYIDs of the candidates of the filter (exportFilter) in the scope, ascending, read through
 // the person list index. nullopt when the store cannot answer.
 std::optional<QList<qint64>> candidatePersons(Store &store, const QString &candidateFilter,
                                               const QString &categoryScope);
@@ -25,7 +25,7 @@ bool storePartPersons(Store &store, const QList<qint64> &ryids);
 // The filter every statement of the package carries once the selection is confirmed:
 // candidateFilter + " and RYID in (select RYID from temp.export_persons)". It selects the rows
 // PersonFilter selects once the marks are stored, in the same order.
-QString SelectedPersonFilter(const QString &candidateFilter);
+QString selectedPersonFilter(const QString &candidateFilter);
 // The same over the part in temp.export_part: the same plan, so the part's rows come in the
 // order they have among all of the persons' rows.
-QString SelectedPartFilter(const QString &candidateFilter);
+QString selectedPartFilter(const QString &candidateFilter);

@@ -522,7 +522,7 @@ LoadOutcome loadPackage(ReceivingTarget &target, const QString &hePath, const QB
         setpriority(PRIO_PROCESS, pid_t(gettid()), 10);
         PackageProofOptions options;
         options.threads = threads;
-        report = ProvePackage(hePath, key, options);
+        report = provePackage(hePath, key, options);
     });
     Joined proofJoined{proof};
 

@@ -50,7 +50,7 @@ QList<FieldForm> formsOf(const ExportFile &file)
 QList<ReceivingTable> build()
 {
     QList<ReceivingTable> tables;
-    for (const ExportFile &file : ExportFileSet()) {
+    for (const ExportFile &file : exportFileSet()) {
         ReceivingTable table;
         table.fileName = file.fileName;
         table.title = file.title;

@@ -60,7 +60,7 @@ void ActivityLog::requestPane()
     emit paneRequested();
 }
 
-void AppendToPane(QPlainTextEdit *pane, const QString &stampedLine)
+void appendToPane(QPlainTextEdit *pane, const QString &stampedLine)
 {
     if (paneLineCount(pane) >= MaxPaneLines)
         pane->clear();
@@ -71,7 +71,7 @@ void LogToPane(const QString &appDir, const QString &text, QPlainTextEdit *pane)
 {
     writeLogLine(appDir, text, [pane](const QString &line) {
         if (pane)
-            AppendToPane(pane, line);
+            appendToPane(pane, line);
     });
 }
 

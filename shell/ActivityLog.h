@@ -28,7 +28,7 @@ private:
 };
 
 // Appends a stamped line to the pane, clearing it first once it holds 10,000 lines.
-void AppendToPane(QPlainTextEdit *pane, const QString &stampedLine);
+void appendToPane(QPlainTextEdit *pane, const QString &stampedLine);
 
 // Time-stamped line into the pane (when given) and into the day's log file.
 // Never fails visibly: a log file that cannot be opened makes the call a no-op.

@@ -102,13 +102,13 @@ int main(int argc, char **argv)
     for (int c = 1; c <= bench::kCategories; ++c)
         scope << QString::number(c);
     const QString filter =
-        PersonFilter(ExportFilter(false, QLatin1Char('(') + scope.join(QLatin1Char(',')) + QLatin1Char(')')));
+        PersonFilter(exportFilter(false, QLatin1Char('(') + scope.join(QLatin1Char(',')) + QLatin1Char(')')));
     std::printf("threads %d, persons %s\n", threads,
                 qPrintable(store->SqlScalar(QStringLiteral("select count(*) from t_jbqk"))));
 
     // CSV, the shell: every statement of the set into its own file, in one session.
     QByteArray script = "PRAGMA key=" + sqlString(key).toUtf8() + ";\n.mode csv\n.headers off\n";
-    for (const ExportFile &file : ExportFileSet()) {
+    for (const ExportFile &file : exportFileSet()) {
         script += ".output " + (work + QStringLiteral("/shell/") + file.fileName).toUtf8() + "\n";
         script += exportStatement(file, filter).toUtf8() + ";\n";
     }
@@ -116,7 +116,7 @@ int main(int argc, char **argv)
 
     // CSV, ours: as the export writes them, every connection holding the selected persons and
     // 基本情况 in as many parts as there are connections.
-    const QString candidates = ExportFilter(false, QLatin1Char('(') + scope.join(QLatin1Char(',')) + QLatin1Char(')'));
+    const QString candidates = exportFilter(false, QLatin1Char('(') + scope.join(QLatin1Char(',')) + QLatin1Char(')'));
     const QList<qint64> persons =
         candidatePersons(*store, candidates, QLatin1Char('(') + scope.join(QLatin1Char(',')) + QLatin1Char(')'))
             .value_or(QList<qint64>());
@@ -126,12 +126,12 @@ int main(int argc, char **argv)
     PackageManifest manifest;
     QElapsedTimer timer;
     timer.start();
-    ExportCsvFiles(
+    exportCsvFiles(
         dbPath, key, jobs, threads,
         [&](int index, const CsvFileOutcome &outcome) {
             rows += outcome.result.rows;
             if (outcome.result.rows > 0)
-                manifest.csvRows.insert(ExportFileSet().at(index).fileName, outcome.result.rows);
+                manifest.csvRows.insert(exportFileSet().at(index).fileName, outcome.result.rows);
             if (!outcome.result.ok()) {
                 std::fprintf(stderr, "CSV failed: %s\n", qPrintable(outcome.result.error));
                 csvOk = false;
@@ -191,7 +191,7 @@ int main(int argc, char **argv)
     const int earlyPieces = sealer.earlyPieces();
     timer.restart();
     PackageReport archiveProof;
-    std::thread proving([&] { archiveProof = ProveArchive(archive, proofOptions); });
+    std::thread proving([&] { archiveProof = proveArchive(archive, proofOptions); });
     QString readBack;
     const bool sealed = sealer.finish(&readBack);
     proving.join();
@@ -220,7 +220,7 @@ int main(int argc, char **argv)
                                     QStringLiteral("legacy"), QStringLiteral("-provider"), QStringLiteral("default")});
     timer.restart();
     const QString alone = work + QStringLiteral("/alone.he");
-    const bool encrypted = EncryptArchive(packageKey, archive, alone);
+    const bool encrypted = encryptArchive(packageKey, archive, alone);
     const double oursDes = seconds(timer);
     QFile ours(alone);
     QFile theirs(opensslOut);
@@ -247,7 +247,7 @@ int main(int argc, char **argv)
 
     // The package proven on its own, as the package tool and the next start do.
     timer.restart();
-    const PackageReport proof = ProvePackage(package + QStringLiteral(".he"), packageKey, proofOptions);
+    const PackageReport proof = provePackage(package + QStringLiteral(".he"), packageKey, proofOptions);
     const double oursProof = seconds(timer);
     for (const QString &problem : proof.problems)
         std::fprintf(stderr, "proof: %s\n", qPrintable(problem));

@@ -328,7 +328,7 @@ int main(int argc, char **argv)
             QCoreApplication::processEvents();
             return ms(t);
         };
-        all << timeOf([&] { search.BtnAllClick(); });
+        all << timeOf([&] { search.btnAllClick(); });
         listed = search.rowCount();
         listedRss = memory().first;
         auto *box = search.findChild<QLineEdit *>(QStringLiteral("Edit_IDCARD"));
@@ -344,7 +344,7 @@ int main(int argc, char **argv)
 
     // Saves in the category form: a new person, then the same person with a new sub-record row.
     const CategoryDef *def = nullptr;
-    for (const CategoryDef &d : CategoryCatalogue())
+    for (const CategoryDef &d : categoryCatalogue())
         def = d.code == kCategory ? &d : def;
     window.action(def->menuAction)->trigger();
     QCoreApplication::processEvents();

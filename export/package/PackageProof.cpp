@@ -224,7 +224,7 @@ PackageReport prove(const ReaderOpener &openReader, const PackageProofOptions &o
     report.archiveSize = reader->archiveSize();
 
     QHash<QString, const ExportFile *> fileSet;
-    for (const ExportFile &file : ExportFileSet())
+    for (const ExportFile &file : exportFileSet())
         fileSet.insert(file.fileName, &file);
 
     const QList<PackageReader::Entry> &entries = reader->entries();
@@ -293,7 +293,7 @@ PackageReport prove(const ReaderOpener &openReader, const PackageProofOptions &o
         if (!task.problem.isEmpty())
             report.problems.append(task.problem);
 
-    for (const ExportFile &file : ExportFileSet()) {
+    for (const ExportFile &file : exportFileSet()) {
         const auto found = csvEntry.constFind(file.fileName);
         if (found == csvEntry.cend())
             continue;
@@ -327,13 +327,13 @@ PackageReport prove(const ReaderOpener &openReader, const PackageProofOptions &o
 
 } // namespace
 
-PackageReport ProvePackage(const QString &hePath, const QByteArray &key, const PackageProofOptions &options)
+PackageReport provePackage(const QString &hePath, const QByteArray &key, const PackageProofOptions &options)
 {
     return prove([&](QString *problem, bool thorough) { return PackageReader::open(hePath, key, problem, thorough); },
                  options);
 }
 
-PackageReport ProveArchive(const QString &zipPath, const PackageProofOptions &options)
+PackageReport proveArchive(const QString &zipPath, const PackageProofOptions &options)
 {
     return prove([&](QString *problem, bool thorough) { return PackageReader::openArchive(zipPath, problem, thorough); },
                  options);

@@ -63,8 +63,8 @@ struct PackageReport {
 // the fly, nothing plain on disk), the entry list (DATA/ CSV files of the file set, PIC/
 // photos, OTHER/), each CSV's header against the file set and its line count. Entries are
 // read on options.threads threads. No widget, no database: usable from any thread.
-PackageReport ProvePackage(const QString &hePath, const QByteArray &key, const PackageProofOptions &options = {});
+PackageReport provePackage(const QString &hePath, const QByteArray &key, const PackageProofOptions &options = {});
 
 // The same proof over the compressor's plain archive before it is encrypted; the export proves
 // it while the package is written, and the package itself by reading it back (see Des.h).
-PackageReport ProveArchive(const QString &zipPath, const PackageProofOptions &options = {});
+PackageReport proveArchive(const QString &zipPath, const PackageProofOptions &options = {});

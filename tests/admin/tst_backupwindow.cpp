@@ -36,7 +36,7 @@ private slots:
         QVERIFY(QDir(m_dir->path()).mkdir(QStringLiteral("Log")));
         m_log = std::make_unique<ActivityLog>(m_dir->path());
         connect(m_log.get(), &ActivityLog::lineLogged, &m_pane,
-                [this](const QString &line) { AppendToPane(&m_pane, line); });
+                [this](const QString &line) { appendToPane(&m_pane, line); });
         m_ctx.activityLog = m_log.get();
     }
     void cleanup()
@@ -140,7 +140,7 @@ private slots:
         QString handedOver;
         BackupRestoreDialog dialog(
             m_ctx, [] { return true; }, [&](const QString &file) { handedOver = file; });
-        dialog.BtnRestoreClick();
+        dialog.btnRestoreClick();
         QCOMPARE(handedOver, copy.path);
         const QStringList kept =
             QDir(backupFolder(m_dir->path())).entryList({QStringLiteral("*.replaced")}, QDir::Files);
@@ -159,7 +159,7 @@ private slots:
         QString handedOver;
         BackupRestoreDialog dialog(
             m_ctx, [] { return true; }, [&](const QString &file) { handedOver = file; });
-        dialog.BtnRestoreClick();
+        dialog.btnRestoreClick();
         QVERIFY(handedOver.isEmpty());
         QVERIFY(m_prompt.lastText().contains(QStringLiteral("无法使用")));
         QCOMPARE(listBackups(m_dir->path()).size(), 1);

@@ -89,7 +89,7 @@ private slots:
         QCOMPARE(m_ctx.Session.ClassType, QStringLiteral("管理员"));
 
         QObject owner;
-        for (const PermissionBinding &b : PermissionBindings()) {
+        for (const PermissionBinding &b : permissionBindings()) {
             auto *a = new QAction(&owner);
             a->setObjectName(b.action);
             a->setEnabled(false);

@@ -73,7 +73,7 @@ private:
             auto *dialog = QApplication::activeModalWidget();
             QVERIFY(dialog);
             QCOMPARE(dialog->windowTitle(), QStringLiteral("数据备份与恢复"));
-            QMetaObject::invokeMethod(dialog, "BtnRestoreClick");
+            QMetaObject::invokeMethod(dialog, "btnRestoreClick");
             if (dialog->isVisible())
                 QMetaObject::invokeMethod(dialog, "reject");
         });
@@ -202,8 +202,8 @@ private slots:
         const auto categoryItems =
             m_main->findChild<QWidget *>(QStringLiteral("RzGroupManage"))->findChildren<QPushButton *>();
         for (int i = 0; i < categoryItems.size(); ++i) {
-            QCOMPARE(categoryItems.at(i)->text(), CategoryCatalogue().at(i).menuCaption);
-            QCOMPARE(categoryItems.at(i)->toolTip(), CategoryCatalogue().at(i).menuHint);
+            QCOMPARE(categoryItems.at(i)->text(), categoryCatalogue().at(i).menuCaption);
+            QCOMPARE(categoryItems.at(i)->toolTip(), categoryCatalogue().at(i).menuHint);
         }
         QAction *zl = m_main->action(QStringLiteral("ExportInfo_ZL"));
         QCOMPARE(zl->text(), QStringLiteral("增量导出"));
@@ -234,7 +234,7 @@ private slots:
     void categoriesTwelveToFourteenStayDisabledForEveryPermission()
     {
         QStringList all;
-        for (const CategoryDef &def : CategoryCatalogue())
+        for (const CategoryDef &def : categoryCatalogue())
             if (!def.permissionColumn.isEmpty())
                 all << def.permissionColumn;
         all << QStringLiteral("_增量导出") << QStringLiteral("_全量导出") << QStringLiteral("_数据字典")
@@ -382,7 +382,7 @@ private slots:
         m_main->action(QStringLiteral("ExportInfo_QL"))->trigger();
         // The worker's end reaches this thread only through its event loop: it is still working.
         QVERIFY(job->isWorking());
-        QCOMPARE(m_main->TimerJiamiTag(), ExportJob::TimerJiamiState::NoPackage);
+        QCOMPARE(m_main->timerJiamiTag(), ExportJob::TimerJiamiState::NoPackage);
         QVERIFY(!m_main->close());
         QVERIFY(m_main->isVisible());
         QVERIFY(finished.wait(60000));

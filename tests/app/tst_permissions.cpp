@@ -20,7 +20,7 @@ private:
     {
         QVERIFY(m_store->ExecSql(QStringLiteral("delete from yhxx")));
         QVERIFY(m_store->ExecSql(QStringLiteral("insert into yhxx (LoginCode, UserName) values ('Clerk', '甲')")));
-        for (const PermissionBinding &b : PermissionBindings())
+        for (const PermissionBinding &b : permissionBindings())
             QVERIFY(m_store->ExecSql(QStringLiteral("update yhxx set %1=?").arg(b.column),
                                      {granted.contains(b.column) ? 1 : 0}));
     }
@@ -43,7 +43,7 @@ private slots:
     void bindingsCoverEveryPermissionColumnOnce()
     {
         QStringList columns, actions;
-        for (const PermissionBinding &b : PermissionBindings()) {
+        for (const PermissionBinding &b : permissionBindings()) {
             columns << b.column;
             actions << b.action;
         }
@@ -98,10 +98,10 @@ private slots:
         setAccount(categoryColumns({2, 5}) << QStringLiteral("_增量导出"));
         QObject owner;
         QHash<QString, QAction *> actions;
-        for (const CategoryDef &def : CategoryCatalogue())
+        for (const CategoryDef &def : categoryCatalogue())
             if (!def.menuAction.isEmpty())
                 actions.insert(def.menuAction, new QAction(&owner));
-        for (const PermissionBinding &b : PermissionBindings())
+        for (const PermissionBinding &b : permissionBindings())
             if (!actions.contains(b.action))
                 actions.insert(b.action, new QAction(&owner));
         for (auto it = actions.begin(); it != actions.end(); ++it) {

@@ -74,9 +74,9 @@ private slots:
                 QTimer::singleShot(0, &window, [] {
                     QWidget *dialog = QApplication::activeModalWidget();
                     QVERIFY(dialog);
-                    QMetaObject::invokeMethod(dialog, "BtnRestoreClick");
+                    QMetaObject::invokeMethod(dialog, "btnRestoreClick");
                 });
-                window.System_BackupExecute(path);
+                window.systemBackupExecute(path);
             });
         });
         QCOMPARE(exitCode, 0);

@@ -55,7 +55,7 @@ private slots:
         const auto running = InstallationLock::acquire(m_dir->path(), InstallationLock::Kind::Shared);
         QVERIFY(running);
         QString message;
-        QVERIFY(!RestoreStore(m_dir->path(), m_backup, true, &message));
+        QVERIFY(!restoreStore(m_dir->path(), m_backup, true, &message));
         QVERIFY(message.contains(QStringLiteral("另一个程序正在使用本地数据库")));
         QCOMPARE(persons(m_dir->path()), 1);
         QCOMPARE(listBackups(m_dir->path()).size(), 1);
@@ -64,7 +64,7 @@ private slots:
     void replacesTheStoreAndKeepsTheReplacedOne()
     {
         QString message;
-        QVERIFY2(RestoreStore(m_dir->path(), m_backup, true, &message), qPrintable(message));
+        QVERIFY2(restoreStore(m_dir->path(), m_backup, true, &message), qPrintable(message));
         QVERIFY(message.contains(m_backup));
         QCOMPARE(persons(m_dir->path()), 0);
         // The store it replaced is the newest proven backup.
@@ -90,7 +90,7 @@ private slots:
         damaged.close();
 
         QString message;
-        QVERIFY2(RestoreStore(m_dir->path(), m_backup, true, &message), qPrintable(message));
+        QVERIFY2(restoreStore(m_dir->path(), m_backup, true, &message), qPrintable(message));
         QCOMPARE(persons(m_dir->path()), 0);
         const QStringList kept =
             QDir(backupFolder(m_dir->path())).entryList({QStringLiteral("*.replaced")}, QDir::Files);
@@ -103,11 +103,11 @@ private slots:
     void aMissingFileChangesNothing()
     {
         QString message;
-        QVERIFY(!RestoreStore(m_dir->path(), m_dir->path() + QStringLiteral("/nothere.dll"), false, &message));
+        QVERIFY(!restoreStore(m_dir->path(), m_dir->path() + QStringLiteral("/nothere.dll"), false, &message));
         QVERIFY(message.startsWith(QStringLiteral("恢复失败")));
         QCOMPARE(persons(m_dir->path()), 1);
         // Nothing was copied for a restore that could not happen.
-        QVERIFY(!RestoreStore(m_dir->path(), m_dir->path() + QStringLiteral("/nothere.dll"), true, &message));
+        QVERIFY(!restoreStore(m_dir->path(), m_dir->path() + QStringLiteral("/nothere.dll"), true, &message));
         QCOMPARE(listBackups(m_dir->path()).size(), 1);
     }
 

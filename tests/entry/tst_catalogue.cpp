@@ -93,7 +93,7 @@ void TestCatalogue::rows()
 
 void TestCatalogue::orderAndLookup()
 {
-    const QList<CategoryDef> &all = CategoryCatalogue();
+    const QList<CategoryDef> &all = categoryCatalogue();
     QCOMPARE(all.size(), 14);
     for (int i = 0; i < all.size(); ++i) {
         QCOMPARE(all.at(i).code, i + 1);
@@ -106,7 +106,7 @@ void TestCatalogue::orderAndLookup()
 
 void TestCatalogue::tabsAndLists()
 {
-    for (const CategoryDef &d : CategoryCatalogue()) {
+    for (const CategoryDef &d : categoryCatalogue()) {
         if (!d.hasForm())
             continue;
         QStringList tables;
@@ -190,7 +190,7 @@ void TestCatalogue::namesExistInSchema()
     const TableDef *yhxx = schemaTable(QStringLiteral("yhxx"));
     QVERIFY(jbqk);
     QVERIFY(yhxx);
-    for (const CategoryDef &d : CategoryCatalogue()) {
+    for (const CategoryDef &d : categoryCatalogue()) {
         if (!d.permissionColumn.isEmpty()) {
             const ColumnDef *c = yhxx->column(d.permissionColumn);
             QVERIFY2(c, qPrintable(d.permissionColumn));

@@ -194,7 +194,7 @@ void TestPersonSearchDialog::search()
 
 void TestPersonSearchDialog::emptySearchDoesNothing()
 {
-    m_dialog->BtnAllClick();
+    m_dialog->btnAllClick();
     QCOMPARE(m_dialog->rowCount(), 6);
     QTest::keyClick(searchBox(), Qt::Key_F3);
     QTest::keyClick(searchBox(), Qt::Key_Return);
@@ -203,7 +203,7 @@ void TestPersonSearchDialog::emptySearchDoesNothing()
 
 void TestPersonSearchDialog::arrowsInSearchBoxMoveTheGrid()
 {
-    m_dialog->BtnAllClick();
+    m_dialog->btnAllClick();
     searchBox()->setFocus();
     QCOMPARE(m_dialog->currentRow(), 0);
     QTest::keyClick(searchBox(), Qt::Key_Down);
@@ -282,14 +282,14 @@ void TestPersonSearchDialog::chooseNeedsARow()
 
 void TestPersonSearchDialog::escapeClosesWithoutChoice()
 {
-    m_dialog->BtnAllClick();
+    m_dialog->btnAllClick();
     QTest::keyClick(grid(), Qt::Key_Escape);
     QVERIFY(!m_dialog->isVisible());
     QCOMPARE(m_dialog->result(), int(QDialog::Rejected));
     QVERIFY(!m_dialog->choice());
 
     m_dialog->show();
-    m_dialog->BtnAllClick();
+    m_dialog->btnAllClick();
     QTest::mouseClick(m_dialog->findChild<QPushButton *>(QStringLiteral("BtnClose")), Qt::LeftButton);
     QVERIFY(!m_dialog->isVisible());
     QVERIFY(!m_dialog->choice());

@@ -14,7 +14,7 @@ namespace packagefixture {
 QByteArray csv(const QString &fileName, const QList<QByteArray> &lines)
 {
     QByteArray header;
-    for (const ExportFile &file : ExportFileSet())
+    for (const ExportFile &file : exportFileSet())
         if (file.fileName == fileName)
             header = file.header.toUtf8();
     QByteArrayList all{header};

@@ -268,7 +268,7 @@ void TestCsvWriter::parallelKeepsOrder()
     }
     QStringList replayed;
     QList<int> order;
-    const QList<CsvFileOutcome> outcomes = ExportCsvFiles(
+    const QList<CsvFileOutcome> outcomes = exportCsvFiles(
         m_store->path(), QStringLiteral("Test_Key_1234"), jobs, 4, [&](int index, const CsvFileOutcome &outcome) {
             order << index;
             for (const QString &line : outcome.logLines) {
@@ -296,7 +296,7 @@ void TestCsvWriter::parallelStopsAtFailure()
             {QStringLiteral("F%1").arg(i), QStringLiteral("a"), sql, m_out + QStringLiteral("/XX%1.csv").arg(i), {}});
     }
     QList<int> order;
-    const QList<CsvFileOutcome> outcomes = ExportCsvFiles(m_store->path(), QStringLiteral("Test_Key_1234"), jobs, 8,
+    const QList<CsvFileOutcome> outcomes = exportCsvFiles(m_store->path(), QStringLiteral("Test_Key_1234"), jobs, 8,
                                                           [&](int index, const CsvFileOutcome &) {
                                                               order << index;
                                                               return true;
@@ -309,7 +309,7 @@ void TestCsvWriter::parallelStopsAtFailure()
 
     // A wrong key fails every file instead of writing nothing silently.
     const QList<CsvFileOutcome> refused =
-        ExportCsvFiles(m_store->path(), QStringLiteral("wrong"), jobs.mid(0, 2), 2, {});
+        exportCsvFiles(m_store->path(), QStringLiteral("wrong"), jobs.mid(0, 2), 2, {});
     QCOMPARE(refused.size(), 1);
     QCOMPARE(refused.at(0).result.status, CsvResult::Status::QueryFailed);
 }
@@ -368,7 +368,7 @@ void TestCsvWriter::partsJoinAsOneStatement()
                         m_out + QStringLiteral("/XX9.csv"),
                         {}};
     const QList<CsvFileOutcome> outcomes =
-        ExportCsvFiles(m_store->path(), QStringLiteral("Test_Key_1234"), {job, beside}, threads, {});
+        exportCsvFiles(m_store->path(), QStringLiteral("Test_Key_1234"), {job, beside}, threads, {});
     QCOMPARE(outcomes.size(), 2);
     QVERIFY(outcomes.at(0).result.ok());
     QCOMPARE(outcomes.at(0).result.rows, qint64(2500));
@@ -389,7 +389,7 @@ void TestCsvWriter::failedPartFailsItsFile()
     CsvJob job{QStringLiteral("坏"), QStringLiteral("a,d"), QString(), m_out + QStringLiteral("/XX8.csv"), {}};
     job.parts = {{sql, {}}, {QStringLiteral("select a, d from missing_table"), {}}, {sql, {}}};
     const QList<CsvFileOutcome> outcomes =
-        ExportCsvFiles(m_store->path(), QStringLiteral("Test_Key_1234"), {job}, 3, {});
+        exportCsvFiles(m_store->path(), QStringLiteral("Test_Key_1234"), {job}, 3, {});
     QCOMPARE(outcomes.size(), 1);
     QCOMPARE(outcomes.at(0).result.status, CsvResult::Status::QueryFailed);
     QVERIFY2(outcomes.at(0).result.error.contains(QStringLiteral("missing_table")),

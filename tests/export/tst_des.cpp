@@ -63,8 +63,8 @@ private slots:
     void keyHandling();
     void largeInputMatchesBlockwise();
     void writeTextFile();
-    void encryptArchive_data();
-    void encryptArchive();
+    void encryptsArchive_data();
+    void encryptsArchive();
     void sealsAnArchiveWhileItGrows_data();
     void sealsAnArchiveWhileItGrows();
 };
@@ -165,7 +165,7 @@ void TestDes::writeTextFile()
     QVERIFY(!WriteTextFile(dir.filePath(QStringLiteral("missing/p.he")), bytes));
 }
 
-void TestDes::encryptArchive_data()
+void TestDes::encryptsArchive_data()
 {
     QTest::addColumn<qsizetype>("archiveSize"); // -1: no archive
     QTest::addColumn<bool>("packageWritable");
@@ -177,7 +177,7 @@ void TestDes::encryptArchive_data()
     QTest::newRow("package not writable") << qsizetype(13) << false << false;
 }
 
-void TestDes::encryptArchive()
+void TestDes::encryptsArchive()
 {
     QFETCH(qsizetype, archiveSize);
     QFETCH(bool, packageWritable);
@@ -197,7 +197,7 @@ void TestDes::encryptArchive()
     // Reading every chunk back must neither change the package nor find a fault in a sound one.
     for (const ReadBack readBack : {ReadBack::Skip, ReadBack::Verify}) {
         QString problem;
-        QCOMPARE(EncryptArchive(key, archive, package, readBack, &problem), ok);
+        QCOMPARE(encryptArchive(key, archive, package, readBack, &problem), ok);
         QCOMPARE(problem, QString());
         // The archive and its folder are the caller's; the package is complete or absent, and
         // no temporary file is left beside it.

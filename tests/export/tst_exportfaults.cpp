@@ -196,7 +196,7 @@ void TestExportFaults::killedAtRandomMoments()
         ctx.store = store.get();
         ctx.prompt = &prompt;
         ctx.activityLog = &log;
-        exportrecovery::FinishInterruptedExport(ctx);
+        exportrecovery::finishInterruptedExport(ctx);
 
         const QString context = QStringLiteral("round %1, %2 + %3 us, %4: %5\n%6")
                                     .arg(round)
@@ -213,7 +213,7 @@ void TestExportFaults::killedAtRandomMoments()
         } else {
             QVERIFY2(left.size() == 1 && left.first().endsWith(QStringLiteral(".he")), qPrintable(context));
             PackageProofOptions options;
-            const PackageReport report = ProvePackage(exportDir + left.first(), PackageKey, options);
+            const PackageReport report = provePackage(exportDir + left.first(), PackageKey, options);
             QVERIFY2(report.ok(), qPrintable(context + report.problems.join(QLatin1Char('\n'))));
             QVERIFY2(!report.files.isEmpty() && report.files.at(0).fileName == QStringLiteral("XX6.csv") &&
                          report.files.at(0).rows == 3000,

@@ -225,11 +225,11 @@ void TestExportJob::init()
     m_ctx.deployment.DatabasePassword = QStringLiteral("Test_Key_1234");
     m_ctx.deployment.PackageKey = PackageKey;
     m_ctx.store = m_store.get();
-    m_probe = std::make_unique<StateProbePrompt>(m_prompt, [this] { return m_job->TimerJiamiTag(); });
+    m_probe = std::make_unique<StateProbePrompt>(m_prompt, [this] { return m_job->timerJiamiTag(); });
     m_ctx.prompt = m_probe.get();
     m_log = std::make_unique<ActivityLog>(appDir);
     connect(m_log.get(), &ActivityLog::lineLogged, m_pane.get(),
-            [this](const QString &line) { AppendToPane(m_pane.get(), line); });
+            [this](const QString &line) { appendToPane(m_pane.get(), line); });
     m_ctx.activityLog = m_log.get();
 
     m_scope = QStringLiteral("(3,7)");
@@ -373,7 +373,7 @@ void TestExportJob::fullExportThroughTheDialog()
 {
     driveSelectionDialog({Id3}, QStringLiteral("RzBitBtn_OK"));
     QVERIFY(runAndWait(ExportKind::All));
-    QCOMPARE(m_job->TimerJiamiTag(), ExportJob::TimerJiamiState::Encrypted);
+    QCOMPARE(m_job->timerJiamiTag(), ExportJob::TimerJiamiState::Encrypted);
     QVERIFY(!m_job->isBusy());
     QVERIFY(m_ctx.PendingPackage.isEmpty());
 
@@ -537,7 +537,7 @@ void TestExportJob::endsBeforeWriting()
     QCOMPARE(zt(3), reachedSelection ? 0 : 1);
     QCOMPARE(zt(4), 0);
     QVERIFY(!m_job->isBusy());
-    QCOMPARE(m_job->TimerJiamiTag(), ExportJob::TimerJiamiState::NoPackage);
+    QCOMPARE(m_job->timerJiamiTag(), ExportJob::TimerJiamiState::NoPackage);
 }
 
 void TestExportJob::writingFailures_data()
@@ -667,7 +667,7 @@ void TestExportJob::compressorFailures()
     QCOMPARE(lines.last(), pane);
     if (!reason.isEmpty())
         QVERIFY2(lines.at(lines.size() - 2).contains(reason), qPrintable(lines.join(QLatin1Char('\n'))));
-    QCOMPARE(m_job->TimerJiamiTag(), tag);
+    QCOMPARE(m_job->timerJiamiTag(), tag);
     using State = ExportJob::TimerJiamiState;
     QCOMPARE(m_probe->tagsAtHint, hint.isEmpty()
                                       ? QList<State>()
@@ -919,7 +919,7 @@ void TestExportJob::recordsThatCannotBeClearedWaitForTheNextStart()
     QCOMPARE(changeKeys(ExportJob::pendingChangeMark()), QList<qint64>({1, 3}));
 
     QVERIFY(m_store->ExecSql(QStringLiteral("drop trigger keep")));
-    exportrecovery::FinishInterruptedExport(m_ctx);
+    exportrecovery::finishInterruptedExport(m_ctx);
     QVERIFY(paneLines().last().startsWith(QStringLiteral("上次导出的数据包已完成：")));
     QCOMPARE(changeKeys(ExportJob::pendingChangeMark()), QList<qint64>());
     QCOMPARE(changeKeys(), QList<qint64>({4}));

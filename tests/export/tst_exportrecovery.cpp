@@ -141,7 +141,7 @@ void TestExportRecovery::interruptedPackage()
     if (situation != QLatin1String("marksOnly"))
         QVERIFY(exportrecovery::recordPackage(*m_store, he, manifest));
 
-    exportrecovery::FinishInterruptedExport(m_ctx);
+    exportrecovery::finishInterruptedExport(m_ctx);
 
     QCOMPARE(m_pane.size(), pane.isEmpty() ? 0 : 1);
     if (!pane.isEmpty())
@@ -162,7 +162,7 @@ void TestExportRecovery::interruptedPackage()
 
     // Done once is done: the next start finds nothing to do.
     m_pane.clear();
-    exportrecovery::FinishInterruptedExport(m_ctx);
+    exportrecovery::finishInterruptedExport(m_ctx);
     QCOMPARE(m_pane, QStringList());
 }
 
@@ -184,7 +184,7 @@ void TestExportRecovery::leftoversAreRemoved()
             QVERIFY(file.open(QIODevice::WriteOnly));
     }
 
-    exportrecovery::FinishInterruptedExport(m_ctx);
+    exportrecovery::finishInterruptedExport(m_ctx);
     kept.sort();
     QCOMPARE(entries(out), kept);
     QCOMPARE(m_pane, QStringList({QStringLiteral("已清除中断的导出留下的文件：.20260305143008.he.Ab12Cd、") + Stamp +
@@ -199,7 +199,7 @@ void TestExportRecovery::anotherProgramsExportIsLeftAlone()
     QVERIFY(other.tryLock(0));
     QVERIFY(QDir().mkpath(m_ctx.ExportDir + Stamp));
 
-    exportrecovery::FinishInterruptedExport(m_ctx);
+    exportrecovery::finishInterruptedExport(m_ctx);
     QCOMPARE(entries(m_ctx.ExportDir), QStringList({Stamp}));
     QCOMPARE(changeRows().size(), 4);
 
@@ -212,7 +212,7 @@ void TestExportRecovery::anotherProgramsExportIsLeftAlone()
 
     // Once it has ended, this program clears up after it.
     other.unlock();
-    exportrecovery::FinishInterruptedExport(m_ctx);
+    exportrecovery::finishInterruptedExport(m_ctx);
     QCOMPARE(entries(m_ctx.ExportDir), QStringList());
     QCOMPARE(changeRows().size(), 3);
 }

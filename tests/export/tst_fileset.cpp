@@ -180,7 +180,7 @@ void TestFileSet::entries_data()
 void TestFileSet::entries()
 {
     QFETCH(int, index);
-    const QList<ExportFile> &set = ExportFileSet();
+    const QList<ExportFile> &set = exportFileSet();
     QCOMPARE(set.size(), 30);
     const ExportFile &file = set.at(index);
     const Expected &expected = kExpected[index];
@@ -192,7 +192,7 @@ void TestFileSet::entries()
 
     // Every statement runs on the real schema with a filter, one header name per column,
     // and "betosys" always labels the category code.
-    const QString sql = exportStatement(file, PersonFilter(ExportFilter(false, QStringLiteral("(1,3)"))));
+    const QString sql = exportStatement(file, PersonFilter(exportFilter(false, QStringLiteral("(1,3)"))));
     Statement statement = m_store->prepare(sql);
     QVERIFY2(statement.isValid(), qPrintable(m_store->lastError()));
     const QStringList names = file.header.split(QLatin1Char(','));
@@ -203,7 +203,7 @@ void TestFileSet::entries()
 
 void TestFileSet::basicInformationColumns()
 {
-    const ExportFile &basic = ExportFileSet().at(7);
+    const ExportFile &basic = exportFileSet().at(7);
     const QStringList names = basic.header.split(QLatin1Char(','));
     QCOMPARE(names.size(), 101);
     Statement statement = m_store->prepare(basic.statement);
@@ -212,7 +212,7 @@ void TestFileSet::basicInformationColumns()
     QCOMPARE(statement.columnName(int(names.indexOf(QStringLiteral("rclx")))), QStringLiteral("RCLB"));
 
     // The log file's "uid" is a constant 0 in every row.
-    const ExportFile &logs = ExportFileSet().at(23);
+    const ExportFile &logs = exportFileSet().at(23);
     const auto rows = m_store->query(logs.statement);
     QVERIFY(rows && rows->rows.size() == 2);
     const int uid = int(logs.header.split(QLatin1Char(',')).indexOf(QStringLiteral("uid")));
@@ -247,8 +247,8 @@ void TestFileSet::filters()
     QFETCH(bool, incremental);
     QFETCH(QString, scope);
     QFETCH(QString, filter);
-    QCOMPARE(PersonFilter(ExportFilter(incremental, scope)), filter);
-    const QString sql = exportStatement(ExportFileSet().first(), PersonFilter(ExportFilter(incremental, scope)));
+    QCOMPARE(PersonFilter(exportFilter(incremental, scope)), filter);
+    const QString sql = exportStatement(exportFileSet().first(), PersonFilter(exportFilter(incremental, scope)));
     QCOMPARE(sql.isEmpty(), filter.isEmpty());
 }
 
@@ -271,8 +271,8 @@ void TestFileSet::rowsSelected()
 {
     QFETCH(bool, incremental);
     QFETCH(QString, scope);
-    const QString filter = PersonFilter(ExportFilter(incremental, scope));
-    const QList<ExportFile> &set = ExportFileSet();
+    const QString filter = PersonFilter(exportFilter(incremental, scope));
+    const QList<ExportFile> &set = exportFileSet();
     QTEST(countRows(exportStatement(set.at(7), filter)), "basicRows");
     QTEST(countRows(exportStatement(set.at(15), filter)), "studyRows");
     QTEST(countRows(exportStatement(set.at(23), filter)), "logRows");
@@ -290,7 +290,7 @@ void TestFileSet::fieldKinds_data()
 void TestFileSet::fieldKinds()
 {
     QFETCH(int, index);
-    const ExportFile &file = ExportFileSet().at(index);
+    const ExportFile &file = exportFileSet().at(index);
     const QString table = file.statement.section(QStringLiteral(" FROM "), 1);
     const TableDef *def = schemaTable(table);
     QVERIFY(def);
@@ -371,7 +371,7 @@ void TestFileSet::fieldKinds()
     const QString path = dir.filePath(file.fileName);
     const CsvResult result =
         ExportCsvFile(*store, file.title, file.header,
-                      exportStatement(file, PersonFilter(ExportFilter(false, QStringLiteral("(7)")))), path);
+                      exportStatement(file, PersonFilter(exportFilter(false, QStringLiteral("(7)")))), path);
     QVERIFY2(result.ok(), qPrintable(result.error));
     QCOMPARE(result.rows, qint64(1));
     QFile csv(path);
@@ -401,9 +401,9 @@ void TestFileSet::rowsComeInPersonOrder()
                                {ryid, QStringLiteral("P%1").arg(ryid), rclx}));
         store->MarkChanged(QStringLiteral("RYXX"), ryid);
     }
-    const QString filter = PersonFilter(ExportFilter(incremental, QStringLiteral("(3,7)")));
+    const QString filter = PersonFilter(exportFilter(incremental, QStringLiteral("(3,7)")));
     for (int index : {7, 15}) {
-        const auto rows = store->query(exportStatement(ExportFileSet().at(index), filter));
+        const auto rows = store->query(exportStatement(exportFileSet().at(index), filter));
         QVERIFY(rows);
         QStringList order;
         for (const QVariantList &row : rows->rows)
@@ -451,7 +451,7 @@ void TestFileSet::basicInformationInPartsIsTheSameFile()
         QVERIFY(transaction.commit());
     }
     const QString scope = QStringLiteral("(1,2,3)");
-    const QString filter = ExportFilter(incremental, scope);
+    const QString filter = exportFilter(incremental, scope);
     const auto candidates = candidatePersons(*store, filter, scope);
     QVERIFY(candidates);
     QList<qint64> selected;
@@ -459,24 +459,24 @@ void TestFileSet::basicInformationInPartsIsTheSameFile()
         if (ryid % 11 != 0)
             selected << ryid;
 
-    const ExportFile &file = ExportFileSet().at(7);
+    const ExportFile &file = exportFileSet().at(7);
     QVERIFY(storeSelectedPersons(*store, selected));
     QStringList lines;
     CsvCallbacks callbacks;
     callbacks.log = [&lines](const QString &line) { lines << line; };
     const QString whole = dir.filePath(QStringLiteral("whole.csv"));
     const CsvResult one = ExportCsvFile(*store, file.title, file.header,
-                                        exportStatement(file, SelectedPersonFilter(filter)), whole, callbacks);
+                                        exportStatement(file, selectedPersonFilter(filter)), whole, callbacks);
     QVERIFY2(one.ok(), qPrintable(one.error));
     QVERIFY(one.rows > 3000);
 
     QVERIFY(QDir().mkpath(dir.filePath(QStringLiteral("DATA"))));
     const QList<CsvJob> jobs = packageFileJobs(filter, selected, dir.filePath(QStringLiteral("DATA/")), 4);
-    QCOMPARE(jobs.size(), ExportFileSet().size());
+    QCOMPARE(jobs.size(), exportFileSet().size());
     const CsvJob &basic = jobs.at(7);
     QVERIFY(basic.parts.size() >= 3);
     const QList<CsvFileOutcome> outcomes =
-        ExportCsvFiles(store->path(), QStringLiteral("Test_Key_1234"), {basic}, 4, {}, {},
+        exportCsvFiles(store->path(), QStringLiteral("Test_Key_1234"), {basic}, 4, {}, {},
                        [&selected](Store &reader) { return storeSelectedPersons(reader, selected); });
     QCOMPARE(outcomes.size(), 1);
     QVERIFY2(outcomes.at(0).result.ok(), qPrintable(outcomes.at(0).result.error));

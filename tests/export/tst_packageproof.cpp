@@ -199,7 +199,7 @@ void TestPackageProof::proof()
     else if (manifest != QLatin1String("none"))
         options.expected = &expected;
 
-    const PackageReport report = ProvePackage(he, key, options);
+    const PackageReport report = provePackage(he, key, options);
     if (problem.isEmpty()) {
         QVERIFY2(report.ok(), qPrintable(report.problems.join(QLatin1Char('\n'))));
         QCOMPARE(report.packageSize % 8, 0);
@@ -226,7 +226,7 @@ void TestPackageProof::reportsContents()
     QVERIFY(!he.isEmpty());
     PackageProofOptions options;
     options.inspectFields = true;
-    const PackageReport report = ProvePackage(he, Key, options);
+    const PackageReport report = provePackage(he, Key, options);
     QVERIFY2(report.ok(), qPrintable(report.problems.join(QLatin1Char('\n'))));
 
     QCOMPARE(report.files.size(), 2);
@@ -266,7 +266,7 @@ void TestPackageProof::provesThePlainArchive()
     QFETCH(QString, problem);
     const QString he = build(m_dir.filePath(QStringLiteral("plain")), sampleContents());
     QVERIFY(!he.isEmpty());
-    const PackageReport sealed = ProvePackage(he, Key);
+    const PackageReport sealed = provePackage(he, Key);
     QVERIFY(sealed.ok());
     QByteArray zip = decrypt(he).left(sealed.archiveSize);
     QVERIFY(QFile::remove(he));
@@ -291,7 +291,7 @@ void TestPackageProof::provesThePlainArchive()
     const PackageManifest expected = sampleManifest();
     PackageProofOptions options;
     options.expected = &expected;
-    const PackageReport report = ProveArchive(archive, options);
+    const PackageReport report = proveArchive(archive, options);
     if (problem.isEmpty()) {
         QVERIFY2(report.ok(), qPrintable(report.problems.join(QLatin1Char('\n'))));
         QCOMPARE(report.archiveSize, zip.size());
@@ -351,7 +351,7 @@ void TestPackageProof::readsEntriesOfABigPackageOnManyThreads()
         PackageProofOptions options;
         options.expected = &expected;
         options.threads = threads;
-        const PackageReport report = ProvePackage(he, Key, options);
+        const PackageReport report = provePackage(he, Key, options);
         if (problem.isEmpty()) {
             QVERIFY2(report.ok(), qPrintable(report.problems.join(QLatin1Char('\n'))));
             QCOMPARE(report.photos.size(), 301);

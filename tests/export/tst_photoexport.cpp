@@ -83,7 +83,7 @@ void TestPhotoExport::sizes_data()
 void TestPhotoExport::sizes()
 {
     QFETCH(QSize, source);
-    QTEST(ResizePhotoSize(source), "target");
+    QTEST(resizePhotoSize(source), "target");
 }
 
 void TestPhotoExport::resizedJpeg_data()
@@ -112,7 +112,7 @@ void TestPhotoExport::resizedJpeg()
     QBuffer buffer;
     buffer.setData(jpeg);
     QImageReader reader(&buffer, "jpeg");
-    QCOMPARE(reader.size(), ResizePhotoSize(source));
+    QCOMPARE(reader.size(), resizePhotoSize(source));
     QTEST(reader.size(), "target");
 
     // Baseline, three colour components, and quality 100: every quantizer is 1.
@@ -200,7 +200,7 @@ void TestPhotoExport::exportRows()
 
     QStringList log;
     const PhotoExportResult result = ExportPhotos(
-        *store, PersonFilter(ExportFilter(false, QStringLiteral("(1,3)"))), package,
+        *store, PersonFilter(exportFilter(false, QStringLiteral("(1,3)"))), package,
         [&](const QString &line) { log << line; }, threads);
     QVERIFY2(result.ok, qPrintable(result.error));
     QCOMPARE(result.written, 5);
@@ -254,7 +254,7 @@ void TestPhotoExport::unreadableStopsExport()
             before << QStringLiteral("1_P%1.jpg").arg(i, 3, 10, QLatin1Char('0'));
     }
     const PhotoExportResult result =
-        ExportPhotos(*store, PersonFilter(ExportFilter(false, QStringLiteral("(1)"))), package, {}, threads);
+        ExportPhotos(*store, PersonFilter(exportFilter(false, QStringLiteral("(1)"))), package, {}, threads);
     QVERIFY(!result.ok);
     QVERIFY2(result.error.contains(bad), qPrintable(result.error));
     QCOMPARE(result.written, badRow - 1);
@@ -295,7 +295,7 @@ void TestPhotoExport::copiedInstallationExportsItsPhotos()
     QVERIFY(store);
     const QString package = root.filePath(QStringLiteral("pkg"));
     QVERIFY(QDir().mkpath(package + QStringLiteral("/PIC")));
-    const QString filter = PersonFilter(ExportFilter(false, QStringLiteral("(3)")));
+    const QString filter = PersonFilter(exportFilter(false, QStringLiteral("(3)")));
     const PhotoExportResult result = ExportPhotos(*store, filter, package, {}, 1, copy);
     QVERIFY2(result.ok, qPrintable(result.error));
     QCOMPARE(QDir(package + QStringLiteral("/PIC")).entryList(QDir::Files),

@@ -88,7 +88,7 @@ void TestSelectedPersons::candidates()
 {
     QFETCH(bool, incremental);
     QFETCH(QString, scope);
-    const auto ryids = candidatePersons(*m_store, ExportFilter(incremental, scope), scope);
+    const auto ryids = candidatePersons(*m_store, exportFilter(incremental, scope), scope);
     QVERIFY(ryids);
     QTEST(*ryids, "ryids");
     QVERIFY(!candidatePersons(*m_store, QStringLiteral(" Where NoSuchColumn=1"), scope));
@@ -110,21 +110,21 @@ void TestSelectedPersons::sameRowsAsTheStoredMarks()
 {
     QFETCH(bool, incremental);
     QFETCH(QList<qint64>, selected);
-    const QString filter = ExportFilter(incremental, QStringLiteral("(3,7)"));
+    const QString filter = exportFilter(incremental, QStringLiteral("(3,7)"));
     for (qint64 ryid : selected)
         QVERIFY(m_store->ExecSql(QStringLiteral("update t_jbqk set ZT=1 where RYID=?"), {ryid}));
     // Person 40, outside the scope, is marked from an earlier export.
     QVERIFY(m_store->ExecSql(QStringLiteral("update t_jbqk set ZT=1 where RYID=40")));
     QVERIFY(storeSelectedPersons(*m_store, selected));
     for (int index : {5, 7}) {
-        const ExportFile &file = ExportFileSet().at(index);
-        const QStringList byList = column(exportStatement(file, SelectedPersonFilter(filter)));
+        const ExportFile &file = exportFileSet().at(index);
+        const QStringList byList = column(exportStatement(file, selectedPersonFilter(filter)));
         QCOMPARE(byList, column(exportStatement(file, PersonFilter(filter))));
         QCOMPARE(byList.size(), int(selected.size()) * (index == 5 ? 2 : 1));
     }
     // A person stored afterwards is not part of the package.
     QVERIFY(m_store->ExecSql(QStringLiteral("insert into t_jbqk (RYID, IDCARD, RCLX, ZT) values (5, 'P5', 3, 1)")));
-    QVERIFY(!column(exportStatement(ExportFileSet().at(7), SelectedPersonFilter(filter))).contains(QStringLiteral("P5")));
+    QVERIFY(!column(exportStatement(exportFileSet().at(7), selectedPersonFilter(filter))).contains(QStringLiteral("P5")));
 }
 
 void TestSelectedPersons::readOnlyConnectionsHoldTheList()

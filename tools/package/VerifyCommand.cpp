@@ -34,7 +34,7 @@ int verifyCommand(const CommandContext &context)
     PackageProofOptions options;
     options.inspectFields = true;
     options.threads = QThread::idealThreadCount();
-    const PackageReport report = ProvePackage(path, context.packageKey, options);
+    const PackageReport report = provePackage(path, context.packageKey, options);
     QTextStream &out = context.out;
 
     out << QStringLiteral("数据包 %1：%2 字节").arg(path).arg(report.packageSize);
