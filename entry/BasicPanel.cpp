@@ -2,15 +2,11 @@
 
 #include "entry/BasicPanelGrid.h"
 #include "entry/DateField.h"
-#include "entry/DictionaryLists.h"
 #include "entry/Photo.h"
-#include "entry/ProvinceCity.h"
 #include "shell/AppContext.h"
 #include "shell/GbkText.h"
-#include "shell/KeyFilters.h"
 
 #include <QApplication>
-#include <QComboBox>
 #include <QDateEdit>
 #include <QFrame>
 #include <QGridLayout>
@@ -26,30 +22,6 @@ QString textOf(const QVariantMap &record, const QString &column)
 {
     const QVariant value = record.value(column);
     return value.isNull() ? QString() : value.toString();
-}
-
-QComboBox *makeCombo(QWidget *parent, const QString &name, bool editable, const QStringList &items, int maxBytes)
-{
-    auto *box = new QComboBox(parent);
-    box->setObjectName(name);
-    box->setEditable(editable);
-    box->addItems(items);
-    box->setCurrentIndex(-1);
-    if (editable) {
-        box->setInsertPolicy(QComboBox::NoInsert);
-        box->setCompleter(nullptr);
-        applyGbkLimit(box->lineEdit(), maxBytes);
-        box->setEditText(QString());
-    }
-    box->setMinimumWidth(80);
-    return box;
-}
-
-void setComboText(QComboBox *box, const QString &text)
-{
-    box->setCurrentIndex(box->findText(text));
-    if (box->isEditable())
-        box->setEditText(text);
 }
 
 QLabel *makeLabel(const QString &text, QWidget *parent)
@@ -76,76 +48,18 @@ BasicPanel::BasicPanel(AppContext &ctx, const CategoryLayout &layout, int catego
     });
 }
 
-QWidget *BasicPanel::makeControls(const FieldDef &def, Bound &bound)
+std::unique_ptr<FieldBinding> BasicPanel::bind(const FieldDef &def)
 {
-    switch (def.kind) {
-    case FieldKind::Text: {
-        auto *edit = new QLineEdit(m_content);
-        edit->setObjectName(def.objectName);
-        applyGbkLimit(edit, def.maxLength);
-        applyKeyFilter(edit, def.keyFilter);
-        applyExitRule(edit, def.exitRule);
-        bound.first = edit;
-        return edit;
-    }
-    case FieldKind::Choice:
-        bound.first = makeCombo(m_content, def.objectName, true, def.items, def.maxLength);
-        return bound.first;
-    case FieldKind::FixedList:
-        bound.first = makeCombo(m_content, def.objectName, false, def.items, 0);
-        return bound.first;
-    case FieldKind::PickerWithText: {
-        auto *cell = new QWidget(m_content);
-        auto *row = new QHBoxLayout(cell);
-        row->setContentsMargins(0, 0, 0, 0);
-        auto *text = new QLineEdit(cell);
-        text->setObjectName(def.textName);
-        applyGbkLimit(text, def.maxLength2);
-        auto *list = makeCombo(cell, def.objectName, false, def.items, 0);
-        row->addWidget(text, 1);
-        row->addWidget(list, 1);
-        // ComboBox_ZZMMClick: the chosen item goes into the text box, which holds the value.
-        connect(list, &QComboBox::activated, text, [list, text](int) { text->setText(list->currentText()); });
-        bound.first = list;
-        bound.second = text;
-        return cell;
-    }
-    case FieldKind::ProvinceCity: {
-        auto *cell = new QWidget(m_content);
-        auto *row = new QHBoxLayout(cell);
-        row->setContentsMargins(0, 0, 0, 0);
-        QComboBox *province = makeCombo(cell, def.objectName + QLatin1Char('1'), true, provinceList(), def.maxLength);
-        QComboBox *city = makeCombo(cell, def.objectName + QLatin1Char('2'), true, {}, def.maxLength2);
-        row->addWidget(province, 2);
-        row->addWidget(city, 3);
-        connectCityCascade(*m_ctx.store, province, city);
-        bound.first = province;
-        bound.second = city;
-        return cell;
-    }
-    case FieldKind::BirthDate: {
-        auto *picker = new QDateEdit(m_content);
-        picker->setObjectName(def.objectName);
-        picker->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-        picker->setMinimumDate(zeroDate());
-        picker->setCalendarPopup(true);
-        picker->setDate(zeroDate());
-        m_birthDate = picker;
-        bound.first = picker;
-        return picker;
-    }
-    case FieldKind::Date: {
-        auto *field = new DateField(def.objectName, def.textName, m_content);
+    std::unique_ptr<FieldBinding> binding =
+        FieldBinding::create(def, FieldPlace::BasicPanel, *m_ctx.store, 0, m_content);
+    if (auto *field = qobject_cast<DateField *>(binding->editor())) {
         connect(field, &DateField::typed, this, &BasicPanel::dateTyped);
         // A date chosen from the calendar is a change as much as a typed one.
         connect(field, &DateField::edited, this, &BasicPanel::dateTyped);
-        bound.first = field;
-        return field;
     }
-    case FieldKind::Heading:
-        break;
-    }
-    return nullptr;
+    if (def.kind == FieldKind::BirthDate)
+        m_birthDate = qobject_cast<QDateEdit *>(binding->editor());
+    return binding;
 }
 
 int BasicPanel::addNumberRow(QGridLayout *grid, int maxLength)
@@ -191,9 +105,8 @@ int BasicPanel::addFields(QGridLayout *grid, const QList<FieldDef> &fields, int 
             lastCell = nullptr;
             continue;
         }
-        Bound bound;
-        bound.def = def;
-        QWidget *controls = makeControls(def, bound);
+        std::unique_ptr<FieldBinding> binding = bind(def);
+        QWidget *controls = binding->cell();
         QWidget *cell = nullptr;
         if (place.cell) {
             cell = new QWidget(m_content);
@@ -213,15 +126,13 @@ int BasicPanel::addFields(QGridLayout *grid, const QList<FieldDef> &fields, int 
                 label->setWordWrap(true);
                 label->setMaximumWidth(captionWidth);
             }
-            label->setBuddy(bound.first);
+            label->setBuddy(binding->editor());
             grid->addWidget(label, place.caption->row, place.caption->column);
         }
         if (cell)
             grid->addWidget(cell, place.cell->row, place.cell->column, 1, place.cell->columnSpan);
-        m_chain.append(bound.first);
-        if (bound.second)
-            m_chain.insert(m_chain.size() - (def.kind == FieldKind::PickerWithText ? 1 : 0), bound.second);
-        m_bound.append(bound);
+        m_chain.append(binding->tabOrder());
+        m_bound.push_back(std::move(binding));
     }
     return placed.lastRow;
 }
@@ -263,17 +174,17 @@ void BasicPanel::build(const CategoryLayout &layout, int categoryCode)
 
 DateField *BasicPanel::dateFieldFor(const QString &column) const
 {
-    for (const Bound &bound : m_bound)
-        if (bound.def.kind == FieldKind::Date && bound.def.column == column)
-            return qobject_cast<DateField *>(bound.first);
+    for (const auto &binding : m_bound)
+        if (binding->def().kind == FieldKind::Date && binding->def().column == column)
+            return qobject_cast<DateField *>(binding->editor());
     return nullptr;
 }
 
 const FieldDef *BasicPanel::fieldFor(const QString &column) const
 {
-    for (const Bound &bound : m_bound)
-        if (bound.def.column == column)
-            return &bound.def;
+    for (const auto &binding : m_bound)
+        if (binding->def().column == column)
+            return &binding->def();
     return nullptr;
 }
 
@@ -285,61 +196,23 @@ QString BasicPanel::nameText() const
 
 void BasicPanel::resetPickers()
 {
-    for (const Bound &bound : m_bound) {
-        if (auto *picker = qobject_cast<QDateEdit *>(bound.first))
-            picker->setDate(zeroDate());
-        else if (auto *field = qobject_cast<DateField *>(bound.first))
-            field->setPickerDate(zeroDate());
-    }
+    for (const auto &binding : m_bound)
+        binding->resetPicker();
 }
 
 void BasicPanel::refillDictionaries()
 {
-    for (const Bound &bound : m_bound) {
-        if (bound.def.dictionary.isEmpty())
-            continue;
-        if (auto *box = qobject_cast<QComboBox *>(bound.first))
-            FillDictionaryChoices(*m_ctx.store, bound.def.dictionary, box);
-    }
+    for (const auto &binding : m_bound)
+        binding->refillDictionary(*m_ctx.store);
 }
 
 void BasicPanel::load(const QVariantMap *record)
 {
     const QVariantMap empty;
     const QVariantMap &row = record ? *record : empty;
-    m_idCard->setText(record ? textOf(row, QStringLiteral("IDCARD")) : QString());
-    for (const Bound &bound : m_bound) {
-        const QString text = textOf(row, bound.def.column);
-        switch (bound.def.kind) {
-        case FieldKind::Text:
-            static_cast<QLineEdit *>(bound.first)->setText(text);
-            break;
-        case FieldKind::Choice:
-        case FieldKind::FixedList:
-            setComboText(static_cast<QComboBox *>(bound.first), text);
-            break;
-        case FieldKind::PickerWithText:
-            setComboText(static_cast<QComboBox *>(bound.first), text);
-            static_cast<QLineEdit *>(bound.second)->setText(text);
-            break;
-        case FieldKind::ProvinceCity: {
-            const ProvinceCity pair = record ? splitProvinceCity(text) : ProvinceCity();
-            setComboText(static_cast<QComboBox *>(bound.first), pair.province);
-            setComboText(static_cast<QComboBox *>(bound.second), pair.city);
-            break;
-        }
-        case FieldKind::BirthDate: {
-            const QDate date = storedDate(row.value(bound.def.column));
-            static_cast<QDateEdit *>(bound.first)->setDate(date.isValid() ? date : zeroDate());
-            break;
-        }
-        case FieldKind::Date:
-            static_cast<DateField *>(bound.first)->setValue(row.value(bound.def.column));
-            break;
-        case FieldKind::Heading:
-            break;
-        }
-    }
+    m_idCard->setText(textOf(row, QStringLiteral("IDCARD")));
+    for (const auto &binding : m_bound)
+        binding->load(row.value(binding->def().column));
     if (record)
         m_photo->loadZPWJ(textOf(row, QStringLiteral("ZPWJ")));
     else
@@ -353,69 +226,17 @@ QVariant BasicPanel::columnValue(const QString &column, bool *bound) const
         return m_idCard->text().trimmed();
     if (column == QLatin1String("ZPWJ"))
         return m_photo->ZPWJ();
-    for (const Bound &b : m_bound) {
-        if (b.def.column != column)
-            continue;
-        switch (b.def.kind) {
-        case FieldKind::Text:
-            return static_cast<QLineEdit *>(b.first)->text();
-        case FieldKind::Choice:
-        case FieldKind::FixedList:
-            return static_cast<QComboBox *>(b.first)->currentText();
-        case FieldKind::PickerWithText:
-            return static_cast<QLineEdit *>(b.second)->text();
-        case FieldKind::ProvinceCity:
-            return joinProvinceCity(static_cast<QComboBox *>(b.first)->currentText(),
-                                    static_cast<QComboBox *>(b.second)->currentText());
-        case FieldKind::BirthDate:
-            return static_cast<QDateEdit *>(b.first)->date();
-        case FieldKind::Date:
-            return static_cast<DateField *>(b.first)->value();
-        case FieldKind::Heading:
-            break;
-        }
-    }
+    for (const auto &binding : m_bound)
+        if (binding->def().column == column)
+            return binding->value();
     *bound = false;
     return {};
 }
 
 bool BasicPanel::differsFrom(const QVariantMap &record) const
 {
-    for (const Bound &b : m_bound) {
-        const QString stored = textOf(record, b.def.column);
-        switch (b.def.kind) {
-        case FieldKind::Text:
-            if (static_cast<QLineEdit *>(b.first)->text() != stored)
-                return true;
-            break;
-        case FieldKind::Choice:
-        case FieldKind::FixedList:
-            if (static_cast<QComboBox *>(b.first)->currentText() != stored)
-                return true;
-            break;
-        case FieldKind::PickerWithText:
-            if (static_cast<QLineEdit *>(b.second)->text() != stored)
-                return true;
-            break;
-        case FieldKind::ProvinceCity: {
-            const ProvinceCity pair = splitProvinceCity(stored);
-            if (static_cast<QComboBox *>(b.first)->currentText() != pair.province
-                || static_cast<QComboBox *>(b.second)->currentText() != pair.city)
-                return true;
-            break;
-        }
-        case FieldKind::BirthDate: {
-            QDate date = storedDate(record.value(b.def.column));
-            if (!date.isValid())
-                date = zeroDate();
-            if (static_cast<QDateEdit *>(b.first)->date() != date)
-                return true;
-            break;
-        }
-        case FieldKind::Date:
-        case FieldKind::Heading:
-            break;
-        }
-    }
+    for (const auto &binding : m_bound)
+        if (binding->differsFrom(record.value(binding->def().column)))
+            return true;
     return m_photo->ZPWJ() != textOf(record, QStringLiteral("ZPWJ")).trimmed();
 }

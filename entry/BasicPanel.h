@@ -1,10 +1,14 @@
 #pragma once
 
 #include "entry/CategoryLayout.h"
+#include "entry/FieldBinding.h"
 
 #include <QList>
 #include <QScrollArea>
 #include <QVariantMap>
+
+#include <memory>
+#include <vector>
 
 struct AppContext;
 class DateField;
@@ -48,12 +52,6 @@ signals:
     void dateTyped();
 
 private:
-    struct Bound {
-        FieldDef def;
-        QWidget *first = nullptr;  // the control, the province box, the list of a picker with text
-        QWidget *second = nullptr; // the city box, the text box of a picker with text
-    };
-
     void build(const CategoryLayout &layout, int categoryCode);
     // The identity-number row; answers the width of its caption, which the others keep to.
     int addNumberRow(QGridLayout *grid, int maxLength);
@@ -61,13 +59,14 @@ private:
     int addFields(QGridLayout *grid, const QList<FieldDef> &fields, int captionWidth);
     void addHeadings(QGridLayout *grid, const FieldDef &def, const QList<GridCell> &cells);
     void addPhoto(QGridLayout *grid, const CategoryLayout &layout, int categoryCode);
-    QWidget *makeControls(const FieldDef &def, Bound &bound);
+    // The binding of one field, its date signals connected.
+    std::unique_ptr<FieldBinding> bind(const FieldDef &def);
 
     AppContext &m_ctx;
     QWidget *m_content = nullptr;
     QLineEdit *m_idCard = nullptr;
     QDateEdit *m_birthDate = nullptr;
     PhotoBox *m_photo = nullptr;
-    QList<Bound> m_bound;
+    std::vector<std::unique_ptr<FieldBinding>> m_bound;
     QList<QWidget *> m_chain;
 };

@@ -4,14 +4,11 @@
 #include "entry/DictionaryLists.h"
 #include "entry/SubRecordModel.h"
 #include "shell/AppContext.h"
-#include "shell/GbkText.h"
-#include "shell/KeyFilters.h"
 
 #include <QComboBox>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QLineEdit>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
@@ -27,59 +24,20 @@ void RecordPage::build(const PageDef &page)
         buildMemo(page);
     else
         buildBoxes(page);
-    if (!m_bound.isEmpty())
-        setFocusProxy(m_bound.first().widget);
+    if (!m_bound.empty())
+        setFocusProxy(m_bound.front().binding->editor());
 }
 
 void RecordPage::buildMemo(const PageDef &page)
 {
     // A memo page: one memo bound to CONTENT, filling the page.
-    auto *memo = new GbkMemo(page.memoMaxLength, this);
-    memo->setObjectName(page.widgetName);
-    memo->setTabChangesFocus(true);
+    std::unique_ptr<FieldBinding> memo = FieldBinding::createMemo(page.widgetName, page.memoMaxLength, this);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(memo);
-    FieldDef def = textField(QString(), page.widgetName, QStringLiteral("CONTENT"), page.memoMaxLength);
-    m_bound.append({def, memo, m_model->columnIndex(def.column)});
-    connect(memo, &QPlainTextEdit::textChanged, this, [this] { edited(m_bound.first()); });
-}
-
-QWidget *RecordPage::makeBox(const FieldDef &def, int declaredLength, QWidget *parent)
-{
-    switch (def.kind) {
-    case FieldKind::Date: {
-        const QString textName = def.textName.isEmpty() ? def.objectName + QStringLiteral("_Text") : def.textName;
-        return new DateField(def.objectName, textName, parent);
-    }
-    case FieldKind::Choice:
-    case FieldKind::FixedList: {
-        auto *box = new QComboBox(parent);
-        box->setObjectName(def.objectName);
-        box->setEditable(def.kind == FieldKind::Choice);
-        box->addItems(def.items);
-        box->setCurrentIndex(-1);
-        if (box->lineEdit()) {
-            box->setInsertPolicy(QComboBox::NoInsert);
-            if (def.maxLength > 0)
-                applyGbkLimit(box->lineEdit(), def.maxLength);
-            else if (declaredLength > 0)
-                box->lineEdit()->setMaxLength(declaredLength);
-        }
-        return box;
-    }
-    default: {
-        auto *edit = new QLineEdit(parent);
-        edit->setObjectName(def.objectName);
-        if (def.maxLength > 0)
-            applyGbkLimit(edit, def.maxLength);
-        else if (declaredLength > 0)
-            edit->setMaxLength(declaredLength);
-        applyKeyFilter(edit, def.keyFilter);
-        applyExitRule(edit, def.exitRule);
-        return edit;
-    }
-    }
+    layout->addWidget(memo->cell());
+    const int column = m_model->columnIndex(memo->def().column);
+    m_bound.push_back({std::move(memo), column});
+    connectBox(0);
 }
 
 void RecordPage::buildBoxes(const PageDef &page)
@@ -105,49 +63,43 @@ void RecordPage::buildBoxes(const PageDef &page)
     for (const FieldDef &def : page.fields) {
         const int column = m_model->columnIndex(def.column);
         const int declared = column >= 0 ? m_model->columns().at(column).maxLength : 0;
-        QWidget *widget = makeBox(def, declared, boxes);
+        std::unique_ptr<FieldBinding> binding =
+            FieldBinding::create(def, FieldPlace::RecordPage, *m_ctx.store, declared, boxes);
+        QWidget *widget = binding->cell();
         if (def.besidePrevious && lastRow) {
             lastRow->addWidget(widget, 1);
         } else {
             auto *label = new QLabel(def.label, boxes);
             label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-            label->setBuddy(widget);
+            label->setBuddy(binding->editor());
             lastRow = new QHBoxLayout;
             lastRow->addWidget(widget, 1);
             form->addRow(label, lastRow);
         }
-        m_bound.append({def, widget, column});
+        m_bound.push_back({std::move(binding), column});
     }
-    for (int i = 0; i < m_bound.size(); ++i)
+    for (size_t i = 0; i < m_bound.size(); ++i)
         connectBox(i);
 }
 
-void RecordPage::connectBox(int i)
+void RecordPage::connectBox(size_t i)
 {
-    const Bound &bound = m_bound.at(i);
-    auto changed = [this, i] { edited(m_bound.at(i)); };
-    if (auto *date = qobject_cast<DateField *>(bound.widget)) {
-        connect(date, &DateField::edited, this, changed);
-    } else if (auto *box = qobject_cast<QComboBox *>(bound.widget)) {
-        connect(box, &QComboBox::activated, this, changed);
-        if (box->lineEdit())
-            connect(box->lineEdit(), &QLineEdit::textEdited, this, changed);
-        if (!bound.def.cascadeTarget.isEmpty())
-            connect(box, &QComboBox::activated, this, [this, i](int) { cascadeFrom(m_bound.at(i)); });
-    } else if (auto *edit = qobject_cast<QLineEdit *>(bound.widget)) {
-        connect(edit, &QLineEdit::textEdited, this, changed);
-        if (bound.def.exitRule != ExitRule::None)
-            connect(edit, &QLineEdit::editingFinished, this, changed);
-    }
+    FieldBinding &binding = *m_bound.at(i).binding;
+    binding.onEdited(this, [this, i] { edited(m_bound.at(i)); });
+    if (binding.def().cascadeTarget.isEmpty())
+        return;
+    if (auto *box = qobject_cast<QComboBox *>(binding.editor()))
+        connect(box, &QComboBox::activated, this, [this, i](int) { cascadeFrom(m_bound.at(i)); });
 }
 
 void RecordPage::cascadeFrom(const Bound &source)
 {
-    for (const Bound &target : std::as_const(m_bound)) {
-        auto *targetBox = qobject_cast<QComboBox *>(target.widget);
-        if (!targetBox || target.def.objectName != source.def.cascadeTarget)
+    const FieldDef &from = source.binding->def();
+    for (const Bound &target : m_bound) {
+        auto *targetBox = qobject_cast<QComboBox *>(target.binding->editor());
+        if (!targetBox || target.binding->def().objectName != from.cascadeTarget)
             continue;
-        FillDictionaryChoices(*m_ctx.store, source.def.cascadePrefix + boxText(source), targetBox);
+        FillDictionaryChoices(*m_ctx.store, from.cascadePrefix + source.binding->text(), targetBox);
         // The emptied box must not leave the old second level in the row.
         if (m_model->rowCount() > 0 && target.column >= 0)
             m_model->enterText(0, target.column, QString());
@@ -156,36 +108,7 @@ void RecordPage::cascadeFrom(const Bound &source)
 
 QWidget *RecordPage::firstBox() const
 {
-    return m_bound.isEmpty() ? nullptr : m_bound.first().widget;
-}
-
-QString RecordPage::boxText(const Bound &bound) const
-{
-    if (auto *memo = qobject_cast<QPlainTextEdit *>(bound.widget))
-        return memo->toPlainText();
-    if (auto *date = qobject_cast<DateField *>(bound.widget))
-        return date->text();
-    if (auto *box = qobject_cast<QComboBox *>(bound.widget))
-        return box->currentText();
-    if (auto *edit = qobject_cast<QLineEdit *>(bound.widget))
-        return edit->text();
-    return {};
-}
-
-void RecordPage::setBoxText(const Bound &bound, const QVariant &value)
-{
-    if (auto *memo = qobject_cast<QPlainTextEdit *>(bound.widget)) {
-        memo->setPlainText(value.toString());
-    } else if (auto *date = qobject_cast<DateField *>(bound.widget)) {
-        date->setValue(value);
-    } else if (auto *box = qobject_cast<QComboBox *>(bound.widget)) {
-        const QString text = value.toString();
-        box->setCurrentIndex(box->findText(text));
-        if (box->isEditable())
-            box->setEditText(text);
-    } else if (auto *edit = qobject_cast<QLineEdit *>(bound.widget)) {
-        edit->setText(value.toString());
-    }
+    return m_bound.empty() ? nullptr : m_bound.front().binding->editor();
 }
 
 void RecordPage::refresh()
@@ -193,19 +116,15 @@ void RecordPage::refresh()
     m_loading = true;
     const bool hasRow = m_model->rowCount() > 0;
     for (const Bound &bound : m_bound)
-        setBoxText(bound, hasRow ? m_model->value(0, bound.column) : QVariant());
+        bound.binding->load(hasRow ? m_model->value(0, bound.column) : QVariant());
     m_loading = false;
 }
 
 void RecordPage::refillDictionaries()
 {
     m_loading = true;
-    for (const Bound &bound : m_bound) {
-        if (bound.def.dictionary.isEmpty())
-            continue;
-        if (auto *box = qobject_cast<QComboBox *>(bound.widget))
-            FillDictionaryChoices(*m_ctx.store, bound.def.dictionary, box);
-    }
+    for (const Bound &bound : m_bound)
+        bound.binding->refillDictionary(*m_ctx.store);
     m_loading = false;
     refresh();
 }
@@ -215,15 +134,16 @@ QString RecordPage::invalidEntry() const
     for (const Bound &bound : m_bound) {
         if (bound.column < 0)
             continue;
-        const QString text = boxText(bound).trimmed();
+        const FieldDef &def = bound.binding->def();
+        const QString text = bound.binding->text().trimmed();
         if (text.isEmpty())
             continue;
-        const QString caption = QString(bound.def.label).remove(QLatin1Char('\n'));
+        const QString caption = QString(def.label).remove(QLatin1Char('\n'));
         const ColumnKind kind = m_model->columns().at(bound.column).kind;
         if ((kind == ColumnKind::Date || kind == ColumnKind::DateTime) && !parseDateText(text)) {
-            return bound.def.dateMessage.isEmpty()
+            return def.dateMessage.isEmpty()
                 ? QStringLiteral("“%1”格式不正确，日期请按“年-月-日”输入！").arg(caption)
-                : bound.def.dateMessage;
+                : def.dateMessage;
         }
         bool isInteger = false;
         text.toInt(&isInteger);
@@ -242,9 +162,7 @@ void RecordPage::edited(const Bound &bound)
         refresh();
         return;
     }
-    if (auto *date = qobject_cast<DateField *>(bound.widget)) {
-        if (!date->isValid())
-            return;
-    }
-    m_model->enterText(0, bound.column, boxText(bound));
+    if (!bound.binding->isValid())
+        return;
+    m_model->enterText(0, bound.column, bound.binding->text());
 }

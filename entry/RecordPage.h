@@ -1,9 +1,12 @@
 #pragma once
 
 #include "entry/CategoryLayout.h"
+#include "entry/FieldBinding.h"
 
-#include <QList>
 #include <QWidget>
+
+#include <memory>
+#include <vector>
 
 struct AppContext;
 class QComboBox;
@@ -28,26 +31,21 @@ public:
 
 private:
     struct Bound {
-        FieldDef def;
-        QWidget *widget = nullptr;
+        std::unique_ptr<FieldBinding> binding;
         int column = -1;
     };
 
     void build(const PageDef &page);
     void buildMemo(const PageDef &page);
     void buildBoxes(const PageDef &page);
-    // The box of one field; declaredLength limits a box without a byte limit of its own.
-    static QWidget *makeBox(const FieldDef &def, int declaredLength, QWidget *parent);
-    void connectBox(int index);
+    void connectBox(size_t index);
     // Choosing in source refills the box it cascades to from the dictionary.
     void cascadeFrom(const Bound &source);
     // The operator changed a box: make sure there is a row, then buffer the value.
     void edited(const Bound &bound);
-    QString boxText(const Bound &bound) const;
-    void setBoxText(const Bound &bound, const QVariant &value);
 
     AppContext &m_ctx;
     SubRecordModel *m_model;
-    QList<Bound> m_bound;
+    std::vector<Bound> m_bound;
     bool m_loading = false;
 };
