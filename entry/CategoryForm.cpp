@@ -233,9 +233,16 @@ void CategoryForm::ResetForm()
 void CategoryForm::LoadPerson(const QString &number)
 {
     WaitCursor wait;
-    m_currentRecord = number.isEmpty() ? std::nullopt : m_records.find(number);
+    std::optional<QVariantMap> record = number.isEmpty() ? std::nullopt : m_records.find(number);
+    const qint64 personId = record ? record->value(QStringLiteral("RYID")).toLongLong() : 0;
+    showPerson(std::move(record), number, personId);
+}
+
+void CategoryForm::showPerson(std::optional<QVariantMap> record, const QString &number, qint64 personId)
+{
+    m_currentRecord = std::move(record);
     m_loadedIdCard = number;
-    m_personId = m_currentRecord ? m_currentRecord->value(QStringLiteral("RYID")).toLongLong() : 0;
+    m_personId = personId;
     m_basic->load(m_currentRecord ? &*m_currentRecord : nullptr);
     m_dateTyped = false;
 }
@@ -328,14 +335,21 @@ bool CategoryForm::SavePerson(const QString &number, QString *error)
     person.number = number;
     person.loadedNumber = m_loadedIdCard;
     person.values = basicValues();
-    for (const Page &page : m_subPages)
-        person.subRecords.append(page.model);
+    QList<SubRecordModel *> writing;
+    for (const Page &page : m_subPages) {
+        if (std::optional<SubRecordRow> row = page.model->pendingWrite()) {
+            person.subRecords.append(*row);
+            writing.append(page.model);
+        }
+    }
     const PersonSaveResult result = m_records.save(person);
     if (!result.saved) {
         if (error)
             *error = result.error;
         return false;
     }
+    for (qsizetype i = 0; i < writing.size(); ++i)
+        writing.at(i)->acceptWritten(result.subRecordIds.at(i));
     m_personId = result.personId;
     return true;
 }
@@ -465,9 +479,14 @@ void CategoryForm::BtnDelClick()
         m_ctx.prompt->message(error);
 }
 
-void CategoryForm::showChosenPerson(const QString &idCard, qint64 personId)
+void CategoryForm::showChosenPerson(qint64 personId)
 {
-    LoadPerson(idCard);
+    {
+        WaitCursor wait;
+        std::optional<QVariantMap> record = m_records.find(personId);
+        const QString number = record ? record->value(QStringLiteral("IDCARD")).toString() : QString();
+        showPerson(std::move(record), number, personId);
+    }
     OpenSubRecords(personId);
     m_editMode = Mode::Existing;
 }
@@ -476,7 +495,7 @@ void CategoryForm::BtnSelClick()
 {
     const auto choice = PersonSearchDialog::choose(m_ctx, m_def.code, this);
     if (choice)
-        showChosenPerson(choice->IDCARD, choice->RYID.toLongLong());
+        showChosenPerson(*choice);
 }
 
 void CategoryForm::BtnCloseClick()

@@ -53,8 +53,9 @@ public:
     bool SavePerson(const QString &number, QString *error = nullptr);
     void DeletePerson(const QString &number);
     bool IsModified() const;
-    // What BtnSel does with the person chosen in the search dialog.
-    void showChosenPerson(const QString &idCard, qint64 personId);
+    // What BtnSel does with the person chosen in the search dialog: loads it by its RYID and
+    // opens its sub-records.
+    void showChosenPerson(qint64 personId);
 
 public slots:
     void BtnNewClick();
@@ -80,6 +81,8 @@ private:
         RecordPage *record = nullptr;
     };
 
+    // Shows the record read for number (nothing blanks the panel) as the person personId.
+    void showPerson(std::optional<QVariantMap> record, const QString &number, qint64 personId);
     void buildToolBar();
     void buildPages();
     void buildShortcuts();

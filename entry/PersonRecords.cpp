@@ -1,7 +1,6 @@
 #include "entry/PersonRecords.h"
 
 #include "entry/CategoryCatalogue.h"
-#include "entry/SubRecordModel.h"
 #include "shell/AppContext.h"
 #include "store/Schema.h"
 #include "store/Store.h"
@@ -36,7 +35,17 @@ PersonRecords::PersonRecords(Store &store, const CategoryDef &def, const Session
 
 std::optional<QVariantMap> PersonRecords::find(const QString &number)
 {
-    const auto rows = m_store.query(u"select * from t_jbqk where IDCARD = ? and RCLX = ?"_s, {number, m_def.code});
+    return findWhere(u"IDCARD = ?"_s, number);
+}
+
+std::optional<QVariantMap> PersonRecords::find(qint64 personId)
+{
+    return findWhere(u"RYID = ?"_s, personId);
+}
+
+std::optional<QVariantMap> PersonRecords::findWhere(const QString &condition, const QVariant &key)
+{
+    const auto rows = m_store.query(u"select * from t_jbqk where %1 and RCLX = ?"_s.arg(condition), {key, m_def.code});
     if (!rows || rows->rows.isEmpty())
         return std::nullopt;
     QVariantMap record;
@@ -119,10 +128,8 @@ bool PersonRecords::logSave(const PersonSave &person, qint64 personId)
 
 PersonSaveResult PersonRecords::save(const PersonSave &person)
 {
-    auto fail = [this, &person](const QString &why) {
-        for (SubRecordModel *model : person.subRecords)
-            model->forgetWritten();
-        return PersonSaveResult{false, 0, why.isEmpty() ? m_store.lastError() : why};
+    auto fail = [this](const QString &why) {
+        return PersonSaveResult{false, 0, {}, why.isEmpty() ? m_store.lastError() : why};
     };
     // One save is one transaction: a failing statement leaves nothing of it behind.
     Transaction transaction(m_store);
@@ -142,10 +149,13 @@ PersonSaveResult PersonRecords::save(const PersonSave &person)
             return fail(gone ? u"该人员的基本情况已不在数据库中，请重新查找。"_s : QString());
     }
 
-    for (SubRecordModel *model : person.subRecords) {
+    QList<qint64> subRecordIds;
+    for (const SubRecordRow &row : person.subRecords) {
         QString postError;
-        if (!model->writePending(&postError))
+        const std::optional<qint64> serialId = writeSubRecordRow(m_store, row, &postError);
+        if (!serialId)
             return fail(postError);
+        subRecordIds.append(*serialId);
     }
     if (person.mode == PersonMode::Existing && person.number != person.loadedNumber &&
         !carryNumber(person.number, personId))
@@ -158,9 +168,7 @@ PersonSaveResult PersonRecords::save(const PersonSave &person)
     if (!transaction.commit())
         return fail(QString());
 
-    for (SubRecordModel *model : person.subRecords)
-        model->acceptWritten();
-    return PersonSaveResult{true, personId, QString()};
+    return PersonSaveResult{true, personId, subRecordIds, QString()};
 }
 
 bool PersonRecords::remove(const QString &number, qint64 personId)

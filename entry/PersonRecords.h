@@ -1,5 +1,7 @@
 #pragma once
 
+#include "entry/SubRecordRow.h"
+
 #include <QList>
 #include <QString>
 #include <QVariant>
@@ -10,7 +12,6 @@
 struct CategoryDef;
 struct SessionInfo;
 class Store;
-class SubRecordModel;
 
 // What a category form holds: a person not yet stored, a stored one, or nothing (between
 // BtnClose and the next display).
@@ -23,12 +24,13 @@ struct PersonSave {
     QString number;                     // the identity number written to IDCARD and the log
     QString loadedNumber;               // the number the stored person was loaded with
     QVariantMap values;                 // t_jbqk columns with a control, and the values they write
-    QList<SubRecordModel *> subRecords; // their pending rows are written in the same transaction
+    QList<SubRecordRow> subRecords;     // sub-record rows written in the same transaction
 };
 
 struct PersonSaveResult {
     bool saved = false;
     qint64 personId = 0; // the RYID written; 0 when nothing was kept
+    QList<qint64> subRecordIds; // the SerialID of each of the save's sub-record rows, in order
     QString error;       // why nothing was kept: the store's message or our own
 };
 
@@ -40,12 +42,14 @@ public:
 
     // The t_jbqk row of number in this category, column name to value; nothing when there is none.
     std::optional<QVariantMap> find(const QString &number);
+    // The t_jbqk row of the person personId (RYID) in this category.
+    std::optional<QVariantMap> find(qint64 personId);
     // Whether number is taken in this category; also true when the check cannot run.
     bool numberTaken(const QString &number);
 
-    // Writes the person, its pending sub-record rows, the number on every sub-record table when
-    // it changed, a t_logs row and its change record, in one transaction: either all of it is
-    // kept or none. The sub-record models hold their rows as written only after the commit.
+    // Writes the person, its sub-record rows, the number on every sub-record table when it
+    // changed, a t_logs row and its change record, in one transaction: either all of it is kept
+    // or none. The caller marks its rows as written only when the result says saved.
     PersonSaveResult save(const PersonSave &person);
     // Deletes the person's rows by number from the delete-list tables, t_jbqk and t_logs, and
     // every change record of personId (none when 0). Each statement stands alone, so one that
@@ -53,6 +57,7 @@ public:
     bool remove(const QString &number, qint64 personId);
 
 private:
+    std::optional<QVariantMap> findWhere(const QString &condition, const QVariant &key);
     QVariant writeValue(const QString &column, const PersonSave &person, qint64 personId) const;
     bool insertPerson(const PersonSave &person, qint64 personId);
     // false with *gone set when the stored row is no longer there.

@@ -167,7 +167,7 @@ PersonSearchDialog::PersonSearchDialog(AppContext &ctx, int rclx, QWidget *paren
 
 PersonSearchDialog::~PersonSearchDialog() = default;
 
-std::optional<PersonSearchChoice> PersonSearchDialog::choose(AppContext &ctx, int rclx, QWidget *parent)
+std::optional<qint64> PersonSearchDialog::choose(AppContext &ctx, int rclx, QWidget *parent)
 {
     PersonSearchDialog dialog(ctx, rclx, parent);
     if (dialog.exec() != QDialog::Accepted)
@@ -215,7 +215,7 @@ void PersonSearchDialog::BtnSelClick()
     if (m_model->rowCount() == 0)
         return;
     const int row = currentRow() < 0 ? 0 : currentRow();
-    m_choice = PersonSearchChoice{m_model->text(row, SelRyxxModel::KeyColumn), m_model->text(row, 0)};
+    m_choice = m_model->text(row, SelRyxxModel::KeyColumn).toLongLong();
     accept();
 }
 

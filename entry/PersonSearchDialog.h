@@ -13,12 +13,6 @@ class QPushButton;
 class QTableView;
 class SelRyxxModel;
 
-// The person chosen in the search: the caller loads it by IDCARD and opens its sub-records by RYID.
-struct PersonSearchChoice {
-    QString RYID;
-    QString IDCARD;
-};
-
 // "查找信息": picks one stored person of a category by number, name or former name.
 class PersonSearchDialog : public QDialog {
     Q_OBJECT
@@ -26,10 +20,10 @@ public:
     PersonSearchDialog(AppContext &ctx, int rclx, QWidget *parent = nullptr);
     ~PersonSearchDialog() override;
 
-    // Runs the dialog modally; the chosen person, or nothing when closed without a choice.
-    static std::optional<PersonSearchChoice> choose(AppContext &ctx, int rclx, QWidget *parent = nullptr);
+    // Runs the dialog modally; the RYID of the chosen person, or nothing when closed without a choice.
+    static std::optional<qint64> choose(AppContext &ctx, int rclx, QWidget *parent = nullptr);
 
-    std::optional<PersonSearchChoice> choice() const { return m_choice; }
+    std::optional<qint64> choice() const { return m_choice; }
     int rowCount() const;
     int currentRow() const;
 
@@ -51,7 +45,7 @@ private:
 
     AppContext &m_ctx;
     int m_rclx;
-    std::optional<PersonSearchChoice> m_choice;
+    std::optional<qint64> m_choice;
     QLineEdit *m_search = nullptr;
     QPushButton *m_query = nullptr;
     QPushButton *m_sel = nullptr;

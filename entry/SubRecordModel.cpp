@@ -86,8 +86,6 @@ bool SubRecordModel::open(qint64 personId)
     beginResetModel();
     m_rows.clear();
     m_pendingRow = -1;
-    m_written = false;
-    m_writtenSerial.reset();
     const auto rows = m_store.query(QStringLiteral("select %1 from %2 where RYID = ?").arg(selectList(), quoted(m_table)),
                                     {personId});
     if (rows) {
@@ -265,73 +263,34 @@ bool SubRecordModel::hasPending() const
     return m_rows.at(m_pendingRow).modified;
 }
 
-bool SubRecordModel::writePending(QString *error)
+std::optional<SubRecordRow> SubRecordModel::pendingWrite() const
 {
-    m_written = false;
-    m_writtenSerial.reset();
-    if (m_pendingRow < 0 || m_pendingRow >= m_rows.size())
-        return true;
+    if (!hasPending())
+        return std::nullopt;
     const Row &row = m_rows.at(m_pendingRow);
-    if (!row.modified)
-        return true;
-    QVariantList params;
-    QStringList names;
+    SubRecordRow write;
+    write.table = m_table;
     for (int i = 1; i < m_columns.size(); ++i) {
-        names.append(quoted(m_columns.at(i).name));
-        params.append(row.edited.value(i));
+        write.columns.append(m_columns.at(i).name);
+        write.values.append(row.edited.value(i));
     }
-    bool ok = false;
-    if (row.isNew()) {
-        QStringList marks;
-        for (int i = 0; i < names.size(); ++i)
-            marks.append(QStringLiteral("?"));
-        ok = m_store.ExecSql(QStringLiteral("insert into %1 (%2) values (%3)")
-                                 .arg(quoted(m_table), names.join(QLatin1String(", ")), marks.join(QLatin1String(", "))),
-                             params);
-        if (ok)
-            m_writtenSerial = m_store.lastInsertRowId();
-    } else {
-        QStringList sets;
-        for (const QString &name : names)
-            sets.append(name + QLatin1String(" = ?"));
-        params.append(row.stored.value(0));
-        ok = m_store.ExecSql(QStringLiteral("update %1 set %2 where SerialID = ?")
-                                 .arg(quoted(m_table), sets.join(QLatin1String(", "))),
-                             params);
-    }
-    if (!ok) {
-        m_lastError = m_store.lastError();
-        if (error)
-            *error = m_lastError;
-        return false;
-    }
-    m_written = true;
-    return true;
+    if (!row.isNew())
+        write.serialId = row.stored.value(0).toLongLong();
+    return write;
 }
 
-void SubRecordModel::acceptWritten()
+void SubRecordModel::acceptWritten(qint64 serialId)
 {
-    if (!m_written || m_pendingRow < 0 || m_pendingRow >= m_rows.size()) {
-        m_written = false;
+    if (!hasPending())
         return;
-    }
     Row &row = m_rows[m_pendingRow];
-    if (m_writtenSerial)
-        row.edited[0] = QVariant(qlonglong(*m_writtenSerial));
+    row.edited[0] = QVariant(qlonglong(serialId));
     row.stored = row.edited;
     row.modified = false;
     const int at = m_pendingRow;
     m_pendingRow = -1;
-    m_written = false;
-    m_writtenSerial.reset();
     emit headerDataChanged(Qt::Vertical, at, at);
     emit dataChanged(index(at, 0), index(at, int(m_columns.size()) - 1));
-}
-
-void SubRecordModel::forgetWritten()
-{
-    m_written = false;
-    m_writtenSerial.reset();
 }
 
 bool SubRecordModel::postPending(QString *error)
@@ -343,9 +302,13 @@ bool SubRecordModel::postPending(QString *error)
         cancelPending();
         return true;
     }
-    if (!writePending(error))
+    const std::optional<qint64> serialId = writeSubRecordRow(m_store, *pendingWrite(), &m_lastError);
+    if (!serialId) {
+        if (error)
+            *error = m_lastError;
         return false;
-    acceptWritten();
+    }
+    acceptWritten(*serialId);
     return true;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "entry/SubRecordRow.h"
 #include "store/Store.h"
 
 #include <QAbstractTableModel>
@@ -79,11 +80,10 @@ public:
     // Drops the pending edit: a new row disappears, an edited row gets its stored values back.
     void cancelPending();
 
-    // Two-step posting inside a caller's transaction: write, then accept after the commit or
-    // forget after a rollback, so the rows in memory always match the store.
-    bool writePending(QString *error);
-    void acceptWritten();
-    void forgetWritten();
+    // Posting inside a caller's transaction: the caller writes the pending row and, only after
+    // the commit, tells the model its SerialID, so the rows in memory always match the store.
+    std::optional<SubRecordRow> pendingWrite() const;
+    void acceptWritten(qint64 serialId);
 
     // Deletes the row from the store at once (a row never posted just disappears).
     bool deleteRow(int row, QString *error = nullptr);
@@ -106,8 +106,6 @@ private:
     QList<Column> m_columns;
     QList<Row> m_rows;
     int m_pendingRow = -1;
-    std::optional<qint64> m_writtenSerial; // set by writePending for a new row
-    bool m_written = false;
     std::function<std::optional<SubRecordKeys>()> m_newRowHandler;
     QString m_lastError;
 };

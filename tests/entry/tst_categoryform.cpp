@@ -364,6 +364,13 @@ void TestCategoryForm::changedNumberReachesEverySubRecord()
                         {ryid, kNumber}),
                  QStringLiteral("1"));
     QCOMPARE(scalar(QStringLiteral("select CONTENT from t_yjjs")), QStringLiteral("内容"));
+    // Each page's row now holds as stored, under the SerialID the store gave it.
+    for (int page = 1; page <= findCategory(1)->tabs.size(); ++page) {
+        const SubRecordModel *model = form->subRecords(page);
+        QVERIFY2(!model->hasPending(), qPrintable(model->table()));
+        QCOMPARE(model->value(0, QStringLiteral("SerialID")).toString(),
+                 scalar(QStringLiteral("select SerialID from \"%1\"").arg(model->table())));
+    }
 
     edit("Edit_IDCARD")->setText(kOtherNumber);
     m_prompt.clear();
@@ -430,7 +437,7 @@ void TestCategoryForm::newAsksOnlyWhenChanged()
     QCOMPARE(form->EditMode(), CategoryForm::Mode::New);
 
     // A digit typed into a date text box counts as a change.
-    form->showChosenPerson(kNumber, ryid);
+    form->showChosenPerson(ryid);
     QVERIFY(!form->IsModified());
     QTest::keyClicks(edit("Edit_TopCJDPRQ"), QStringLiteral("2001-1-1"));
     QVERIFY(form->DateTyped());
@@ -440,13 +447,13 @@ void TestCategoryForm::newAsksOnlyWhenChanged()
     QCOMPARE(scalar(QStringLiteral("select count(*) from t_logs")), QStringLiteral("1"));
 
     // So does a date chosen from a calendar.
-    form->showChosenPerson(kNumber, ryid);
+    form->showChosenPerson(ryid);
     emit form->findChild<DateField *>(QStringLiteral("DT_CJGZRQ"))->calendar()->activated(QDate(2001, 7, 1));
     QCOMPARE(edit("Edit_TopCJGZRQ")->text(), QStringLiteral("2001-07-01"));
     QVERIFY(form->IsModified());
 
     // A changed box asks too, and OK saves before the reset.
-    form->showChosenPerson(kNumber, ryid);
+    form->showChosenPerson(ryid);
     edit("Edit_ZW")->setText(QStringLiteral("经理"));
     m_prompt.clear();
     form->BtnNewClick();

@@ -1291,7 +1291,7 @@ void TestCategoryLayouts::categories()
     child<QToolButton>(u"BtnNew"_s)->click();
     QVERIFY(idCard->text().isEmpty());
     QCOMPARE(form->subRecords(1)->rowCount(), 0);
-    form->showChosenPerson(number, ryid);
+    form->showChosenPerson(ryid);
     QCOMPARE(idCard->text(), number);
     QCOMPARE(birth->date(), QDate(1970, 5, 6));
     for (const Control &c : expected.controls) {

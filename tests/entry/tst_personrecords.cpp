@@ -1,7 +1,6 @@
 #include "entry/PersonRecords.h"
 
 #include "entry/CategoryCatalogue.h"
-#include "entry/SubRecordModel.h"
 #include "shell/AppContext.h"
 #include "store/Schema.h"
 #include "tests/support/StoreFixture.h"
@@ -36,11 +35,10 @@ private:
     // A stored person of category 1, saved through the records as the form would.
     qint64 storePerson(const QString &number);
     // A model over t_xxjl of personId with one pending row.
-    SubRecordModel *pendingStudy(qint64 personId, const QString &number);
+    static SubRecordRow newStudy(qint64 personId, const QString &number);
 
     SessionInfo m_session{u"lr01"_s, u"王五"_s, u"录入员"_s};
     std::unique_ptr<PersonRecords> m_records;
-    std::unique_ptr<SubRecordModel> m_study;
 };
 
 void TestPersonRecords::init()
@@ -51,7 +49,6 @@ void TestPersonRecords::init()
 
 void TestPersonRecords::cleanup()
 {
-    m_study.reset();
     m_records.reset();
     closeFixture();
 }
@@ -70,17 +67,9 @@ qint64 TestPersonRecords::storePerson(const QString &number)
     return result.saved ? result.personId : 0;
 }
 
-SubRecordModel *TestPersonRecords::pendingStudy(qint64 personId, const QString &number)
+SubRecordRow TestPersonRecords::newStudy(qint64 personId, const QString &number)
 {
-    SubRecordModel::Column school;
-    school.name = u"YX"_s;
-    school.title = school.name;
-    m_study = std::make_unique<SubRecordModel>(*m_store, u"t_xxjl"_s, QList<SubRecordModel::Column>{school});
-    m_study->setNewRowHandler([personId, number] { return std::optional(SubRecordKeys{personId, number, 1}); });
-    m_study->open(personId);
-    const int row = m_study->startNewRow();
-    m_study->enterText(row, m_study->columnIndex(u"YX"_s), u"北大"_s);
-    return m_study.get();
+    return {u"t_xxjl"_s, {u"RYID"_s, u"IDCARD"_s, u"RCLX"_s, u"YX"_s}, {personId, number, 1, u"北大"_s}, std::nullopt};
 }
 
 void TestPersonRecords::savesNewPerson()
@@ -125,24 +114,22 @@ void TestPersonRecords::updatesStoredPerson()
     const qint64 id = storePerson(kNumber);
     QVERIFY(id);
     QVERIFY(m_store->ExecSql(u"insert into t_gzjl (RYID, IDCARD, RCLX) values (?, ?, 1)"_s, {id, kNumber}));
-    SubRecordModel *study = pendingStudy(id, kNumber);
-
     PersonSave person;
     person.mode = PersonMode::Existing;
     person.personId = id;
     person.number = kOtherNumber;
     person.loadedNumber = kNumber;
     person.values = {{u"XM"_s, u"张三丰"_s}};
-    person.subRecords = {study};
+    person.subRecords = {newStudy(id, kNumber)};
     const PersonSaveResult result = m_records->save(person);
     QVERIFY2(result.saved, qPrintable(result.error));
     QCOMPARE(result.personId, id);
+    QCOMPARE(result.subRecordIds, QList<qint64>{scalar(u"select SerialID from t_xxjl"_s).toLongLong()});
 
     QCOMPARE(scalar(u"select XM || '/' || IDCARD from t_jbqk where RYID = ?"_s, {id}), u"张三丰/"_s + kOtherNumber);
     // The new number reaches the rows already stored and the row posted with the save.
     QCOMPARE(scalar(u"select IDCARD from t_gzjl"_s), kOtherNumber);
     QCOMPARE(scalar(u"select IDCARD || '/' || YX from t_xxjl"_s), kOtherNumber + u"/北大"_s);
-    QVERIFY(!study->hasPending());
     QCOMPARE(scalar(u"select group_concat(\"DO\") from t_logs"_s), u"录入,修改"_s);
     QCOMPARE(scalar(u"select IDCARD from t_logs where \"DO\" = '修改'"_s), kOtherNumber);
     QCOMPARE(scalar(u"select count(*) from chgrecord"_s), u"1"_s);
@@ -189,18 +176,16 @@ void TestPersonRecords::failedSaveKeepsNothing()
     PersonSave person;
     person.number = kNumber;
     person.values = {{u"XM"_s, u"张三丰"_s}};
-    SubRecordModel *study = nullptr;
     if (stored) {
         const qint64 id = storePerson(kOtherNumber);
         QVERIFY(id);
         QVERIFY(m_store->ExecSql(u"insert into t_gzjl (RYID, IDCARD, RCLX) values (?, ?, 1)"_s, {id, kOtherNumber}));
         // The change record of the first save goes, so the failing save would have to write it again.
         QVERIFY(m_store->ExecSql(u"delete from chgrecord"_s));
-        study = pendingStudy(id, kOtherNumber);
+        person.subRecords = {newStudy(id, kOtherNumber)};
         person.mode = PersonMode::Existing;
         person.personId = id;
         person.loadedNumber = kOtherNumber;
-        person.subRecords = {study};
     }
     auto snapshot = [this] {
         QStringList counts;
@@ -221,17 +206,13 @@ void TestPersonRecords::failedSaveKeepsNothing()
     QCOMPARE(snapshot(), before);
     QCOMPARE(m_store->SqlScalar(u"select ConfigValue from config"_s), counter);
     QVERIFY(!m_store->inTransaction());
-    if (!study)
-        return;
-    // The row stays pending in memory, and the next save, the fault gone, writes it once.
-    QVERIFY(study->hasPending());
-    if (!fault.startsWith(u"create trigger"_s))
+    // The next save of the same values, the fault gone, writes the row once.
+    if (!stored || !fault.startsWith(u"create trigger"_s))
         return;
     QVERIFY(m_store->ExecSql(u"drop trigger refuse"_s));
     const PersonSaveResult again = m_records->save(person);
     QVERIFY2(again.saved, qPrintable(again.error));
     QCOMPARE(scalar(u"select group_concat(IDCARD || '/' || YX) from t_xxjl"_s), kNumber + u"/北大"_s);
-    QVERIFY(!study->hasPending());
 }
 
 void TestPersonRecords::removesAcrossSubRecordTables()

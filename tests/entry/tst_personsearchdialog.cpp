@@ -259,10 +259,9 @@ void TestPersonSearchDialog::chooseKeys()
     QCOMPARE(m_dialog->result(), int(QDialog::Accepted));
     QVERIFY(!m_dialog->isVisible());
     QVERIFY(m_dialog->choice());
-    QCOMPARE(m_dialog->choice()->IDCARD, idCard);
     const QString ryid =
         m_store->SqlScalar(QStringLiteral("SELECT RYID FROM t_jbqk WHERE IDCARD = ? AND RCLX = 3"), {idCard});
-    QCOMPARE(m_dialog->choice()->RYID, ryid);
+    QCOMPARE(*m_dialog->choice(), ryid.toLongLong());
 }
 
 void TestPersonSearchDialog::chooseNeedsARow()
@@ -307,10 +306,9 @@ void TestPersonSearchDialog::modalChoice()
         QTest::keyClick(box, Qt::Key_Return);
         QTest::keyClick(box, Qt::Key_F5);
     });
-    const std::optional<PersonSearchChoice> chosen = PersonSearchDialog::choose(m_ctx, 3);
+    const std::optional<qint64> chosen = PersonSearchDialog::choose(m_ctx, 3);
     QVERIFY(chosen);
-    QCOMPARE(chosen->RYID, QStringLiteral("1"));
-    QCOMPARE(chosen->IDCARD, QStringLiteral("110101199003071234"));
+    QCOMPARE(*chosen, 1);
 
     QTimer::singleShot(0, [] {
         if (QWidget *dialog = QApplication::activeModalWidget())

@@ -21,7 +21,7 @@ private slots:
     void normalisedColumnKeepsValueOnBadEntry();
     void postsAndDeletes();
     void failedPostKeepsTheEdit();
-    void forgottenWriteStaysPending();
+    void rolledBackWriteStaysPending();
     void gridDownArrowAndRowChange();
     void gridRefusesBadDate();
     void gridClosedWithRefusedDate();
@@ -222,17 +222,18 @@ void TestSubRecordModel::failedPostKeepsTheEdit()
     QCOMPARE(model->value(0, QStringLiteral("NF")).toString(), QStringLiteral("2001"));
 }
 
-void TestSubRecordModel::forgottenWriteStaysPending()
+void TestSubRecordModel::rolledBackWriteStaysPending()
 {
     SubRecordModel *model = makeModel();
     model->open(7);
     model->startNewRow();
     model->enterText(0, model->columnIndex(QStringLiteral("NF")), QStringLiteral("2001"));
     {
+        // Written in a caller's transaction that never commits, so the model is not told.
         Transaction transaction(*m_store);
-        QString error;
-        QVERIFY(model->writePending(&error));
-        model->forgetWritten();
+        const std::optional<SubRecordRow> row = model->pendingWrite();
+        QVERIFY(row && !row->serialId);
+        QVERIFY(writeSubRecordRow(*m_store, *row, nullptr));
     }
     QCOMPARE(m_store->SqlScalar(QStringLiteral("select count(*) from t_qyjjzb")), QStringLiteral("0"));
     QVERIFY(model->hasPending());
