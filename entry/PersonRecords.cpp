@@ -11,11 +11,6 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-QString quoted(const QString &identifier)
-{
-    return QLatin1Char('"') + identifier + QLatin1Char('"');
-}
-
 QString placeholders(qsizetype count)
 {
     QStringList marks;
@@ -85,7 +80,7 @@ bool PersonRecords::insertPerson(const PersonSave &person, qint64 personId)
     QStringList columns;
     QVariantList values;
     for (const QString &column : m_def.writeList) {
-        columns.append(quoted(column));
+        columns.append(quotedIdentifier(column));
         values.append(writeValue(column, person, personId));
     }
     return m_store.ExecSql(
@@ -98,7 +93,7 @@ bool PersonRecords::updatePerson(const PersonSave &person, bool *gone)
     QStringList sets;
     QVariantList values;
     for (const QString &column : m_def.updateList()) {
-        sets.append(quoted(column) + QLatin1String(" = ?"));
+        sets.append(quotedIdentifier(column) + QLatin1String(" = ?"));
         values.append(writeValue(column, person, person.personId));
     }
     values.append(person.personId);
@@ -111,7 +106,7 @@ bool PersonRecords::updatePerson(const PersonSave &person, bool *gone)
 bool PersonRecords::carryNumber(const QString &number, qint64 personId)
 {
     for (const QString &table : m_def.idCardList) {
-        if (!m_store.ExecSql(u"update %1 set IDCARD = ? where RYID = ?"_s.arg(quoted(table)), {number, personId}))
+        if (!m_store.ExecSql(u"update %1 set IDCARD = ? where RYID = ?"_s.arg(quotedIdentifier(table)), {number, personId}))
             return false;
     }
     return true;
@@ -176,7 +171,7 @@ bool PersonRecords::remove(const QString &number, qint64 personId)
     const QVariantList key = {number, m_def.code};
     bool allRan = true;
     for (const QString &table : m_def.deleteList)
-        allRan &= m_store.ExecSql(u"delete from %1 where IDCARD = ? and RCLX = ?"_s.arg(quoted(table)), key);
+        allRan &= m_store.ExecSql(u"delete from %1 where IDCARD = ? and RCLX = ?"_s.arg(quotedIdentifier(table)), key);
     allRan &= m_store.ExecSql(u"delete from t_jbqk where IDCARD = ? and RCLX = ?"_s, key);
     allRan &= m_store.ExecSql(u"delete from t_logs where IDCARD = ? and RCLX = ?"_s, key);
     if (personId != 0)

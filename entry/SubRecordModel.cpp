@@ -1,15 +1,11 @@
 #include "entry/SubRecordModel.h"
 
 #include "entry/DateField.h"
+#include "store/Schema.h"
 
 #include <cmath>
 
 namespace {
-
-QString quoted(const QString &identifier)
-{
-    return QLatin1Char('"') + identifier + QLatin1Char('"');
-}
 
 // Values as the store takes them and as the grid shows them: dates as QDate, integers as qlonglong.
 QVariant fromStore(const QVariant &value, ColumnKind kind)
@@ -77,7 +73,7 @@ QString SubRecordModel::selectList() const
 {
     QStringList names;
     for (const Column &column : m_columns)
-        names.append(quoted(column.name));
+        names.append(quotedIdentifier(column.name));
     return names.join(QLatin1String(", "));
 }
 
@@ -86,7 +82,7 @@ bool SubRecordModel::open(qint64 personId)
     beginResetModel();
     m_rows.clear();
     m_pendingRow = -1;
-    const auto rows = m_store.query(QStringLiteral("select %1 from %2 where RYID = ?").arg(selectList(), quoted(m_table)),
+    const auto rows = m_store.query(QStringLiteral("select %1 from %2 where RYID = ?").arg(selectList(), quotedIdentifier(m_table)),
                                     {personId});
     if (rows) {
         for (const QVariantList &stored : rows->rows) {
@@ -337,7 +333,7 @@ bool SubRecordModel::deleteRow(int row, QString *error)
     if (row < 0 || row >= m_rows.size())
         return false;
     if (!m_rows.at(row).isNew()) {
-        if (!m_store.ExecSql(QStringLiteral("delete from %1 where SerialID = ?").arg(quoted(m_table)),
+        if (!m_store.ExecSql(QStringLiteral("delete from %1 where SerialID = ?").arg(quotedIdentifier(m_table)),
                              {m_rows.at(row).stored.value(0)})) {
             m_lastError = m_store.lastError();
             if (error)

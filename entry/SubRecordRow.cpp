@@ -1,21 +1,13 @@
 #include "entry/SubRecordRow.h"
 
+#include "store/Schema.h"
 #include "store/Store.h"
-
-namespace {
-
-QString quoted(const QString &identifier)
-{
-    return QLatin1Char('"') + identifier + QLatin1Char('"');
-}
-
-} // namespace
 
 std::optional<qint64> writeSubRecordRow(Store &store, const SubRecordRow &row, QString *error)
 {
     QStringList names;
     for (const QString &column : row.columns)
-        names.append(quoted(column));
+        names.append(quotedIdentifier(column));
     QVariantList params = row.values;
     bool ok = false;
     if (!row.serialId) {
@@ -23,7 +15,7 @@ std::optional<qint64> writeSubRecordRow(Store &store, const SubRecordRow &row, Q
         for (qsizetype i = 0; i < names.size(); ++i)
             marks.append(QStringLiteral("?"));
         ok = store.ExecSql(QStringLiteral("insert into %1 (%2) values (%3)")
-                               .arg(quoted(row.table), names.join(QLatin1String(", ")), marks.join(QLatin1String(", "))),
+                               .arg(quotedIdentifier(row.table), names.join(QLatin1String(", ")), marks.join(QLatin1String(", "))),
                            params);
         if (ok)
             return store.lastInsertRowId();
@@ -33,7 +25,7 @@ std::optional<qint64> writeSubRecordRow(Store &store, const SubRecordRow &row, Q
             sets.append(name + QLatin1String(" = ?"));
         params.append(*row.serialId);
         ok = store.ExecSql(QStringLiteral("update %1 set %2 where SerialID = ?")
-                               .arg(quoted(row.table), sets.join(QLatin1String(", "))),
+                               .arg(quotedIdentifier(row.table), sets.join(QLatin1String(", "))),
                            params);
         if (ok)
             return row.serialId;

@@ -155,16 +155,11 @@ QList<TableDef> buildTables()
     return tables;
 }
 
-QString quoted(const QString &identifier)
-{
-    return QLatin1Char('"') + identifier + QLatin1Char('"');
-}
-
 QString createTableSql(const TableDef &table)
 {
     QStringList columns;
     for (const ColumnDef &column : table.columns) {
-        QString sql = quoted(column.name) + QLatin1Char(' ') + column.declType;
+        QString sql = quotedIdentifier(column.name) + QLatin1Char(' ') + column.declType;
         if (table.hasSerialId && column.name == QLatin1String("SerialID"))
             sql += QLatin1String(" PRIMARY KEY AUTOINCREMENT");
         if (column.kind == ColumnKind::Text)
@@ -173,7 +168,7 @@ QString createTableSql(const TableDef &table)
             sql += QLatin1String(" DEFAULT ") + column.defaultValue;
         columns.append(sql);
     }
-    return QStringLiteral("CREATE TABLE %1 (%2)").arg(quoted(table.name), columns.join(QLatin1String(", ")));
+    return QStringLiteral("CREATE TABLE %1 (%2)").arg(quotedIdentifier(table.name), columns.join(QLatin1String(", ")));
 }
 
 // The forms load by RYID and delete by IDCARD and RCLX; the export reads chgrecord by KeyV,
@@ -184,7 +179,7 @@ QStringList indexSql(const TableDef &table)
     auto index = [&](const QString &suffix, const QString &columns) {
         statements.append(
             QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON %2 (%3)")
-                .arg(quoted(QStringLiteral("idx_%1_%2").arg(table.name, suffix)), quoted(table.name), columns));
+                .arg(quotedIdentifier(QStringLiteral("idx_%1_%2").arg(table.name, suffix)), quotedIdentifier(table.name), columns));
     };
     if (table.hasSerialId || table.name == QLatin1String("t_jbqk"))
         index(QStringLiteral("ryid"), QStringLiteral("\"RYID\""));
@@ -206,6 +201,11 @@ QStringList indexSql(const TableDef &table)
 }
 
 } // namespace
+
+QString quotedIdentifier(const QString &identifier)
+{
+    return QLatin1Char('"') + identifier + QLatin1Char('"');
+}
 
 QStringList TableDef::columnNames() const
 {
