@@ -1,3 +1,23 @@
+# Tests that take ten seconds or more on their own. They carry the CTest label "slow", so
+# `ctest -LE slow` gives a quick run while editing; ./test and CI run every test.
+set(XXCJ_SLOW_TESTS
+  entry_tst_categorylayouts
+  export_tst_exportfaults
+  export_tst_exportjob
+  package_deb
+  package_lintian
+  package_tst_install
+  store_tst_passwords)
+
+# xxcj_label_test(<name>)
+# Labels a registered test "slow" when it is one of XXCJ_SLOW_TESTS. xxcj_add_test calls it;
+# a test registered with add_test alone calls it in the same folder.
+function(xxcj_label_test name)
+  if(name IN_LIST XXCJ_SLOW_TESTS)
+    set_tests_properties(${name} PROPERTIES LABELS slow)
+  endif()
+endfunction()
+
 # xxcj_add_test(<name> SOURCES <files...> LIBS <targets...>)
 # One Qt Test executable, registered with CTest, always headless.
 function(xxcj_add_test name)
@@ -11,6 +31,7 @@ function(xxcj_add_test name)
   set_tests_properties(${name} PROPERTIES
     TIMEOUT ${T_TIMEOUT}
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;XXCJ_SOURCE_DIR=${PROJECT_SOURCE_DIR};XXCJ_BINARY_DIR=${PROJECT_BINARY_DIR}")
+  xxcj_label_test(${name})
 endfunction()
 
 # xxcj_add_library(<name> DIRS <dirs...> LIBS <targets...>)
