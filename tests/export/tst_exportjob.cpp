@@ -6,7 +6,7 @@
 #include "shell/AppContext.h"
 #include "store/Store.h"
 #include "tests/support/ScriptedPrompt.h"
-#include "tests/support/TestStore.h"
+#include "tests/support/StoreFixture.h"
 
 #include <QApplication>
 #include <QDir>
@@ -157,7 +157,7 @@ private:
 
 } // namespace
 
-class TestExportJob : public QObject {
+class TestExportJob : public QObject, public StoreFixture {
     Q_OBJECT
 
 private slots:
@@ -193,41 +193,26 @@ private:
     QList<qint64> changeKeys(const QString &tableName = QStringLiteral("RYXX"));
     int zt(qint64 ryid);
 
-    std::unique_ptr<QTemporaryDir> m_dir;
-    std::unique_ptr<Store> m_store;
     std::unique_ptr<QPlainTextEdit> m_pane;
     std::unique_ptr<ActivityLog> m_log;
     std::unique_ptr<ExportJob> m_job;
-    ScriptedPrompt m_prompt;
     std::unique_ptr<StateProbePrompt> m_probe;
-    AppContext m_ctx;
     QString m_scope;
     QString m_photo;
 };
 
 void TestExportJob::init()
 {
-    m_dir = std::make_unique<QTemporaryDir>();
-    QVERIFY(m_dir->isValid());
-    const QString appDir = m_dir->path() + QStringLiteral("/app");
-    QVERIFY(QDir().mkpath(appDir + QStringLiteral("/Log")));
-    QVERIFY(QDir().mkpath(m_dir->path() + QStringLiteral("/out")));
-    m_store = makeTestStore(appDir);
-    QVERIFY(m_store);
+    QVERIFY(openFixture(StoreKind::Fresh, Folder::Installation));
     m_pane = std::make_unique<QPlainTextEdit>();
-    m_prompt.clear();
 
-    m_ctx = AppContext();
-    m_ctx.AppDir = appDir;
-    m_ctx.ExportDir = m_dir->path() + QStringLiteral("/out/");
     m_ctx.CompressorProgram = QStringLiteral("7za");
     m_ctx.Session = {QStringLiteral("admin"), QStringLiteral("管理员"), QStringLiteral("管理员")};
     m_ctx.deployment.DatabasePassword = QStringLiteral("Test_Key_1234");
     m_ctx.deployment.PackageKey = PackageKey;
-    m_ctx.store = m_store.get();
     m_probe = std::make_unique<StateProbePrompt>(m_prompt, [this] { return m_job->timerJiamiTag(); });
     m_ctx.prompt = m_probe.get();
-    m_log = std::make_unique<ActivityLog>(appDir);
+    m_log = std::make_unique<ActivityLog>(m_ctx.AppDir);
     connect(m_log.get(), &ActivityLog::lineLogged, m_pane.get(),
             [this](const QString &line) { appendToPane(m_pane.get(), line); });
     m_ctx.activityLog = m_log.get();
@@ -243,8 +228,7 @@ void TestExportJob::cleanup()
     m_probe.reset();
     m_log.reset();
     m_pane.reset();
-    m_store.reset();
-    m_dir.reset();
+    closeFixture();
 }
 
 // Three persons in the scope (two in category 3, one in 7) and one outside it; persons 1, 3

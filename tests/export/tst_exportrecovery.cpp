@@ -5,15 +5,13 @@
 #include "shell/AppContext.h"
 #include "store/Store.h"
 #include "tests/export/PackageFixture.h"
-#include "tests/support/ScriptedPrompt.h"
-#include "tests/support/TestStore.h"
+#include "tests/support/StoreFixture.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QLockFile>
 #include <QSignalSpy>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <memory>
@@ -37,7 +35,7 @@ PackageManifest sampleManifest()
 
 } // namespace
 
-class TestExportRecovery : public QObject {
+class TestExportRecovery : public QObject, public StoreFixture {
     Q_OBJECT
 
 private slots:
@@ -51,32 +49,18 @@ private slots:
 private:
     QList<QPair<QString, qint64>> changeRows();
 
-    std::unique_ptr<QTemporaryDir> m_dir;
-    std::unique_ptr<Store> m_store;
     std::unique_ptr<ActivityLog> m_log;
-    ScriptedPrompt m_prompt;
-    AppContext m_ctx;
     QStringList m_pane;
 };
 
 void TestExportRecovery::init()
 {
-    m_dir = std::make_unique<QTemporaryDir>();
-    const QString appDir = m_dir->filePath(QStringLiteral("app"));
-    QVERIFY(QDir().mkpath(appDir + QStringLiteral("/Log")));
-    QVERIFY(QDir().mkpath(m_dir->filePath(QStringLiteral("out"))));
-    m_store = makeTestStore(appDir);
-    QVERIFY(m_store);
-    m_log = std::make_unique<ActivityLog>(appDir);
+    QVERIFY(openFixture(StoreKind::Fresh, Folder::Installation));
+    m_log = std::make_unique<ActivityLog>(m_ctx.AppDir);
     m_pane.clear();
     connect(m_log.get(), &ActivityLog::lineLogged, this, [this](const QString &line) { m_pane << line.mid(20); });
-    m_ctx = AppContext();
-    m_ctx.AppDir = appDir;
-    m_ctx.ExportDir = m_dir->filePath(QStringLiteral("out/"));
     m_ctx.deployment.DatabasePassword = QStringLiteral("Test_Key_1234");
     m_ctx.deployment.PackageKey = QString::fromLatin1(packagefixture::Key);
-    m_ctx.store = m_store.get();
-    m_ctx.prompt = &m_prompt;
     m_ctx.activityLog = m_log.get();
 
     // Persons 1 and 2 went with the package; person 2 was saved again meanwhile; person 3 was
@@ -91,8 +75,7 @@ void TestExportRecovery::init()
 void TestExportRecovery::cleanup()
 {
     m_log.reset();
-    m_store.reset();
-    m_dir.reset();
+    closeFixture();
 }
 
 QList<QPair<QString, qint64>> TestExportRecovery::changeRows()

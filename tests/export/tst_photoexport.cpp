@@ -1,6 +1,7 @@
 #include "export/PhotoExport.h"
 
 #include "export/FileSet.h"
+#include "tests/support/StoreFixture.h"
 #include "tests/support/TestStore.h"
 
 #include <QBuffer>
@@ -46,10 +47,11 @@ QByteArray segment(const QByteArray &jpeg, uchar marker)
 
 } // namespace
 
-class TestPhotoExport : public QObject {
+class TestPhotoExport : public QObject, public StoreFixture {
     Q_OBJECT
 
 private slots:
+    void cleanup();
     void sizes_data();
     void sizes();
     void resizedJpeg_data();
@@ -62,6 +64,11 @@ private slots:
     void unreadableStopsExport_data();
     void unreadableStopsExport();
 };
+
+void TestPhotoExport::cleanup()
+{
+    closeFixture();
+}
 
 void TestPhotoExport::sizes_data()
 {
@@ -159,11 +166,9 @@ void TestPhotoExport::exportRows_data()
 void TestPhotoExport::exportRows()
 {
     QFETCH(int, threads);
-    QTemporaryDir dir;
-    std::unique_ptr<Store> store = makeTestStore(dir.path());
-    QVERIFY(store);
-    const QString photos = dir.filePath(QStringLiteral("Photo"));
-    const QString package = dir.filePath(QStringLiteral("20260305143007"));
+    QVERIFY(openFixture());
+    const QString photos = m_dir->filePath(QStringLiteral("Photo"));
+    const QString package = m_dir->filePath(QStringLiteral("20260305143007"));
     QVERIFY(QDir().mkpath(photos));
     QVERIFY(QDir().mkpath(package + QStringLiteral("/PIC")));
     const QString jpg = photos + QStringLiteral("/a.jpg");
@@ -194,13 +199,13 @@ void TestPhotoExport::exportRows()
     };
     for (const Row &row : rows) {
         QVERIFY(
-            store->ExecSql(QStringLiteral("insert into t_jbqk (RYID, IDCARD, RCLX, ZPWJ, ZT) values (?, ?, ?, ?, ?)"),
-                           {row.ryid, QString::fromLatin1(row.idCard), row.rclx, row.photo, row.zt}));
+            m_store->ExecSql(QStringLiteral("insert into t_jbqk (RYID, IDCARD, RCLX, ZPWJ, ZT) values (?, ?, ?, ?, ?)"),
+                             {row.ryid, QString::fromLatin1(row.idCard), row.rclx, row.photo, row.zt}));
     }
 
     QStringList log;
     const PhotoExportResult result = ExportPhotos(
-        *store, PersonFilter(exportFilter(false, QStringLiteral("(1,3)"))), package,
+        *m_store, PersonFilter(exportFilter(false, QStringLiteral("(1,3)"))), package,
         [&](const QString &line) { log << line; }, threads);
     QVERIFY2(result.ok, qPrintable(result.error));
     QCOMPARE(result.written, 5);
@@ -210,7 +215,7 @@ void TestPhotoExport::exportRows()
                           QStringLiteral("3_N2.jpg"), QStringLiteral("3_UP.JPG")}));
     QCOMPARE(log.size(), 1);
     QVERIFY(log.at(0).contains(QStringLiteral("3_../../escape.jpg")));
-    QVERIFY(QDir(dir.path()).entryList({QStringLiteral("escape*")}, QDir::Files).isEmpty());
+    QVERIFY(QDir(m_dir->path()).entryList({QStringLiteral("escape*")}, QDir::Files).isEmpty());
     QVERIFY(QDir(package).entryList({QStringLiteral("escape*")}, QDir::Files).isEmpty());
 
     QImageReader reader(pic + QStringLiteral("/3_UP.JPG"), "jpeg");
@@ -234,27 +239,25 @@ void TestPhotoExport::unreadableStopsExport()
     QFETCH(int, threads);
     QFETCH(int, rows);
     QFETCH(int, badRow);
-    QTemporaryDir dir;
-    std::unique_ptr<Store> store = makeTestStore(dir.path());
-    QVERIFY(store);
-    const QString good = dir.filePath(QStringLiteral("good.jpg"));
-    const QString bad = dir.filePath(QStringLiteral("bad.jpg"));
+    QVERIFY(openFixture());
+    const QString good = m_dir->filePath(QStringLiteral("good.jpg"));
+    const QString bad = m_dir->filePath(QStringLiteral("bad.jpg"));
     QVERIFY(saveAs(colourImage(QSize(64, 64)), good, "JPG"));
     QFile file(bad);
     QVERIFY(file.open(QIODevice::WriteOnly) && file.write("garbage") > 0);
     file.close();
-    const QString package = dir.filePath(QStringLiteral("pkg"));
+    const QString package = m_dir->filePath(QStringLiteral("pkg"));
     QVERIFY(QDir().mkpath(package + QStringLiteral("/PIC")));
     QStringList before;
     for (int i = 1; i <= rows; ++i) {
         QVERIFY(
-            store->ExecSql(QStringLiteral("insert into t_jbqk (RYID, IDCARD, RCLX, ZPWJ, ZT) values (?, ?, 1, ?, 1)"),
-                           {i, QStringLiteral("P%1").arg(i, 3, 10, QLatin1Char('0')), i == badRow ? bad : good}));
+            m_store->ExecSql(QStringLiteral("insert into t_jbqk (RYID, IDCARD, RCLX, ZPWJ, ZT) values (?, ?, 1, ?, 1)"),
+                             {i, QStringLiteral("P%1").arg(i, 3, 10, QLatin1Char('0')), i == badRow ? bad : good}));
         if (i < badRow)
             before << QStringLiteral("1_P%1.jpg").arg(i, 3, 10, QLatin1Char('0'));
     }
     const PhotoExportResult result =
-        ExportPhotos(*store, PersonFilter(exportFilter(false, QStringLiteral("(1)"))), package, {}, threads);
+        ExportPhotos(*m_store, PersonFilter(exportFilter(false, QStringLiteral("(1)"))), package, {}, threads);
     QVERIFY(!result.ok);
     QVERIFY2(result.error.contains(bad), qPrintable(result.error));
     QCOMPARE(result.written, badRow - 1);
@@ -262,7 +265,7 @@ void TestPhotoExport::unreadableStopsExport()
     QCOMPARE(QDir(package + QStringLiteral("/PIC")).entryList(QDir::Files | QDir::Hidden), before);
 
     // A filter the store cannot run is an error too, never an empty success.
-    const PhotoExportResult broken = ExportPhotos(*store, QStringLiteral(" where nothere=1"), package, {}, threads);
+    const PhotoExportResult broken = ExportPhotos(*m_store, QStringLiteral(" where nothere=1"), package, {}, threads);
     QVERIFY(!broken.ok);
     QVERIFY(!broken.error.isEmpty());
 }

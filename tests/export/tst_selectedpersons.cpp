@@ -3,17 +3,16 @@
 #include "export/SelectedPersons.h"
 
 #include "store/Store.h"
-#include "tests/support/TestStore.h"
+#include "tests/support/StoreFixture.h"
 
 #include <QSignalSpy>
-#include <QTemporaryDir>
 #include <QTest>
 
 namespace {
 const QString Key = QStringLiteral("Test_Key_1234");
 }
 
-class TestSelectedPersons : public QObject {
+class TestSelectedPersons : public QObject, public StoreFixture {
     Q_OBJECT
 
 private slots:
@@ -31,17 +30,12 @@ private slots:
 private:
     QStringList column(const QString &sql, Store *store = nullptr);
     int zt(qint64 ryid);
-
-    std::unique_ptr<QTemporaryDir> m_dir;
-    std::unique_ptr<Store> m_store;
 };
 
 // Persons stored out of RYID order across categories 3, 5 and 7; 30 and 10 have change records.
 void TestSelectedPersons::init()
 {
-    m_dir = std::make_unique<QTemporaryDir>();
-    m_store = makeTestStore(m_dir->path());
-    QVERIFY(m_store);
+    QVERIFY(openFixture());
     for (const auto &[ryid, rclx] : {std::pair{30, 3}, std::pair{10, 7}, std::pair{20, 3}, std::pair{40, 5}}) {
         QVERIFY(m_store->ExecSql(QStringLiteral("insert into t_jbqk (RYID, IDCARD, XM, RCLX, ZT) values (?, ?, ?, ?, 0)"),
                                  {ryid, QStringLiteral("P%1").arg(ryid), QStringLiteral("名%1").arg(ryid), rclx}));
@@ -55,8 +49,7 @@ void TestSelectedPersons::init()
 
 void TestSelectedPersons::cleanup()
 {
-    m_store.reset();
-    m_dir.reset();
+    closeFixture();
 }
 
 QStringList TestSelectedPersons::column(const QString &sql, Store *store)

@@ -16,10 +16,14 @@
 class StoreFixture {
 public:
     enum class StoreKind { Fresh, None };
+    // Flat: the temporary folder itself is the application folder. Installation: the application
+    // folder is its app/ with a Log/ for the activity log, and the context's ExportDir is an
+    // existing out/ beside it, so what an export leaves is all that folder holds.
+    enum class Folder { Flat, Installation };
 
 protected:
-    // false when the folder or the store cannot be made; callers QVERIFY it.
-    [[nodiscard]] bool openFixture(StoreKind store = StoreKind::Fresh);
+    // false when the folders or the store cannot be made; callers QVERIFY it.
+    [[nodiscard]] bool openFixture(StoreKind store = StoreKind::Fresh, Folder folder = Folder::Flat);
     void closeFixture();
 
     std::unique_ptr<QTemporaryDir> m_dir;
