@@ -9,6 +9,7 @@
 #include "tests/support/StoreFixture.h"
 
 #include <QApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -180,6 +181,7 @@ private slots:
     void saveRacingTheExportIsNeverLost_data();
     void saveRacingTheExportIsNeverLost();
     void recordsThatCannotBeClearedWaitForTheNextStart();
+    void exportsWithinOneSecondKeepEachPackage();
     void compressorWritesOwnerOnly();
     void leftoversGoBeforeTheExport();
 
@@ -532,6 +534,7 @@ void TestExportJob::writingFailures_data()
     QTest::newRow("statement cannot run") << QStringLiteral("table") << QStringLiteral("t_zyzg");
     QTest::newRow("photo is no JPEG") << QStringLiteral("photo") << QString();
     QTest::newRow("change records cannot be taken") << QStringLiteral("records") << QStringLiteral("refused");
+    QTest::newRow("package folder cannot be made") << QStringLiteral("folder") << QStringLiteral("无法创建文件夹");
 }
 
 // The operator sees the error; the compressor never starts; marks and change records stay,
@@ -543,6 +546,14 @@ void TestExportJob::writingFailures()
 
     if (breakage == QLatin1String("table")) {
         QVERIFY(m_store->ExecSql(QStringLiteral("drop table t_zyzg")));
+    } else if (breakage == QLatin1String("folder")) {
+        // The export folder is gone and a file holds the default folder's name: the package's
+        // folder would have to go beneath that file.
+        m_ctx.ExportDir = m_dir->path() + QStringLiteral("/missing/");
+        QFile inTheWay(m_ctx.AppDir + QStringLiteral("/数据导出文件夹"));
+        QVERIFY(inTheWay.open(QIODevice::WriteOnly) && inTheWay.write("kept") == 4);
+        inTheWay.close();
+        message += m_ctx.AppDir + QStringLiteral("/数据导出文件夹/");
     } else if (breakage == QLatin1String("records")) {
         // Person 3's record refuses the package's mark.
         QVERIFY(m_store->ExecSql(QStringLiteral("create trigger refuse before update of TableName on chgrecord "
@@ -566,6 +577,11 @@ void TestExportJob::writingFailures()
     QCOMPARE(changeKeys(), QList<qint64>({1, 3, 4}));
     QCOMPARE(changeKeys(ExportJob::pendingChangeMark()), QList<qint64>());
     QCOMPARE(zt(1), 1);
+    if (breakage == QLatin1String("folder")) {
+        QFile inTheWay(m_ctx.AppDir + QStringLiteral("/数据导出文件夹"));
+        QVERIFY(inTheWay.open(QIODevice::ReadOnly));
+        QCOMPARE(inTheWay.readAll(), QByteArray("kept"));
+    }
 }
 
 void TestExportJob::compressorFailures_data()
@@ -907,6 +923,47 @@ void TestExportJob::recordsThatCannotBeClearedWaitForTheNextStart()
     QVERIFY(paneLines().last().startsWith(QStringLiteral("上次导出的数据包已完成：")));
     QCOMPARE(changeKeys(ExportJob::pendingChangeMark()), QList<qint64>());
     QCOMPARE(changeKeys(), QList<qint64>({4}));
+}
+
+// A package named for the current second is there already, as when the operator exports twice
+// within one second: the later package takes the next free second and the earlier stays whole.
+void TestExportJob::exportsWithinOneSecondKeepEachPackage()
+{
+    m_job->setSelectionStep([](const QString &, QList<qint64> *, QString *) { return true; });
+    QVERIFY(runAndWait(ExportKind::All));
+    const QStringList first = entries(m_ctx.ExportDir);
+    QCOMPARE(first.size(), 1);
+    QFile firstFile(m_ctx.ExportDir + first.first());
+    QVERIFY(firstFile.open(QIODevice::ReadOnly));
+    const QByteArray earlier = firstFile.readAll();
+    firstFile.close();
+
+    // This second and the next few hold a package each, so the next export meets a taken name
+    // however long the machine takes to reach it.
+    const QDateTime now = QDateTime::currentDateTime();
+    QStringList taken = first;
+    for (int s = 0; s < 5; ++s) {
+        const QString name = now.addSecs(s).toString(QStringLiteral("yyyyMMddHHmmss")) + QStringLiteral(".he");
+        if (!taken.contains(name)) {
+            QVERIFY(QFile::copy(firstFile.fileName(), m_ctx.ExportDir + name));
+            taken << name;
+        }
+    }
+    taken.sort();
+
+    m_pane->clear();
+    QVERIFY(runAndWait(ExportKind::All));
+    const QStringList out = entries(m_ctx.ExportDir);
+    QCOMPARE(out.size(), taken.size() + 1);
+    const QString added = out.last();
+    QVERIFY2(!taken.contains(added) && added > taken.last(), qPrintable(out.join(QLatin1Char(' '))));
+    QCOMPARE(paneLines().last(), QStringLiteral("信息已存为：") + m_ctx.ExportDir + added);
+    for (const QString &name : taken) {
+        QFile file(m_ctx.ExportDir + name);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QVERIFY2(file.readAll() == earlier, qPrintable(name));
+    }
+    QVERIFY(unpackPackage(m_ctx.ExportDir + added).contains(QStringLiteral("XX8.csv")));
 }
 
 void TestExportJob::compressorWritesOwnerOnly()
