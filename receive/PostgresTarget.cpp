@@ -48,12 +48,39 @@ QByteArray numbered(const QString &sql)
 
 // Binary format of COPY: the server takes each value as it is, with its length in front, so
 // texts need no escaping and photo bytes no hex encoding, and it need not parse the lines.
-template<typename T>
-void appendBigEndian(QByteArray &out, T value)
+template<typename T> void appendBigEndian(QByteArray &out, T value)
 {
     const T big = qToBigEndian(value);
     out.append(reinterpret_cast<const char *>(&big), sizeof big);
 }
+
+// Text values as UTF-8 in text format, bytes as they are in binary format.
+struct Parameters {
+    explicit Parameters(const QVariantList &params)
+        : values(size_t(params.size()))
+        , pointers(size_t(params.size()), nullptr)
+        , lengths(size_t(params.size()), 0)
+        , formats(size_t(params.size()), 0)
+    {
+        for (int i = 0; i < params.size(); ++i) {
+            const QVariant &value = params.at(i);
+            if (value.isNull())
+                continue;
+            if (value.typeId() == QMetaType::QByteArray) {
+                values[size_t(i)] = value.toByteArray();
+                formats[size_t(i)] = 1;
+            } else {
+                values[size_t(i)] = value.toString().toUtf8();
+            }
+            pointers[size_t(i)] = values[size_t(i)].constData();
+            lengths[size_t(i)] = int(values[size_t(i)].size());
+        }
+    }
+    std::vector<QByteArray> values;
+    std::vector<const char *> pointers;
+    std::vector<int> lengths;
+    std::vector<int> formats;
+};
 
 bool appendCopyField(QByteArray &out, const CsvField &field, BulkColumn::Form form)
 {
@@ -114,8 +141,7 @@ QString PostgresTarget::connectionError() const
 bool PostgresTarget::begin()
 {
     // Loaders of one office queue here, so the check for a package already there holds.
-    return exec(QStringLiteral("BEGIN"), {}) &&
-           exec(QStringLiteral("SELECT pg_advisory_xact_lock(7346121)"), {});
+    return exec(QStringLiteral("BEGIN"), {}) && exec(QStringLiteral("SELECT pg_advisory_xact_lock(7346121)"), {});
 }
 
 bool PostgresTarget::commit()
@@ -143,23 +169,7 @@ bool PostgresTarget::exec(const QString &sql, const QVariantList &params)
 
 std::optional<QString> PostgresTarget::scalar(const QString &sql, const QVariantList &params)
 {
-    std::vector<QByteArray> values(size_t(params.size()));
-    std::vector<const char *> pointers(size_t(params.size()), nullptr);
-    std::vector<int> lengths(size_t(params.size()), 0);
-    std::vector<int> formats(size_t(params.size()), 0);
-    for (int i = 0; i < params.size(); ++i) {
-        const QVariant &value = params.at(i);
-        if (value.isNull())
-            continue;
-        if (value.typeId() == QMetaType::QByteArray) {
-            values[size_t(i)] = value.toByteArray();
-            formats[size_t(i)] = 1;
-        } else {
-            values[size_t(i)] = value.toString().toUtf8();
-        }
-        pointers[size_t(i)] = values[size_t(i)].constData();
-        lengths[size_t(i)] = int(values[size_t(i)].size());
-    }
+    const Parameters values(params);
     // Statements with values run once per row or photo: each is parsed and planned once.
     PGresult *result = nullptr;
     if (params.isEmpty()) {
@@ -172,14 +182,15 @@ std::optional<QString> PostgresTarget::scalar(const QString &sql, const QVariant
             PGresult *made = PQprepare(m_conn, name.constData(), text.constData(), int(params.size()), nullptr);
             const bool ok = PQresultStatus(made) == PGRES_COMMAND_OK;
             if (!ok)
-                fail(made ? QStringLiteral("PostgreSQL：%1").arg(oneLine(PQresultErrorMessage(made))) : connectionError());
+                fail(made ? QStringLiteral("PostgreSQL：%1").arg(oneLine(PQresultErrorMessage(made)))
+                          : connectionError());
             PQclear(made);
             if (!ok)
                 return std::nullopt;
             prepared = m_prepared.insert(text, name);
         }
-        result = PQexecPrepared(m_conn, prepared->constData(), int(params.size()), pointers.data(), lengths.data(),
-                                formats.data(), 0);
+        result = PQexecPrepared(m_conn, prepared->constData(), int(params.size()), values.pointers.data(),
+                                values.lengths.data(), values.formats.data(), 0);
     }
     const ExecStatusType status = PQresultStatus(result);
     std::optional<QString> value;
@@ -194,6 +205,33 @@ std::optional<QString> PostgresTarget::scalar(const QString &sql, const QVariant
     }
     PQclear(result);
     return value;
+}
+
+bool PostgresTarget::eachRow(const QString &sql, const QVariantList &params, const RowSink &each)
+{
+    const Parameters values(params);
+    const QByteArray text = numbered(sql);
+    if (PQsendQueryParams(m_conn, text.constData(), int(params.size()), nullptr, values.pointers.data(),
+                          values.lengths.data(), values.formats.data(), 0) != 1)
+        return fail(connectionError());
+    // One row at a time: an export of the current data need not fit in memory.
+    PQsetSingleRowMode(m_conn);
+    bool ok = true;
+    bool wanted = true;
+    QStringList row;
+    while (PGresult *result = PQgetResult(m_conn)) {
+        const ExecStatusType status = PQresultStatus(result);
+        if (status == PGRES_SINGLE_TUPLE && wanted) {
+            row.resize(PQnfields(result));
+            for (int i = 0; i < row.size(); ++i)
+                row[i] = PQgetisnull(result, 0, i) ? QString() : QString::fromUtf8(PQgetvalue(result, 0, i));
+            wanted = each(row);
+        } else if (status != PGRES_SINGLE_TUPLE && status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK && ok) {
+            ok = fail(QStringLiteral("PostgreSQL：%1").arg(oneLine(PQresultErrorMessage(result))));
+        }
+        PQclear(result);
+    }
+    return ok;
 }
 
 bool PostgresTarget::startRows(const QString &table, const QList<BulkColumn> &columns)

@@ -23,6 +23,7 @@ public:
     void rollback() override;
     bool exec(const QString &sql, const QVariantList &params) override;
     std::optional<QString> scalar(const QString &sql, const QVariantList &params) override;
+    bool eachRow(const QString &sql, const QVariantList &params, const RowSink &each) override;
     bool startRows(const QString &table, const QList<BulkColumn> &columns) override;
     bool row(const QList<CsvField> &fields) override;
     bool endRows() override;

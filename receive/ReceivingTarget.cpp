@@ -3,9 +3,14 @@
 #include "receive/PostgresTarget.h"
 #include "receive/SqliteTarget.h"
 
+bool ReceivingTarget::isServer(const QString &target)
+{
+    return target.startsWith(QLatin1String("postgresql://")) || target.startsWith(QLatin1String("postgres://"));
+}
+
 std::unique_ptr<ReceivingTarget> ReceivingTarget::open(const QString &target, QString *error)
 {
-    if (target.startsWith(QLatin1String("postgresql://")) || target.startsWith(QLatin1String("postgres://")))
+    if (isServer(target))
         return PostgresTarget::connect(target, error);
     return SqliteTarget::open(target, error);
 }
@@ -27,6 +32,17 @@ bool ReceivingTarget::prepareSchema()
         }
     }
     return commit();
+}
+
+std::optional<QList<QStringList>> ReceivingTarget::rows(const QString &sql, const QVariantList &params)
+{
+    QList<QStringList> all;
+    if (!eachRow(sql, params, [&all](const QStringList &values) {
+            all.append(values);
+            return true;
+        }))
+        return std::nullopt;
+    return all;
 }
 
 QStringList ReceivingTarget::takeBulkColumns(const QList<BulkColumn> &columns)

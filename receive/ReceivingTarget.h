@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <QVariantList>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -25,6 +26,8 @@ public:
     // A "postgresql://" or "postgres://" URL is a server; anything else a file path (an SQLite
     // database, made when missing). nullptr with *error set when it cannot be opened.
     static std::unique_ptr<ReceivingTarget> open(const QString &target, QString *error);
+    // Whether open() takes target as a server rather than a file.
+    static bool isServer(const QString &target);
     virtual ~ReceivingTarget() = default;
 
     virtual SqlDialect dialect() const = 0;
@@ -40,6 +43,12 @@ public:
     virtual bool exec(const QString &sql, const QVariantList &params = {}) = 0;
     // The first column of the first row as text; std::nullopt on failure, a null QString for no row.
     virtual std::optional<QString> scalar(const QString &sql, const QVariantList &params = {}) = 0;
+    // Each row of a query in turn, every value as text (a null QString for NULL), without
+    // holding the result whole; each returns false to stop. false on failure.
+    using RowSink = std::function<bool(const QStringList &values)>;
+    virtual bool eachRow(const QString &sql, const QVariantList &params, const RowSink &each) = 0;
+    // Every row of a small result; std::nullopt on failure.
+    std::optional<QList<QStringList>> rows(const QString &sql, const QVariantList &params = {});
 
     // Bulk rows into table: startRows, then row() per row with one field per column, endRows.
     // No other call may come between startRows and endRows.

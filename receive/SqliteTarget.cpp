@@ -47,6 +47,25 @@ std::optional<QString> SqliteTarget::scalar(const QString &sql, const QVariantLi
     return rows->rows.first().first().toString();
 }
 
+bool SqliteTarget::eachRow(const QString &sql, const QVariantList &params, const RowSink &each)
+{
+    Statement query = m_store->prepare(sql, params);
+    if (!query.isValid())
+        return fail(m_store->lastError());
+    QStringList values(query.columnCount());
+    for (;;) {
+        const Statement::Step step = query.step();
+        if (step == Statement::Step::Done)
+            return true;
+        if (step == Statement::Step::Error)
+            return fail(query.errorMessage());
+        for (int i = 0; i < values.size(); ++i)
+            values[i] = query.isNull(i) ? QString() : query.text(i);
+        if (!each(values))
+            return true;
+    }
+}
+
 bool SqliteTarget::startRows(const QString &table, const QList<BulkColumn> &columns)
 {
     const QStringList names = takeBulkColumns(columns);
