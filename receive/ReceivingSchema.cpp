@@ -20,6 +20,42 @@ QString latestView(SqlDialect dialect, const QString &view, const QString &table
            QStringLiteral(" AND n.sender = p.sender AND (n.stamp > p.stamp OR (n.stamp = p.stamp AND n.id > p.id)))");
 }
 
+// A text of our own as an SQL literal.
+QString textLiteral(const QString &text)
+{
+    QString quoted = text;
+    quoted.replace(QLatin1Char('\''), QStringLiteral("''"));
+    return QLatin1Char('\'') + quoted + QLatin1Char('\'');
+}
+
+// Each column's Chinese title in the database itself, so a query tool shows them: the table
+// column_titles in both dialects, and comments on the tables, views and columns in PostgreSQL.
+QStringList titleStatements(SqlDialect dialect)
+{
+    QStringList sql;
+    sql << QStringLiteral("CREATE TABLE IF NOT EXISTS column_titles (table_name TEXT NOT NULL, column_name TEXT NOT "
+                          "NULL, title TEXT NOT NULL, PRIMARY KEY (table_name, column_name))");
+    sql << QStringLiteral("DELETE FROM column_titles");
+    for (const ReceivingTable &table : receivingTables()) {
+        QStringList rows;
+        for (const QString &relation : {table.name, QStringLiteral("latest_") + table.name})
+            for (int i = 0; i < table.columns.size(); ++i)
+                rows << QStringLiteral("(%1, %2, %3)")
+                            .arg(textLiteral(relation), textLiteral(table.columns.at(i)),
+                                 textLiteral(table.titles.at(i)));
+        sql << QStringLiteral("INSERT INTO column_titles (table_name, column_name, title) VALUES ") + rows.join(u',');
+        if (dialect != SqlDialect::Postgres)
+            continue;
+        sql << QStringLiteral("COMMENT ON TABLE %1 IS %2").arg(table.name, textLiteral(table.title));
+        sql << QStringLiteral("COMMENT ON VIEW latest_%1 IS %2").arg(table.name, textLiteral(table.title));
+        for (int i = 0; i < table.columns.size(); ++i)
+            for (const QString &relation : {table.name, QStringLiteral("latest_") + table.name})
+                sql << QStringLiteral("COMMENT ON COLUMN %1.%2 IS %3")
+                           .arg(relation, quotedName(table.columns.at(i)), textLiteral(table.titles.at(i)));
+    }
+    return sql;
+}
+
 } // namespace
 
 QString quotedName(const QString &name)
@@ -61,15 +97,19 @@ QStringList receivingSchemaStatements(SqlDialect dialect)
                bytes + QStringLiteral(" NOT NULL, PRIMARY KEY (package_id, file_name, line_no))");
 
     for (const ReceivingTable &table : receivingTables()) {
-        QString create = QStringLiteral("CREATE TABLE IF NOT EXISTS ") + table.name +
-                         QStringLiteral(" (package_id BIGINT NOT NULL");
+        QString create =
+            QStringLiteral("CREATE TABLE IF NOT EXISTS ") + table.name + QStringLiteral(" (package_id BIGINT NOT NULL");
         for (const QString &column : table.columns)
             create += QStringLiteral(", ") + quotedName(column) + QStringLiteral(" TEXT");
         sql << create + QLatin1Char(')');
-        sql << latestView(dialect, QStringLiteral("latest_") + table.name, table.name, quotedName(QStringLiteral("idcard")),
-                          quotedName(QStringLiteral("betosys")));
+        // One person's current rows are read by identity number and category in every table.
+        sql << QStringLiteral("CREATE INDEX IF NOT EXISTS ") + table.name + QStringLiteral("_person ON ") + table.name +
+                   QStringLiteral(" (\"idcard\", \"betosys\")");
+        sql << latestView(dialect, QStringLiteral("latest_") + table.name, table.name,
+                          quotedName(QStringLiteral("idcard")), quotedName(QStringLiteral("betosys")));
     }
     sql << latestView(dialect, QStringLiteral("latest_photos"), QStringLiteral("photos"), QStringLiteral("idcard"),
                       QStringLiteral("betosys"));
+    sql << titleStatements(dialect);
     return sql;
 }

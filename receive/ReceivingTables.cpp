@@ -1,6 +1,7 @@
 #include "receive/ReceivingTables.h"
 
 #include "export/FileSet.h"
+#include "receive/ColumnTitles.h"
 #include "store/Schema.h"
 
 #include <QRegularExpression>
@@ -57,6 +58,10 @@ QList<ReceivingTable> build()
         table.header = file.header;
         table.name = file.fileName.section(QLatin1Char('.'), 0, 0).toLower();
         table.columns = file.header.toLower().split(QLatin1Char(','));
+        for (const QString &column : std::as_const(table.columns)) {
+            const QString title = columnTitle(table.fileName, column);
+            table.titles << (title.isEmpty() ? column : title);
+        }
         table.forms = formsOf(file);
         // A statement that does not parse loses nothing: every field may then take any form.
         if (table.forms.size() != table.columns.size())

@@ -15,6 +15,7 @@ struct ReceivingTable {
     QString header;        // the header line as the writer writes it
     QString name;          // "xx8"
     QStringList columns;   // header names in lower case, in header order
+    QStringList titles;    // per column, its Chinese title as the sender's forms show it
     QList<FieldForm> forms; // per column
     int idcardColumn = -1;  // index of "idcard"
     int categoryColumn = -1; // index of "betosys", the category code
