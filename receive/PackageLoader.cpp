@@ -201,6 +201,15 @@ LoadOutcome Load::run()
             return outcome;
         }
     }
+    if (m_info.dryRun) {
+        const std::optional<QMap<QString, CategoryPreview>> preview = previewLoad(m_target, m_packageId.toLongLong());
+        if (!preview)
+            return failed(m_target.lastError());
+        m_target.rollback();
+        m_outcome.preview = *preview;
+        m_outcome.status = LoadOutcome::Status::DryRun;
+        return m_outcome;
+    }
     if (!m_target.commit())
         return failed(m_target.lastError());
     m_outcome.status = LoadOutcome::Status::Loaded;
@@ -459,11 +468,12 @@ LoadOutcome loadPackageContents(ReceivingTarget &target, const PackageInfo &info
 }
 
 LoadOutcome loadPackage(ReceivingTarget &target, const QString &hePath, const QByteArray &key, const QString &sender,
-                        const LoadProgress &progress)
+                        const LoadProgress &progress, bool dryRun)
 {
     PackageInfo info;
     info.fileName = QFileInfo(hePath).fileName();
     info.sender = sender;
+    info.dryRun = dryRun;
     info.stamp = packageStamp(info.fileName);
     // The loading thread is what the load waits for: the proof and the readers share the other cores.
     const int threads = std::max(1, (QThread::idealThreadCount() - 1) / 2);
@@ -530,14 +540,14 @@ LoadOutcome loadPackage(ReceivingTarget &target, const QString &hePath, const QB
     if (contents) {
         outcome = loadPackageContents(target, info, *contents, progress, [&] {
             if (progress)
-                progress(QStringLiteral("%1：等待校验结果").arg(info.fileName));
+                progress(QStringLiteral("等待校验结果"));
             proofJoined();
             return report.problems;
         });
     }
     proofJoined();
     // The proof names what is wrong with a bad package better than a read that broke off.
-    if (!report.ok() && outcome.status != LoadOutcome::Status::Loaded)
+    if (!report.ok() && outcome.status != LoadOutcome::Status::Loaded && outcome.status != LoadOutcome::Status::DryRun)
         return refusedOutcome(QStringLiteral("校验未通过：%1 个问题").arg(report.problems.size()), report.problems);
     if (!contents)
         return refusedOutcome(error);

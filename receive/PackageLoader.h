@@ -1,6 +1,9 @@
 #pragma once
 
+#include "receive/LoadPreview.h"
+
 #include <QByteArray>
+#include <QMap>
 #include <QString>
 #include <QStringList>
 
@@ -17,6 +20,7 @@ struct PackageInfo {
     std::function<QString(QString *error)> digest;
     QString sender;   // as the receiving office names it; "" when not named
     QString stamp;    // the 14-digit export stamp of the name
+    bool dryRun = false; // read, prove and compare, then roll back
 };
 
 struct LoadOutcome {
@@ -24,7 +28,8 @@ struct LoadOutcome {
         Loaded,       // committed
         AlreadyThere, // a package with the same SHA-256 was loaded before: nothing changed
         Refused,      // the package is not what the sender's program writes: nothing written
-        Failed        // the database failed: nothing written
+        Failed,       // the database failed: nothing written
+        DryRun        // would have been loaded as preview says; nothing written
     };
     Status status = Status::Failed;
     QString reason;       // why refused or failed, one line
@@ -33,6 +38,7 @@ struct LoadOutcome {
     qint64 rows = 0;
     qint64 rejected = 0;
     int photos = 0;
+    QMap<QString, CategoryPreview> preview; // DryRun: per category code
 };
 
 using LoadProgress = std::function<void(const QString &line)>;
@@ -64,4 +70,4 @@ LoadOutcome loadPackageContents(ReceivingTarget &target, const PackageInfo &info
 // beside the load too, unless a package of the same name is there already (most likely this
 // one again): then it decides first, before anything is read or written.
 LoadOutcome loadPackage(ReceivingTarget &target, const QString &hePath, const QByteArray &key, const QString &sender,
-                        const LoadProgress &progress = {});
+                        const LoadProgress &progress = {}, bool dryRun = false);

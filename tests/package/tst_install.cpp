@@ -185,6 +185,9 @@ private slots:
             run(QStringLiteral("dpkg-deb"), {QStringLiteral("-f"), deb(), QStringLiteral("Depends")});
         for (const char *name : {"p7zip-full", "fonts-noto-cjk", "libqt6widgets6", "libsqlcipher0", "libssl3"})
             QVERIFY2(depends.contains(QLatin1String(name)), qPrintable(depends));
+        // The package tool writes the receiving office's workbooks.
+        if (hasPackageTool())
+            QVERIFY2(depends.contains(QLatin1String("libxlsxwriter4")), qPrintable(depends));
 
         // Without maintainer scripts, installing, upgrading and removing never touch a user's folder.
         QTemporaryDir control;

@@ -473,8 +473,10 @@ void TestPackageLoad::toolLoadsAndReports()
     QCOMPARE(lines.size(), 3);
     QCOMPARE(lines.at(0), full + QStringLiteral("：已导入，6 行，1 张照片，1 行无法拆分，存入 rejected_lines"));
     QCOMPARE(lines.at(1), incremental + QStringLiteral("：已导入，4 行，1 张照片"));
-    QVERIFY(err.contains(QStringLiteral("xxcj-package: XX8.csv：导入 3 行")));
-    QVERIFY(err.contains(QStringLiteral("警告：XX21.csv 第 2 行存入 rejected_lines：")));
+    // Each progress line and warning names its package.
+    QVERIFY(err.contains(QStringLiteral("xxcj-package: %1：XX8.csv：导入 3 行").arg(full)));
+    QVERIFY(err.contains(QStringLiteral("xxcj-package: %1：XX8.csv：导入 2 行").arg(incremental)));
+    QVERIFY(err.contains(QStringLiteral("警告：%1：XX21.csv 第 2 行存入 rejected_lines：").arg(full)));
 
     // Again, with a missing and a damaged one among them.
     const QString damaged = m_dir.filePath(QStringLiteral("broken_") + full);

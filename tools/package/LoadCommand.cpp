@@ -1,27 +1,30 @@
 #include "receive/PackageLoader.h"
 #include "receive/ReceivingTarget.h"
 #include "tools/package/PackageCommands.h"
+#include "tools/package/TargetCommand.h"
 
 #include <QFileInfo>
+#include <QTemporaryDir>
 
 #include <memory>
 
 namespace {
 
-// The value after option in arguments, taken out of them; empty when absent. *missing is
-// set when the option is there without a value.
-QString takeOption(QStringList &arguments, const QString &option, bool *missing)
+void printPreview(QTextStream &out, const QString &name, const LoadOutcome &outcome)
 {
-    const qsizetype at = arguments.indexOf(option);
-    if (at < 0)
-        return {};
-    if (at + 1 >= arguments.size()) {
-        *missing = true;
-        return {};
-    }
-    const QString value = arguments.at(at + 1);
-    arguments.remove(at, 2);
-    return value;
+    out << QStringLiteral("%1：试导入（未写入）：%2 行，%3 张照片").arg(name).arg(outcome.rows).arg(outcome.photos);
+    if (outcome.rejected > 0)
+        out << QStringLiteral("，%1 行无法拆分").arg(outcome.rejected);
+    out << Qt::endl;
+    for (auto category = outcome.preview.cbegin(); category != outcome.preview.cend(); ++category)
+        out << QStringLiteral("  类别 %1：新增 %2 人，替换 %3 人，不变 %4 人")
+                   .arg(category.key())
+                   .arg(category->added)
+                   .arg(category->replaced)
+                   .arg(category->unchanged)
+            << Qt::endl;
+    for (const QString &warning : outcome.warnings)
+        out << QStringLiteral("  无法拆分：") << warning << Qt::endl;
 }
 
 } // namespace
@@ -30,22 +33,24 @@ int loadCommand(const CommandContext &context)
 {
     QTextStream &out = context.out;
     QTextStream &err = context.err;
-    QStringList packages = context.arguments;
-    bool missing = false;
-    const QString into = takeOption(packages, QStringLiteral("--into"), &missing);
-    const QString sender = takeOption(packages, QStringLiteral("--sender"), &missing);
-    if (missing || into.isEmpty() || packages.isEmpty()) {
-        err << QStringLiteral("xxcj-package: load 需要数据包和 --into 目标数据库") << Qt::endl;
-        return CannotRun;
-    }
+    const QStringList &packages = context.arguments;
+    const bool dryRun = context.has(QStringLiteral("dry-run"));
+    QString into = context.option(QStringLiteral("into"));
 
-    // The target is never echoed: a server address may carry its password.
-    QString error;
-    std::unique_ptr<ReceivingTarget> target = ReceivingTarget::open(into, &error);
-    if (!target) {
-        err << QStringLiteral("xxcj-package: ") << error << Qt::endl;
-        return CannotRun;
+    // A dry run writes nothing, not even a new database file: one that is not there yet
+    // stands in as an empty database in a folder of its own, removed afterwards.
+    QTemporaryDir scratch;
+    if (dryRun && !ReceivingTarget::isServer(into) && !QFileInfo::exists(into)) {
+        if (!scratch.isValid()) {
+            err << QStringLiteral("xxcj-package: 无法创建临时文件夹") << Qt::endl;
+            return CannotRun;
+        }
+        into = scratch.filePath(QStringLiteral("empty.sqlite"));
+        out << QStringLiteral("目标数据库还不存在：按空数据库试导入") << Qt::endl;
     }
+    std::unique_ptr<ReceivingTarget> target = openTarget(into, err);
+    if (!target)
+        return CannotRun;
     if (!target->prepareSchema()) {
         err << QStringLiteral("xxcj-package: ") << target->lastError() << Qt::endl;
         return CannotRun;
@@ -54,20 +59,25 @@ int loadCommand(const CommandContext &context)
     int loaded = 0;
     int known = 0;
     int refused = 0;
-    for (const QString &package : std::as_const(packages)) {
+    for (const QString &package : packages) {
         const QString name = QFileInfo(package).fileName();
         if (!QFileInfo(package).isFile()) {
             ++refused;
             out << QStringLiteral("%1：拒绝导入：找不到数据包").arg(package) << Qt::endl;
             continue;
         }
-        const LoadOutcome outcome =
-            loadPackage(*target, package, context.packageKey, sender, [&err](const QString &line) {
-                err << QStringLiteral("xxcj-package: ") << line << Qt::endl;
-            });
-        for (const QString &warning : outcome.warnings)
-            err << QStringLiteral("警告：") << warning << Qt::endl;
+        const LoadOutcome outcome = loadPackage(
+            *target, package, context.packageKey, context.option(QStringLiteral("sender")),
+            [&](const QString &line) { err << QStringLiteral("xxcj-package: %1：%2").arg(name, line) << Qt::endl; },
+            dryRun);
+        if (outcome.status != LoadOutcome::Status::DryRun)
+            for (const QString &warning : outcome.warnings)
+                err << QStringLiteral("警告：%1：%2").arg(name, warning) << Qt::endl;
         switch (outcome.status) {
+        case LoadOutcome::Status::DryRun:
+            ++loaded;
+            printPreview(out, name, outcome);
+            break;
         case LoadOutcome::Status::Loaded:
             ++loaded;
             out << QStringLiteral("%1：已导入，%2 行，%3 张照片").arg(name).arg(outcome.rows).arg(outcome.photos);
@@ -91,8 +101,9 @@ int loadCommand(const CommandContext &context)
             break;
         }
     }
-    out << QStringLiteral("共 %1 个数据包：导入 %2 个，已导入过 %3 个，拒绝或失败 %4 个")
+    out << QStringLiteral("共 %1 个数据包：%2 %3 个，已导入过 %4 个，拒绝或失败 %5 个")
                .arg(packages.size())
+               .arg(dryRun ? QStringLiteral("可导入") : QStringLiteral("导入"))
                .arg(loaded)
                .arg(known)
                .arg(refused)

@@ -41,15 +41,23 @@ int verifyCommand(const CommandContext &context)
     if (report.archiveSize > 0)
         out << QStringLiteral("，ZIP 归档 %1 字节").arg(report.archiveSize);
     out << '\n';
+    qint64 rows = 0;
+    for (const PackageFileReport &file : report.files)
+        rows += file.rows;
+    out << QStringLiteral("文件 %1 个，共 %2 行").arg(report.files.size()).arg(rows) << '\n';
     for (const PackageFileReport &file : report.files) {
         out << QStringLiteral("DATA/%1\t%2\t%3 行").arg(file.fileName, file.title).arg(file.rows);
         if (!file.rowsPerCategory.isEmpty())
             out << QStringLiteral("\t按类别（RCLX）：") << categories(file.rowsPerCategory);
         out << '\n';
     }
-    out << QStringLiteral("照片 %1 张").arg(report.photos.size()) << '\n';
+    qint64 photoBytes = 0;
     for (const PackagePhotoReport &photo : report.photos)
-        out << QStringLiteral("PIC/%1\t%2 字节").arg(photo.fileName).arg(photo.size) << '\n';
+        photoBytes += photo.size;
+    out << QStringLiteral("照片 %1 张，共 %2 字节").arg(report.photos.size()).arg(photoBytes) << '\n';
+    if (context.has(QStringLiteral("verbose")))
+        for (const PackagePhotoReport &photo : report.photos)
+            out << QStringLiteral("PIC/%1\t%2 字节").arg(photo.fileName).arg(photo.size) << '\n';
     for (const QString &warning : report.warnings)
         out << QStringLiteral("警告：") << warning << '\n';
     for (const QString &problem : report.problems)
