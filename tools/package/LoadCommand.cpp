@@ -37,6 +37,12 @@ int loadCommand(const CommandContext &context)
     const bool dryRun = context.has(QStringLiteral("dry-run"));
     QString into = context.option(QStringLiteral("into"));
 
+    // The target is never echoed: a server address may carry its password.
+    if (ReceivingTarget::showsPassword(into)) {
+        err << QStringLiteral("xxcj-package: 注意：--into 中的密码在导入期间对本机其他用户可见（进程列表）；"
+                              "请改用 ~/.pgpass 或环境变量 PGPASSWORD")
+            << Qt::endl;
+    }
     // A dry run writes nothing, not even a new database file: one that is not there yet
     // stands in as an empty database in a folder of its own, removed afterwards.
     QTemporaryDir scratch;
@@ -51,6 +57,7 @@ int loadCommand(const CommandContext &context)
     std::unique_ptr<ReceivingTarget> target = openTarget(into, err);
     if (!target)
         return CannotRun;
+    target->setWaitNotice([&err](const QString &line) { err << QStringLiteral("xxcj-package: ") << line << Qt::endl; });
     if (!target->prepareSchema()) {
         err << QStringLiteral("xxcj-package: ") << target->lastError() << Qt::endl;
         return CannotRun;
@@ -84,6 +91,11 @@ int loadCommand(const CommandContext &context)
             if (outcome.rejected > 0)
                 out << QStringLiteral("，%1 行无法拆分，存入 rejected_lines").arg(outcome.rejected);
             out << Qt::endl;
+            for (const RejectedPerson &person : outcome.rejectedPersons)
+                out << QStringLiteral("  %1（%2 第 %3 行）：该行无法拆分，latest_ 视图中保留此人上一次的数据并加标记")
+                           .arg(person.idcard, person.fileName)
+                           .arg(person.lineNo)
+                    << Qt::endl;
             break;
         case LoadOutcome::Status::AlreadyThere:
             ++known;

@@ -46,12 +46,12 @@ int main(int argc, char *argv[])
     if (spec->needsKey) {
         const QString settingsPath = parsed->options.value(
             QStringLiteral("settings"), QCoreApplication::applicationDirPath() + QStringLiteral("/deployment.ini"));
-        const auto settings = DeploymentSettings::load(settingsPath, &error);
-        if (!settings) {
+        const std::optional<QString> packageKey = DeploymentSettings::loadPackageKey(settingsPath, &error);
+        if (!packageKey) {
             err << QStringLiteral("xxcj-package: 部署设置无法使用：") << error << Qt::endl;
             return CannotRun;
         }
-        key = settings->PackageKey.toUtf8();
+        key = packageKey->toUtf8();
         // load names its packages among its options and answers for each one itself.
         if (spec->run != loadCommand && !QFileInfo(parsed->arguments.first()).isFile()) {
             err << QStringLiteral("xxcj-package: 找不到数据包 %1").arg(parsed->arguments.first()) << Qt::endl;
