@@ -28,6 +28,8 @@ QString currentRows(const ReceivingTable &table, bool bySender)
     QStringList columns{QStringLiteral("p.sender")};
     for (const QString &column : table.columns)
         columns << QStringLiteral("t.") + quotedName(column);
+    for (const MarkColumn &mark : latestMarkColumns())
+        columns << QStringLiteral("t.") + mark.name;
     return QStringLiteral("SELECT ") + columns.join(u',') + QStringLiteral(" FROM latest_") + table.name +
            QStringLiteral(" t JOIN packages p ON p.id = t.package_id") +
            (bySender ? QStringLiteral(" WHERE p.sender = ?") : QString()) +
@@ -36,7 +38,10 @@ QString currentRows(const ReceivingTable &table, bool bySender)
 
 QStringList headerOf(const ReceivingTable &table)
 {
-    return QStringList{kSenderTitle} + table.titles;
+    QStringList header = QStringList{kSenderTitle} + table.titles;
+    for (const MarkColumn &mark : latestMarkColumns())
+        header << mark.title;
+    return header;
 }
 
 // A sheet name as spreadsheets take it: none of []:*?/\, at most 31 characters, not used before.
@@ -101,7 +106,8 @@ public:
             const QString &value = values.at(column);
             if (value.isEmpty())
                 continue;
-            const FieldForm form = column == 0 ? FieldForm::Text : forms.at(column - 1);
+            // The sender first, the marks of a refused newest line (numbers) last.
+            const FieldForm form = column == 0 ? FieldForm::Text : forms.value(column - 1, FieldForm::Integer);
             if (form == FieldForm::Date && writeDate(column, value))
                 continue;
             if (form == FieldForm::Integer || form == FieldForm::Real) {

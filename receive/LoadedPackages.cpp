@@ -106,7 +106,7 @@ RemoveOutcome removePackage(ReceivingTarget &target, const QString &which)
     }
     outcome.package = found->first();
     QStringList tables{QStringLiteral("photos"), QStringLiteral("package_persons"), QStringLiteral("rejected_lines"),
-                       QStringLiteral("package_files")};
+                       QStringLiteral("rejected_persons"), QStringLiteral("package_files")};
     for (const ReceivingTable &table : receivingTables())
         tables.append(table.name);
     const QVariantList packageId{outcome.package.id};

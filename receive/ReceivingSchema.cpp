@@ -59,14 +59,18 @@ QString latestView(const QString &view, const ReceivingTable &table)
                     : column == QLatin1String("betosys") ? QStringLiteral(", x.betosys")
                                                          : QStringLiteral(", NULL");
     }
-    return view + QStringLiteral(" AS SELECT t.*, x.package_id AS rejected_package_id, x.line_no AS rejected_line_no FROM ") +
-           table.name + QStringLiteral(" t JOIN packages p ON p.id = t.package_id LEFT JOIN newest_rejections x ON "
-                                       "x.file_name = '") +
+    return view +
+           QStringLiteral(" AS SELECT t.*, x.package_id AS %1, x.line_no AS %2 FROM ")
+               .arg(latestMarkColumns().at(0).name, latestMarkColumns().at(1).name) +
+           table.name +
+           QStringLiteral(" t JOIN packages p ON p.id = t.package_id LEFT JOIN newest_rejections x ON "
+                          "x.file_name = '") +
            file + QStringLiteral("' AND x.idcard = t.\"idcard\" AND x.betosys = t.\"betosys\" AND ") +
            newer(QStringLiteral("x"), QStringLiteral("p")) + QStringLiteral(" WHERE ") +
            currentRow(QStringLiteral("t"), QStringLiteral("p"), file, QStringLiteral("1")) +
-           QStringLiteral(" UNION ALL SELECT ") + keysOnly + QStringLiteral(", x.package_id, x.line_no FROM "
-                                                                           "newest_rejections x WHERE x.file_name = '") +
+           QStringLiteral(" UNION ALL SELECT ") + keysOnly +
+           QStringLiteral(", x.package_id, x.line_no FROM "
+                          "newest_rejections x WHERE x.file_name = '") +
            file + QStringLiteral("' AND NOT ") +
            newerCarrier(QStringLiteral("x"), file, QStringLiteral("x.idcard"), QStringLiteral("x.betosys"),
                         QStringLiteral("2")) +
@@ -102,11 +106,15 @@ QStringList titleStatements(SqlDialect dialect)
     sql << QStringLiteral("DELETE FROM column_titles");
     for (const ReceivingTable &table : receivingTables()) {
         QStringList rows;
-        for (const QString &relation : {table.name, QStringLiteral("latest_") + table.name})
+        const QString view = QStringLiteral("latest_") + table.name;
+        for (const QString &relation : {table.name, view})
             for (int i = 0; i < table.columns.size(); ++i)
                 rows << QStringLiteral("(%1, %2, %3)")
                             .arg(textLiteral(relation), textLiteral(table.columns.at(i)),
                                  textLiteral(table.titles.at(i)));
+        for (const MarkColumn &mark : latestMarkColumns())
+            rows << QStringLiteral("(%1, %2, %3)")
+                        .arg(textLiteral(view), textLiteral(mark.name), textLiteral(mark.title));
         sql << QStringLiteral("INSERT INTO column_titles (table_name, column_name, title) VALUES ") + rows.join(u',');
         if (dialect != SqlDialect::Postgres)
             continue;
@@ -116,11 +124,22 @@ QStringList titleStatements(SqlDialect dialect)
             for (const QString &relation : {table.name, QStringLiteral("latest_") + table.name})
                 sql << QStringLiteral("COMMENT ON COLUMN %1.%2 IS %3")
                            .arg(relation, quotedName(table.columns.at(i)), textLiteral(table.titles.at(i)));
+        for (const MarkColumn &mark : latestMarkColumns())
+            sql << QStringLiteral("COMMENT ON COLUMN latest_%1.%2 IS %3")
+                       .arg(table.name, mark.name, textLiteral(mark.title));
     }
     return sql;
 }
 
 } // namespace
+
+const QList<MarkColumn> &latestMarkColumns()
+{
+    static const QList<MarkColumn> marks{
+        {QStringLiteral("rejected_package_id"), QStringLiteral("最新数据未能拆分：数据包编号")},
+        {QStringLiteral("rejected_line_no"), QStringLiteral("最新数据未能拆分：行号")}};
+    return marks;
+}
 
 QString quotedName(const QString &name)
 {
@@ -162,7 +181,8 @@ QStringList receivingSchemaStatements(SqlDialect dialect)
     if (lite) {
         for (const ReceivingTable &table : receivingTables())
             sql << QStringLiteral("DROP VIEW IF EXISTS latest_") + table.name;
-        sql << QStringLiteral("DROP VIEW IF EXISTS latest_photos") << QStringLiteral("DROP VIEW IF EXISTS newest_rejections");
+        sql << QStringLiteral("DROP VIEW IF EXISTS latest_photos")
+            << QStringLiteral("DROP VIEW IF EXISTS newest_rejections");
     }
 
     sql << QStringLiteral("CREATE TABLE IF NOT EXISTS rejected_lines (package_id BIGINT NOT NULL, file_name TEXT NOT "
@@ -176,12 +196,14 @@ QStringList receivingSchemaStatements(SqlDialect dialect)
     sql << QStringLiteral("CREATE INDEX IF NOT EXISTS rejected_persons_person ON rejected_persons (idcard, betosys)");
     // Per file and person of each sender, the newest package whose line of them could not be
     // split, and its first such line.
-    sql << createView + QStringLiteral("newest_rejections AS SELECT r.file_name, r.idcard, r.betosys, m.sender, m.stamp, "
-                          "m.id, r.package_id, r.line_no FROM rejected_persons r JOIN packages m ON m.id = r.package_id "
-                          "WHERE NOT EXISTS (SELECT 1 FROM rejected_persons o JOIN packages om ON om.id = o.package_id "
-                          "WHERE o.file_name = r.file_name AND o.idcard = r.idcard AND o.betosys = r.betosys AND (") +
-           newer(QStringLiteral("om"), QStringLiteral("m")) +
-           QStringLiteral(" OR (om.id = m.id AND o.line_no < r.line_no)))");
+    sql << createView +
+               QStringLiteral(
+                   "newest_rejections AS SELECT r.file_name, r.idcard, r.betosys, m.sender, m.stamp, "
+                   "m.id, r.package_id, r.line_no FROM rejected_persons r JOIN packages m ON m.id = r.package_id "
+                   "WHERE NOT EXISTS (SELECT 1 FROM rejected_persons o JOIN packages om ON om.id = o.package_id "
+                   "WHERE o.file_name = r.file_name AND o.idcard = r.idcard AND o.betosys = r.betosys AND (") +
+               newer(QStringLiteral("om"), QStringLiteral("m")) +
+               QStringLiteral(" OR (om.id = m.id AND o.line_no < r.line_no)))");
 
     for (const ReceivingTable &table : receivingTables()) {
         QString create =

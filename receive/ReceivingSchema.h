@@ -9,6 +9,14 @@ enum class SqlDialect { Sqlite, Postgres };
 // An identifier in double quotes, as both dialects take it ("by" and "do" are header names).
 QString quotedName(const QString &name);
 
+// The columns a latest_ view has after its table's: the package and line number of the
+// person's newest line when it could not be split (the rows are then the previous ones).
+struct MarkColumn {
+    QString name;
+    QString title;
+};
+const QList<MarkColumn> &latestMarkColumns();
+
 // Everything the loader needs, each statement safe to run again on an existing database:
 // packages, package_files, package_persons, photos, rejected_lines, one table per file of
 // the file set, and the latest_<table> views.

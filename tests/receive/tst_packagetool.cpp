@@ -1,3 +1,4 @@
+#include "receive/ReceivingSchema.h"
 #include "receive/ReceivingTables.h"
 #include "receive/ReceivingTarget.h"
 #include "tests/receive/support/TestPackages.h"
@@ -227,10 +228,9 @@ void TestPackageTool::receivingOffice()
     // A dry run on a database that is not there yet makes none.
     if (lite) {
         QCOMPARE(load(m_full, QStringLiteral("县一"), true, &out), 0);
-        QVERIFY2(out.contains(full + QStringLiteral("：试导入（未写入）：6 行，1 张照片，1 行无法拆分\n"
+        QVERIFY2(out.contains(full + QStringLiteral("：试导入（未写入）：7 行，1 张照片\n"
                                                     "  类别 3：新增 2 人，替换 0 人，不变 0 人\n"
-                                                    "  类别 7：新增 1 人，替换 0 人，不变 0 人\n"
-                                                    "  无法拆分：XX21.csv 第 2 行")),
+                                                    "  类别 7：新增 1 人，替换 0 人，不变 0 人\n")),
                  qPrintable(out));
         QVERIFY(!QFileInfo::exists(into));
     }
@@ -243,9 +243,11 @@ void TestPackageTool::receivingOffice()
     };
     const QList<Trial> trials{
         {m_incremental,
-         {QStringLiteral("类别 3：新增 0 人，替换 1 人，不变 0 人"),
-          QStringLiteral("类别 7：新增 1 人，替换 0 人，不变 0 人")}},
-        {m_full, {}}, // loaded already
+         {QStringLiteral("：试导入（未写入）：4 行，1 张照片，2 行无法拆分\n"),
+          QStringLiteral("类别 3：新增 0 人，替换 2 人，不变 0 人\n"),
+          QStringLiteral("类别 7：新增 1 人，替换 0 人，不变 0 人\n"),
+          QStringLiteral("  %1（XX8.csv 第 ").arg(TestPackages::Id4)}},
+        {m_full, {QStringLiteral("已导入过（SHA-256 相同），未作改动\n")}},
     };
     std::unique_ptr<ReceivingTarget> target;
     {
@@ -256,7 +258,7 @@ void TestPackageTool::receivingOffice()
     for (const Trial &trial : trials) {
         QCOMPARE(load(trial.package, QStringLiteral("县一"), true, &out), 0);
         for (const QString &category : trial.categories)
-            QVERIFY2(out.contains(category + QLatin1Char('\n')), qPrintable(out));
+            QVERIFY2(out.contains(category), qPrintable(category + QStringLiteral(" not in ") + out));
         QCOMPARE(value(*target, QStringLiteral("SELECT count(*) FROM packages")), QStringLiteral("1"));
         QCOMPARE(value(*target, QStringLiteral("SELECT count(*) FROM xx8")), QStringLiteral("3"));
     }
@@ -280,11 +282,11 @@ void TestPackageTool::receivingOffice()
     QCOMPARE(lines.size(), 5);
     QCOMPARE(lines.at(0),
              QStringLiteral("编号\t文件\t报送单位\t导出时间\t人数\t行数\t照片\t无法拆分的行\t导入时间（UTC）"));
-    QVERIFY2(lines.at(1).startsWith(QStringLiteral("%1\t%2\t县一\t%3\t3\t6\t1\t1\t").arg(fullId, full, full.left(14))),
+    QVERIFY2(lines.at(1).startsWith(QStringLiteral("%1\t%2\t县一\t%3\t3\t7\t1\t0\t").arg(fullId, full, full.left(14))),
              qPrintable(lines.at(1)));
     QVERIFY2(
         lines.at(2).startsWith(
-            QStringLiteral("%1\t%2\t县一\t%3\t2\t4\t1\t0\t").arg(incrementalId, incremental, incremental.left(14))),
+            QStringLiteral("%1\t%2\t县一\t%3\t3\t4\t1\t2\t").arg(incrementalId, incremental, incremental.left(14))),
         qPrintable(lines.at(2)));
     QVERIFY(lines.at(3).startsWith(otherId + QStringLiteral("\t") + QFileInfo(m_otherFull).fileName() +
                                    QStringLiteral("\t县二\t") + otherStamp));
@@ -320,7 +322,7 @@ void TestPackageTool::receivingOffice()
     // Taking the incremental load back: 张三 has his old name again, 赵六 is gone; the other
     // sender is untouched. A package that is not there changes nothing.
     QCOMPARE(run({QStringLiteral("remove"), incrementalId, QStringLiteral("--into"), into}, &out), 0);
-    QVERIFY2(out.startsWith(QStringLiteral("已撤回数据包 %1（%2，报送单位 县一，2 人，4 行，1 张照片）")
+    QVERIFY2(out.startsWith(QStringLiteral("已撤回数据包 %1（%2，报送单位 县一，3 人，4 行，1 张照片）")
                                 .arg(incrementalId, incremental)),
              qPrintable(out));
     QCOMPARE(value(*target, QStringLiteral("SELECT xm FROM latest_xx8 WHERE idcard = ? AND package_id = ?"),
@@ -371,10 +373,15 @@ void TestPackageTool::compareWithViews(ReceivingTarget &target, const QString &i
                 values << cell.toString();
             rows << values;
         }
-        QCOMPARE(rows.takeFirst(), QStringList{QStringLiteral("报送单位")} + table.titles);
+        QStringList header = QStringList{QStringLiteral("报送单位")} + table.titles;
         QStringList columns;
         for (const QString &column : table.columns)
             columns << QStringLiteral("t.\"") + column + QLatin1Char('"');
+        for (const MarkColumn &mark : latestMarkColumns()) {
+            header << mark.title;
+            columns << QStringLiteral("t.") + mark.name;
+        }
+        QCOMPARE(rows.takeFirst(), header);
         std::optional<QList<QStringList>> expected =
             target.rows(QStringLiteral("SELECT p.sender, ") + columns.join(u',') + QStringLiteral(" FROM latest_") +
                             table.name + QStringLiteral(" t JOIN packages p ON p.id = t.package_id") +

@@ -23,8 +23,11 @@ void printPreview(QTextStream &out, const QString &name, const LoadOutcome &outc
                    .arg(category->replaced)
                    .arg(category->unchanged)
             << Qt::endl;
-    for (const QString &warning : outcome.warnings)
-        out << QStringLiteral("  无法拆分：") << warning << Qt::endl;
+    for (const RejectedPerson &person : outcome.rejectedPersons)
+        out << QStringLiteral("  %1（%2 第 %3 行）：该行无法拆分，导入后 latest_ 视图保留此人上一次的数据并加标记")
+                   .arg(person.idcard, person.fileName)
+                   .arg(person.lineNo)
+            << Qt::endl;
 }
 
 } // namespace
