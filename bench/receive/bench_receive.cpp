@@ -8,7 +8,7 @@
 // .import (into tables it makes from the header lines); PostgreSQL: ours against psql's \copy
 // (CSV format, into the loader's own tables in a second database). Each PostgreSQL load starts
 // from a checkpoint.
-#include "bench/BenchTools.h"
+#include "bench/receive/BenchPackage.h"
 #include "export/FileSet.h"
 #include "export/package/PackageReader.h"
 #include "receive/PackageLoader.h"
@@ -25,39 +25,9 @@
 #include <cstdio>
 #include <memory>
 
-namespace {
-
+using bench::loadOurs;
 using bench::peakMegabytes;
 using bench::runTool;
-using bench::seconds;
-
-// Ours: open (or make) the database, its schema, the proof and the load, all timed.
-double loadOurs(const QString &target, const QString &package, const QByteArray &key, qint64 *rows)
-{
-    QElapsedTimer timer;
-    timer.start();
-    QString error;
-    std::unique_ptr<ReceivingTarget> db = ReceivingTarget::open(target, &error);
-    if (!db || !db->prepareSchema()) {
-        std::fprintf(stderr, "%s\n", qPrintable(db ? db->lastError() : error));
-        return -1;
-    }
-    const LoadOutcome outcome = loadPackage(*db, package, key, QStringLiteral("bench"));
-    if (outcome.status != LoadOutcome::Status::Loaded) {
-        std::fprintf(stderr, "load: %s %s\n", qPrintable(outcome.reason), qPrintable(outcome.problems.join(u' ')));
-        return -1;
-    }
-    *rows = outcome.rows;
-    return seconds(timer);
-}
-
-void row(const char *target, double ours, const char *toolName, double tool)
-{
-    std::printf("%-11s ours %8.2f s   %-16s %8.2f s   ratio %.2f\n", target, ours, toolName, tool,
-                tool > 0 ? ours / tool : 0.0);
-}
-
-} // namespace
 
 int main(int argc, char **argv)
 {
@@ -73,38 +43,23 @@ int main(int argc, char **argv)
 
     // The tools need the CSV files on disk; writing them is not part of any timing.
     QString problem;
-    std::unique_ptr<PackageReader> reader = PackageReader::open(package, key, &problem, false);
-    if (!reader) {
+    const QStringList files = bench::extractCsvFiles(package, key, work.path(), &problem);
+    if (files.isEmpty()) {
         std::fprintf(stderr, "%s\n", qPrintable(problem));
         return 1;
     }
-    QDir().mkpath(work.filePath(QStringLiteral("DATA")));
-    QStringList files;
-    for (int i = 0; i < reader->entries().size(); ++i) {
-        const QString name = reader->entries().at(i).name;
-        if (!name.startsWith(QLatin1String("DATA/")) || !receivingTable(name.mid(5)))
-            continue;
-        QFile out(work.filePath(name));
-        if (!out.open(QIODevice::WriteOnly) ||
-            !reader->read(i, [&](QByteArrayView chunk) { return out.write(chunk.data(), chunk.size()) == chunk.size(); },
-                          &problem)) {
-            std::fprintf(stderr, "%s: %s\n", qPrintable(name), qPrintable(problem));
-            return 1;
-        }
-        files << name.mid(5);
-    }
-    reader.reset();
     std::printf("package %s, %lld CSV files\n", qPrintable(package), static_cast<long long>(files.size()));
 
     // SQLite.
     qint64 rows = 0;
-    const double oursLite = loadOurs(work.filePath(QStringLiteral("ours.sqlite")), package, key, &rows);
+    const double oursLite =
+        loadOurs(work.filePath(QStringLiteral("ours.sqlite")), package, key, QStringLiteral("bench"), &rows);
     QByteArray importScript;
     for (const QString &file : files)
         importScript += ".import --csv DATA/" + file.toUtf8() + ' ' + receivingTable(file)->name.toUtf8() + '\n';
     const double shellLite = runTool(QStringLiteral("sqlite3"), {work.filePath(QStringLiteral("shell.sqlite"))},
                                      work.path(), importScript, bench::ErrorOutput::MeansFailure);
-    row("SQLite", oursLite, "sqlite3 .import", shellLite);
+    bench::printRatio("SQLite", oursLite, "sqlite3 .import", shellLite);
     std::printf("            %lld rows\n", static_cast<long long>(rows));
 
     // PostgreSQL.
@@ -147,13 +102,14 @@ int main(int argc, char **argv)
                 QStringList columns;
                 for (const QString &column : table->columns)
                     columns << quotedName(column);
-                copyScript += "\\copy " + table->name.toUtf8() + " (" + columns.join(u',').toUtf8() +
-                              ") FROM 'DATA/" + file.toUtf8() + "' WITH (FORMAT csv, HEADER true)\n";
+                copyScript += "\\copy " + table->name.toUtf8() + " (" + columns.join(u',').toUtf8() + ") FROM 'DATA/" +
+                              file.toUtf8() + "' WITH (FORMAT csv, HEADER true)\n";
             }
             db.reset();
             checkpoint();
-            copyPg = runTool(psql, {QStringLiteral("-X"), QStringLiteral("-q"), QStringLiteral("-v"),
-                                    QStringLiteral("ON_ERROR_STOP=1"), QStringLiteral("-d"), theirs},
+            copyPg = runTool(psql,
+                             {QStringLiteral("-X"), QStringLiteral("-q"), QStringLiteral("-v"),
+                              QStringLiteral("ON_ERROR_STOP=1"), QStringLiteral("-d"), theirs},
                              work.path(), copyScript, bench::ErrorOutput::MeansFailure);
         } else {
             std::fprintf(stderr, "%s\n", qPrintable(db ? db->lastError() : error));
@@ -161,9 +117,9 @@ int main(int argc, char **argv)
         // When theirs and ours are one database given on the command line, theirs goes first
         // and ours then loads beside it.
         checkpoint();
-        oursPg = loadOurs(ours, package, key, &rows);
+        oursPg = loadOurs(ours, package, key, QStringLiteral("bench"), &rows);
     }
-    row("PostgreSQL", oursPg, "psql \\copy", copyPg);
+    bench::printRatio("PostgreSQL", oursPg, "psql \\copy", copyPg);
     std::printf("peak resident memory %.1f MB\n", peakMegabytes());
     return oursLite > 0 && shellLite > 0 && oursPg > 0 && copyPg > 0 ? 0 : 1;
 }
