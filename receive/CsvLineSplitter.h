@@ -2,7 +2,11 @@
 
 #include <QByteArrayView>
 #include <QList>
+#include <QSet>
 #include <QString>
+
+#include <memory>
+#include <optional>
 
 // What the package writer can put into a field of a column of a given kind. Text is written
 // quoted with its inner quotes and commas unchanged, so a line may hold more commas than
@@ -13,6 +17,15 @@ enum class FieldForm {
     Integer, // empty, or [-]digits
     Real,    // empty, or a number as %g writes it
     Any      // any of the above
+};
+
+// A column as the sender's schema describes it. The form is certain; the width and the list of
+// values only decide between splits that the forms leave open, since a sender's data may
+// exceed them (a value typed before a dictionary entry was renamed).
+struct FieldRule {
+    FieldForm form = FieldForm::Any;
+    int maxGbkBytes = 0;                            // of a text; 0 for no limit
+    std::shared_ptr<const QSet<QByteArray>> values; // UTF-8 texts the column takes; null for any
 };
 
 // One field of a split line: null for an empty field, else the text without its quotes.
@@ -33,7 +46,14 @@ struct CsvSplit {
     QString reason; // for the rejected line, empty when Ok
 };
 
-// Splits one line (without its CR LF) into forms.size() fields by the writer's rules. Never
-// guesses: a line that admits no split or more than one is refused with the reason.
-// The fields point into line.
+// Splits one line (without its CR LF) into rules.size() fields by the writer's rules. Where
+// the forms allow several splits, the widths and then the value lists choose, when they
+// leave exactly one. Never guesses: a line that admits no split or more than one is refused
+// with the reason. The fields point into line. Time is linear in the line's length.
+CsvSplit splitCsvLine(QByteArrayView line, const QList<FieldRule> &rules);
 CsvSplit splitCsvLine(QByteArrayView line, const QList<FieldForm> &forms);
+
+// The value that field takes in every split of line that the forms (and the widths, where they
+// leave any) allow; std::nullopt when the line admits none or the splits disagree. Lets a
+// refused line still name its person.
+std::optional<QByteArray> settledField(QByteArrayView line, const QList<FieldRule> &rules, int field);

@@ -34,9 +34,7 @@ constexpr qint64 kPhotoBatchBytes = qint64(16) << 20;
 
 struct Rejected {
     QString fileName;
-    qint64 lineNo = 0;
-    QString reason;
-    QByteArray line;
+    RejectedLine line;
 };
 
 struct FileCount {
@@ -121,7 +119,7 @@ LoadOutcome Load::run()
         // Refused before a transaction begins: a rollback would only draw the server's warning.
         LoadOutcome outcome;
         outcome.status = LoadOutcome::Status::Refused;
-        outcome.reason = QStringLiteral("文件名中没有导出时间 YYYYMMDDHHMMSS");
+        outcome.reason = packageNameProblem(m_info.fileName);
         return outcome;
     }
     if (!m_target.begin())
@@ -245,9 +243,13 @@ bool Load::loadTable(const ReceivingTable &table, TableParser &parser)
         return false;
     for (const RejectedLine &line : parser.rejected()) {
         ++count.rejected;
-        m_rejected.append({table.fileName, line.lineNo, line.reason, line.line});
         m_outcome.warnings.append(
             QStringLiteral("%1 第 %2 行存入 rejected_lines：%3").arg(table.fileName).arg(line.lineNo).arg(line.reason));
+        if (!line.idcard.isEmpty() && !line.category.isEmpty()) {
+            m_outcome.rejectedPersons.append({QString::fromUtf8(line.idcard), QString::fromUtf8(line.category),
+                                              table.fileName, line.lineNo});
+        }
+        m_rejected.append({table.fileName, line});
     }
     say(QStringLiteral("%1：导入 %2 行%3")
             .arg(table.fileName)
@@ -279,15 +281,53 @@ bool Load::loadPersons()
     return m_target.endRows();
 }
 
+// The rejected lines, and the persons they name, go in as bulk rows like the tables.
 bool Load::recordRejected()
 {
-    for (const Rejected &line : std::as_const(m_rejected)) {
-        if (!m_target.exec(QStringLiteral("INSERT INTO rejected_lines (package_id, file_name, line_no, reason, line) "
-                                          "VALUES (?, ?, ?, ?, ?)"),
-                           {QString::fromLatin1(m_packageId), line.fileName, line.lineNo, line.reason, line.line}))
+    if (m_rejected.isEmpty())
+        return true;
+    if (!m_target.startRows(QStringLiteral("rejected_lines"), {packageIdColumn(),
+                                                               {QStringLiteral("file_name")},
+                                                               {QStringLiteral("line_no"), BulkColumn::Form::Int32},
+                                                               {QStringLiteral("reason")},
+                                                               {QStringLiteral("line"), BulkColumn::Form::Bytes}}))
+        return false;
+    QList<CsvField> fields(5);
+    fields[0] = CsvField{m_packageId, false};
+    for (const Rejected &rejected : std::as_const(m_rejected)) {
+        const QByteArray fileName = rejected.fileName.toUtf8();
+        const QByteArray lineNo = QByteArray::number(rejected.line.lineNo);
+        const QByteArray reason = rejected.line.reason.toUtf8();
+        fields[1] = CsvField{fileName, false};
+        fields[2] = CsvField{lineNo, false};
+        fields[3] = CsvField{reason, false};
+        fields[4] = CsvField{rejected.line.line, false};
+        if (!m_target.row(fields))
             return false;
     }
-    return true;
+    if (!m_target.endRows())
+        return false;
+    if (m_outcome.rejectedPersons.isEmpty())
+        return true;
+    if (!m_target.startRows(QStringLiteral("rejected_persons"), {packageIdColumn(),
+                                                                 {QStringLiteral("file_name")},
+                                                                 {QStringLiteral("idcard")},
+                                                                 {QStringLiteral("betosys")},
+                                                                 {QStringLiteral("line_no"), BulkColumn::Form::Int32}}))
+        return false;
+    for (const RejectedPerson &person : std::as_const(m_outcome.rejectedPersons)) {
+        const QByteArray fileName = person.fileName.toUtf8();
+        const QByteArray idcard = person.idcard.toUtf8();
+        const QByteArray category = person.category.toUtf8();
+        const QByteArray lineNo = QByteArray::number(person.lineNo);
+        fields[1] = CsvField{fileName, false};
+        fields[2] = CsvField{idcard, false};
+        fields[3] = CsvField{category, false};
+        fields[4] = CsvField{lineNo, false};
+        if (!m_target.row(fields))
+            return false;
+    }
+    return m_target.endRows();
 }
 
 // Whether enough photos have been read ahead to be loaded now, between the rows of a table.
@@ -324,14 +364,18 @@ bool Load::loadPhotos(qsizetype until)
         const QString &entry = m_photos.at(m_nextPhoto);
         data.resize(0);
         QString readError;
+        bool tooLarge = false;
         if (!m_contents.read(
                 entry,
                 [&](QByteArrayView chunk) {
-                    data.append(chunk.data(), chunk.size());
-                    return true;
+                    tooLarge = data.size() + chunk.size() > kMaxPhotoBytes;
+                    if (!tooLarge)
+                        data.append(chunk.data(), chunk.size());
+                    return !tooLarge;
                 },
                 &readError)) {
-            m_refusal = QStringLiteral("%1：%2").arg(entry, readError);
+            m_refusal = tooLarge ? QStringLiteral("照片 %1 超过 %2 MB，数据包不予导入").arg(entry).arg(kMaxPhotoBytes >> 20)
+                                 : QStringLiteral("%1：%2").arg(entry, readError);
             return false;
         }
         const QByteArray name = entry.mid(4).toUtf8();
@@ -428,13 +472,21 @@ LoadOutcome refusedOutcome(const QString &reason, const QStringList &problems = 
 
 QString packageStamp(const QString &fileName)
 {
-    static const QRegularExpression pattern(QStringLiteral("(?:^|[^0-9])(\\d{14})\\.he$"),
-                                            QRegularExpression::CaseInsensitiveOption);
-    const QRegularExpressionMatch match = pattern.match(fileName);
-    if (!match.hasMatch())
+    static const QRegularExpression pattern(QStringLiteral("(?<![0-9])[0-9]{14}(?![0-9])"));
+    QString stamp;
+    for (QRegularExpressionMatchIterator it = pattern.globalMatch(fileName); it.hasNext();) {
+        const QString digits = it.next().captured(0);
+        if (QDateTime::fromString(digits, QStringLiteral("yyyyMMddHHmmss")).isValid())
+            stamp = digits;
+    }
+    return stamp;
+}
+
+QString packageNameProblem(const QString &fileName)
+{
+    if (!packageStamp(fileName).isEmpty())
         return {};
-    const QString stamp = match.captured(1);
-    return QDateTime::fromString(stamp, QStringLiteral("yyyyMMddHHmmss")).isValid() ? stamp : QString();
+    return QStringLiteral("文件名 %1 中没有导出时间（14 位数字 YYYYMMDDHHMMSS），无法确定数据包的先后").arg(fileName);
 }
 
 LoadEntries loadEntries(const QStringList &entryNames)

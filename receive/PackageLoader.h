@@ -19,6 +19,18 @@ struct PackageInfo {
     QString stamp;    // the 14-digit export stamp of the name
 };
 
+// A person whose line in a file of the package could not be split: the latest_ views keep
+// their previous rows for that file, marked.
+struct RejectedPerson {
+    QString idcard;
+    QString category;
+    QString fileName;
+    qint64 lineNo = 0;
+};
+
+// A photo larger than this is refused with its name: it would be held whole in memory.
+inline constexpr qint64 kMaxPhotoBytes = qint64(20) << 20;
+
 struct LoadOutcome {
     enum class Status {
         Loaded,       // committed
@@ -30,6 +42,7 @@ struct LoadOutcome {
     QString reason;       // why refused or failed, one line
     QStringList problems; // refused by the proof: every problem it found
     QStringList warnings; // one per line kept in rejected_lines
+    QList<RejectedPerson> rejectedPersons;
     qint64 rows = 0;
     qint64 rejected = 0;
     int photos = 0;
@@ -39,9 +52,12 @@ using LoadProgress = std::function<void(const QString &line)>;
 // Asked just before the commit: no problem lets the package commit, any problem refuses it.
 using CommitCheck = std::function<QStringList()>;
 
-// The 14-digit export stamp a package name ends with ("20260305143007.he",
-// "office3_20260305143007.he"); empty when the name carries no valid stamp.
+// The 14-digit export stamp a package name carries wherever it stands ("20260305143007.he",
+// "某县-20260305143007.he", "20260305143007 (1).he"): a run of exactly fourteen digits that is
+// a valid date and time, the last such run when there are several. Empty when there is none.
 QString packageStamp(const QString &fileName);
+// Why a package of this name cannot be loaded, or empty.
+QString packageNameProblem(const QString &fileName);
 
 // The entries a load reads: the CSV files in the order of the file set, the photos in archive order.
 struct LoadEntries {

@@ -34,6 +34,7 @@ struct TableParser::Shared {
     QString problem;
     QList<RejectedLine> rejected;
     QSet<QByteArray> persons;
+    bool tooManyRejected = false;
     PersonKeys &allPersons;
     std::thread thread;
 
@@ -56,6 +57,31 @@ struct TableParser::Shared {
         return true;
     }
 
+    // A line kept aside; false once the package has more of them than it may.
+    bool reject(RejectedLine line)
+    {
+        if (!line.idcard.isNull() && !line.category.isNull() && !line.idcard.isEmpty() && !line.category.isEmpty())
+            persons.insert(line.idcard + '\x1f' + line.category);
+        const qint64 bytes = line.line.size();
+        rejected.append(std::move(line));
+        if (allPersons.rejected.fetch_add(1) + 1 > kMaxRejectedLines ||
+            allPersons.rejectedBytes.fetch_add(bytes) + bytes > kMaxRejectedBytes) {
+            tooManyRejected = true;
+            return false;
+        }
+        return true;
+    }
+
+    RejectedLine rejectedLine(qint64 number, QByteArrayView line, const QString &reason) const
+    {
+        RejectedLine rejected{number, reason, line.toByteArray(), {}, {}};
+        if (const auto idcard = settledField(line, table.rules, table.idcardColumn))
+            rejected.idcard = *idcard;
+        if (const auto category = settledField(line, table.rules, table.categoryColumn))
+            rejected.category = *category;
+        return rejected;
+    }
+
     // Splits the lines gathered in text (their starts in starts) into one batch.
     bool flush(QByteArray &text, std::vector<std::pair<qint64, qsizetype>> &starts)
     {
@@ -68,9 +94,10 @@ struct TableParser::Shared {
             const qsizetype from = starts[i].second;
             const qsizetype to = i + 1 < starts.size() ? starts[i + 1].second : batch.text.size();
             const QByteArrayView line(batch.text.constData() + from, to - from);
-            const CsvSplit split = splitCsvLine(line, table.forms);
+            const CsvSplit split = splitCsvLine(line, table.rules);
             if (split.status != CsvSplit::Status::Ok) {
-                rejected.append({starts[i].first, split.reason, line.toByteArray()});
+                if (!reject(rejectedLine(starts[i].first, line, split.reason)))
+                    return false;
                 continue;
             }
             batch.fields.append(split.fields);
@@ -94,19 +121,35 @@ struct TableParser::Shared {
         std::vector<std::pair<qint64, qsizetype>> starts;
         bool headerWrong = false;
         bool stopped = false;
-        CsvLineReader reader([&](qint64 number, QByteArrayView line) {
-            if (number == 1) {
-                headerWrong = line != header;
-                return !headerWrong;
-            }
-            starts.emplace_back(number, text.size());
-            text.append(line.data(), line.size());
-            if (text.size() >= kBatchBytes && !flush(text, starts)) {
+        CsvLineReader reader(
+            [&](qint64 number, QByteArrayView line) {
+                if (number == 1) {
+                    headerWrong = line != header;
+                    return !headerWrong;
+                }
+                starts.emplace_back(number, text.size());
+                text.append(line.data(), line.size());
+                if (text.size() >= kBatchBytes && !flush(text, starts)) {
+                    stopped = true;
+                    return false;
+                }
+                return true;
+            },
+            table.maxLineBytes,
+            [&](qint64 number, QByteArrayView start, qint64 length) {
+                if (number == 1) {
+                    headerWrong = true;
+                    return false;
+                }
+                const QString reason = QStringLiteral("该行长 %1 字节，超过各列宽度所允许的 %2 字节，只保留前 %3 字节")
+                                           .arg(length)
+                                           .arg(table.maxLineBytes)
+                                           .arg(start.size());
+                if (reject({number, reason, start.toByteArray(), {}, {}}))
+                    return true;
                 stopped = true;
                 return false;
-            }
-            return true;
-        });
+            });
         QString readError;
         const bool read =
             contents.read(entry, [&](QByteArrayView chunk) { return reader.feed(chunk); }, &readError) &&
@@ -118,6 +161,10 @@ struct TableParser::Shared {
         const std::lock_guard<std::mutex> lock(mutex);
         if (headerWrong)
             problem = QStringLiteral("%1：表头与文件集不符").arg(table.fileName);
+        else if (tooManyRejected)
+            problem = QStringLiteral("无法拆分的数据行超过 %1 行（或共超过 %2 MB），整个数据包不予导入")
+                          .arg(kMaxRejectedLines)
+                          .arg(kMaxRejectedBytes >> 20);
         else if (!readError.isEmpty())
             problem = QStringLiteral("%1：%2").arg(table.fileName, readError);
         else if (!read && !stopped && !abandoned)

@@ -7,6 +7,7 @@
 #include <QSet>
 #include <QString>
 
+#include <atomic>
 #include <memory>
 #include <mutex>
 
@@ -21,18 +22,28 @@ struct RowBatch {
     qint64 rows = 0;
 };
 
-// A data line that cannot be split honestly: kept whole, never guessed, never dropped.
+// A data line that cannot be split honestly: kept, never guessed, never dropped.
 struct RejectedLine {
     qint64 lineNo = 0; // in the file, the header being line 1
     QString reason;
-    QByteArray line;
+    QByteArray line;   // whole, or its first bytes when it is longer than the columns allow
+    // The person, where every split the forms allow agrees on it; null otherwise.
+    QByteArray idcard;
+    QByteArray category;
 };
 
-// The persons (identity number + '\x1f' + category code) of the rows of a package, filled by
-// the parsers of its files.
+// A package is refused whole when more lines than this cannot be split honestly, or when the
+// lines kept aside take more bytes than this: they wait in memory for the end of the load.
+inline constexpr qint64 kMaxRejectedLines = 10000;
+inline constexpr qint64 kMaxRejectedBytes = qint64(64) << 20;
+
+// What the parsers of one package's files gather together: the persons (identity number +
+// '\x1f' + category code) of its rows and of its rejected lines, and how many lines were rejected.
 struct PersonKeys {
     std::mutex mutex;
     QSet<QByteArray> keys;
+    std::atomic<qint64> rejected{0};
+    std::atomic<qint64> rejectedBytes{0};
 };
 
 class TableParser {

@@ -39,7 +39,11 @@ bool parseOffsetPair(const QString &text, OffsetPair *pair)
 
 } // namespace
 
-std::optional<DeploymentSettings> DeploymentSettings::load(const QString &iniPath, QString *error)
+namespace {
+
+// Reads the values whose keys are in needed (all when empty); every missing or malformed one
+// is named in one message, so the file is put right in one go.
+std::optional<DeploymentSettings> readSettings(const QString &iniPath, QString *error, const QStringList &needed)
 {
     const QFileInfo info(iniPath);
     if (!info.isFile() || !info.isReadable()) {
@@ -74,27 +78,50 @@ std::optional<DeploymentSettings> DeploymentSettings::load(const QString &iniPat
     };
 
     DeploymentSettings result;
+    QStringList faults;
     auto fault = [&](const QString &key, bool present, const QString &form) {
-        setError(error,
-                 present ? QStringLiteral("部署设置 [deployment] %1 的值格式不对（应为%2）：%3").arg(key, form, iniPath)
-                         : QStringLiteral("部署设置 [deployment] 缺少 %1：%2").arg(key, iniPath));
-        return std::nullopt;
+        faults << (present ? QStringLiteral("%1 的值格式不对（应为%2）").arg(key, form)
+                           : QStringLiteral("缺少 %1").arg(key));
     };
     for (const TextRule &rule : textRules) {
         const QString key = QString::fromLatin1(rule.key);
+        if (!needed.isEmpty() && !needed.contains(key))
+            continue;
         bool present = false;
         const QString value = readValue(settings, key, &present);
         const QRegularExpression pattern(QRegularExpression::anchoredPattern(QString::fromLatin1(rule.pattern)));
         if (!present || !pattern.match(value).hasMatch())
-            return fault(key, present, QString::fromUtf8(rule.form));
-        result.*rule.field = value;
+            fault(key, present, QString::fromUtf8(rule.form));
+        else
+            result.*rule.field = value;
     }
     for (const PairRule &rule : pairRules) {
         const QString key = QString::fromLatin1(rule.key);
+        if (!needed.isEmpty() && !needed.contains(key))
+            continue;
         bool present = false;
         const QString value = readValue(settings, key, &present);
         if (!present || !parseOffsetPair(value, &(result.*rule.field)))
-            return fault(key, present, QStringLiteral("\"a,b\"，a 与 b 为 0 到 255 的整数"));
+            fault(key, present, QStringLiteral("\"a,b\"，a 与 b 为 0 到 255 的整数"));
+    }
+    if (!faults.isEmpty()) {
+        setError(error, QStringLiteral("部署设置 [deployment] %1：%2").arg(faults.join(QStringLiteral("；")), iniPath));
+        return std::nullopt;
     }
     return result;
+}
+
+} // namespace
+
+std::optional<DeploymentSettings> DeploymentSettings::load(const QString &iniPath, QString *error)
+{
+    return readSettings(iniPath, error, {});
+}
+
+std::optional<QString> DeploymentSettings::loadPackageKey(const QString &iniPath, QString *error)
+{
+    const std::optional<DeploymentSettings> settings = readSettings(iniPath, error, {QStringLiteral("PackageKey")});
+    if (!settings)
+        return std::nullopt;
+    return settings->PackageKey;
 }

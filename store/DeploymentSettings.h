@@ -26,6 +26,9 @@ struct DeploymentSettings {
     QString PackageKey;           // 22 characters: 0-9 a-z _ .
     PasswordCost passwordCost;    // not read from the file: tests lower it to keep scrypt quick
 
-    // std::nullopt when the file is missing, unreadable or a value is absent or malformed.
+    // std::nullopt when the file is missing, unreadable or a value is absent or malformed;
+    // the error names every such value and the file.
     static std::optional<DeploymentSettings> load(const QString &iniPath, QString *error = nullptr);
+    // PackageKey alone, for the package tool: a receiving office's file holds nothing else.
+    static std::optional<QString> loadPackageKey(const QString &iniPath, QString *error = nullptr);
 };

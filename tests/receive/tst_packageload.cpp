@@ -145,12 +145,11 @@ void TestPackageLoad::fullThenIncrementalThenAgain()
 
     LoadOutcome full = load(*target, m_full);
     QVERIFY2(full.status == LoadOutcome::Status::Loaded, qPrintable(full.reason));
-    // XX8: 3, XX6: 1, XX16: 1, XX24: 1, XX21: its only line kept aside.
-    QCOMPARE(full.rows, 6);
-    QCOMPARE(full.rejected, 1);
+    // XX8: 3, XX6: 1, XX16: 1, XX24: 1, XX21: 1, split by the width of the identity number.
+    QCOMPARE(full.rows, 7);
+    QCOMPARE(full.rejected, 0);
     QCOMPARE(full.photos, 1);
-    QCOMPARE(full.warnings.size(), 1);
-    QVERIFY(full.warnings.first().startsWith(QStringLiteral("XX21.csv 第 2 行存入 rejected_lines：")));
+    QCOMPARE(full.warnings.size(), 0);
 
     QCOMPARE(count(*target, QStringLiteral("SELECT count(*) FROM xx8")), QStringLiteral("3"));
     QCOMPARE(count(*target, QStringLiteral("SELECT jg FROM xx8 WHERE idcard = ?"), {Id::Id2}), QStringLiteral("北京,海淀"));
@@ -160,32 +159,56 @@ void TestPackageLoad::fullThenIncrementalThenAgain()
     QCOMPARE(count(*target, QStringLiteral("SELECT count(*) FROM xx8 WHERE zp = ''")), QStringLiteral("1"));
     QCOMPARE(count(*target, QStringLiteral("SELECT \"time\" FROM xx24")), QStringLiteral("2026-03-05 14:30:07"));
     QCOMPARE(count(*target, QStringLiteral("SELECT \"do\" FROM xx24 WHERE uid = '0'")), QStringLiteral("录入"));
-    QCOMPARE(count(*target, QStringLiteral("SELECT count(*) FROM xx21")), QStringLiteral("0"));
-    QCOMPARE(count(*target, QStringLiteral("SELECT line_no FROM rejected_lines WHERE file_name = 'XX21.csv'")),
-             QStringLiteral("2"));
-    QCOMPARE(count(*target, QStringLiteral("SELECT count(*) FROM rejected_lines WHERE line = ?"),
-                   {QByteArray('"' + Id::Id2.toUtf8() + "\",\"" + Id::AmbiguousText + "\",3")}),
-             QStringLiteral("1"));
+    QCOMPARE(count(*target, QStringLiteral("SELECT content FROM xx21 WHERE idcard = ?"), {Id::Id2}),
+             QString::fromUtf8(Id::AmbiguousText));
+    QCOMPARE(count(*target, QStringLiteral("SELECT count(*) FROM rejected_lines")), QStringLiteral("0"));
     QCOMPARE(count(*target, QStringLiteral("SELECT name FROM photos WHERE idcard = ? AND betosys = '3'"), {Id::Id1}),
              QStringLiteral("3_") + Id::Id1 + QStringLiteral(".jpg"));
     QVERIFY(count(*target, QStringLiteral("SELECT size FROM photos")).toInt() > 1000);
     QCOMPARE(count(*target, QStringLiteral("SELECT sender || '/' || stamp || '/' || row_count || '/' || photo_count "
                                            "FROM packages")),
-             QStringLiteral("县一/") + packageStamp(QFileInfo(m_full).fileName()) + QStringLiteral("/6/1"));
+             QStringLiteral("县一/") + packageStamp(QFileInfo(m_full).fileName()) + QStringLiteral("/7/1"));
     QCOMPARE(count(*target, QStringLiteral("SELECT row_count FROM package_files WHERE file_name = 'XX8.csv'")),
              QStringLiteral("3"));
 
     LoadOutcome incremental = load(*target, m_incremental);
     QVERIFY2(incremental.status == LoadOutcome::Status::Loaded, qPrintable(incremental.reason));
-    QCOMPARE(count(*target, QStringLiteral("SELECT count(*) FROM xx8")), QStringLiteral("5"));
-    // The newest package carrying a person decides; the others stay as they were.
+    QCOMPARE(incremental.rows, 4);
+    QCOMPARE(incremental.rejected, 2);
+    const QString incrementalId =
+        count(*target, QStringLiteral("SELECT id FROM packages WHERE file_name = ?"), {QFileInfo(m_incremental).fileName()});
+    // The persons whose newest line could not be split are named, with file and line.
+    QCOMPARE(incremental.rejectedPersons.size(), 2);
+    for (const RejectedPerson &person : incremental.rejectedPersons) {
+        QCOMPARE(person.fileName, QStringLiteral("XX8.csv"));
+        QVERIFY(person.lineNo >= 2);
+        QCOMPARE(person.category, person.idcard == Id::Id2 ? QStringLiteral("3") : QStringLiteral("7"));
+        QCOMPARE(count(*target, QStringLiteral("SELECT count(*) FROM rejected_lines WHERE package_id = ? AND line_no = ? "
+                                               "AND file_name = 'XX8.csv'"),
+                       {incrementalId, person.lineNo}),
+                 QStringLiteral("1"));
+    }
+    QCOMPARE(count(*target, QStringLiteral("SELECT count(*) FROM xx8")), QStringLiteral("4"));
+    // The newest package carrying a person decides; the others stay as they were. 李四 keeps
+    // the row of the first package, marked; 赵六, new, appears with the key columns and the mark.
     QCOMPARE(count(*target, QStringLiteral("SELECT count(*) FROM latest_xx8")), QStringLiteral("4"));
     QCOMPARE(count(*target, QStringLiteral("SELECT xm FROM latest_xx8 WHERE idcard = ?"), {Id::Id1}),
              QStringLiteral("张三丰"));
-    QCOMPARE(count(*target, QStringLiteral("SELECT xm FROM latest_xx8 WHERE idcard = ?"), {Id::Id4}),
-             QStringLiteral("赵六"));
+    QCOMPARE(count(*target, QStringLiteral("SELECT count(*) FROM latest_xx8 WHERE rejected_package_id IS NULL")),
+             QStringLiteral("2"));
+    QCOMPARE(count(*target, QStringLiteral("SELECT xm || '/' || jg || '/' || rejected_package_id FROM latest_xx8 "
+                                           "WHERE idcard = ?"),
+                   {Id::Id2}),
+             QStringLiteral("李四/北京,海淀/") + incrementalId);
+    QCOMPARE(count(*target, QStringLiteral("SELECT coalesce(xm, '-') || '/' || betosys || '/' || rejected_package_id || "
+                                           "'/' || package_id FROM latest_xx8 WHERE idcard = ? AND rejected_line_no > 1"),
+                   {Id::Id4}),
+             QStringLiteral("-/7/") + incrementalId + QLatin1Char('/') + incrementalId);
     QCOMPARE(count(*target, QStringLiteral("SELECT xm FROM latest_xx8 WHERE idcard = ?"), {Id::Id3}),
              QStringLiteral("王五"));
+    // The other files of the newest package are whole: they are current as usual.
+    QCOMPARE(count(*target, QStringLiteral("SELECT package_id FROM latest_xx21 WHERE idcard = ?"), {Id::Id2}),
+             incrementalId);
     QCOMPARE(count(*target, QStringLiteral("SELECT count(*) FROM latest_xx16")), QStringLiteral("1"));
     QCOMPARE(count(*target, QStringLiteral("SELECT count(*) FROM xx16")), QStringLiteral("2"));
     QCOMPARE(count(*target, QStringLiteral("SELECT count(*) FROM latest_photos")), QStringLiteral("1"));
@@ -201,8 +224,8 @@ void TestPackageLoad::fullThenIncrementalThenAgain()
         QCOMPARE(int(again.status), int(LoadOutcome::Status::AlreadyThere));
     }
     QCOMPARE(count(*target, QStringLiteral("SELECT count(*) FROM packages")), QStringLiteral("2"));
-    QCOMPARE(count(*target, QStringLiteral("SELECT count(*) FROM xx8")), QStringLiteral("5"));
-    QCOMPARE(count(*target, QStringLiteral("SELECT count(*) FROM rejected_lines")), QStringLiteral("1"));
+    QCOMPARE(count(*target, QStringLiteral("SELECT count(*) FROM xx8")), QStringLiteral("4"));
+    QCOMPARE(count(*target, QStringLiteral("SELECT count(*) FROM rejected_lines")), QStringLiteral("2"));
 
 }
 
@@ -470,11 +493,12 @@ void TestPackageLoad::toolLoadsAndReports()
                  &out, &err),
              0);
     QStringList lines = out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    QCOMPARE(lines.size(), 3);
-    QCOMPARE(lines.at(0), full + QStringLiteral("：已导入，6 行，1 张照片，1 行无法拆分，存入 rejected_lines"));
-    QCOMPARE(lines.at(1), incremental + QStringLiteral("：已导入，4 行，1 张照片"));
+    QCOMPARE(lines.size(), 5);
+    QCOMPARE(lines.at(0), full + QStringLiteral("：已导入，7 行，1 张照片"));
+    QCOMPARE(lines.at(1), incremental + QStringLiteral("：已导入，4 行，1 张照片，2 行无法拆分，存入 rejected_lines"));
     QVERIFY(err.contains(QStringLiteral("xxcj-package: XX8.csv：导入 3 行")));
-    QVERIFY(err.contains(QStringLiteral("警告：XX21.csv 第 2 行存入 rejected_lines：")));
+    QVERIFY(err.contains(QStringLiteral("警告：XX8.csv 第 ")));
+    QVERIFY2(out.contains(QStringLiteral("  %1（XX8.csv 第 ").arg(TestPackages::Id4)), qPrintable(out));
 
     // Again, with a missing and a damaged one among them.
     const QString damaged = m_dir.filePath(QStringLiteral("broken_") + full);

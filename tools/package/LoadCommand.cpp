@@ -74,6 +74,11 @@ int loadCommand(const CommandContext &context)
             if (outcome.rejected > 0)
                 out << QStringLiteral("，%1 行无法拆分，存入 rejected_lines").arg(outcome.rejected);
             out << Qt::endl;
+            for (const RejectedPerson &person : outcome.rejectedPersons)
+                out << QStringLiteral("  %1（%2 第 %3 行）：该行无法拆分，latest_ 视图中保留此人上一次的数据并加标记")
+                           .arg(person.idcard, person.fileName)
+                           .arg(person.lineNo)
+                    << Qt::endl;
             break;
         case LoadOutcome::Status::AlreadyThere:
             ++known;

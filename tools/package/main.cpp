@@ -58,8 +58,8 @@ int main(int argc, char *argv[])
     }
 
     QString error;
-    const auto settings = DeploymentSettings::load(settingsPath, &error);
-    if (!settings) {
+    const std::optional<QString> packageKey = DeploymentSettings::loadPackageKey(settingsPath, &error);
+    if (!packageKey) {
         err << QStringLiteral("xxcj-package: 部署设置无法使用：") << error << Qt::endl;
         return CannotRun;
     }
@@ -68,5 +68,5 @@ int main(int argc, char *argv[])
         err << QStringLiteral("xxcj-package: 找不到数据包 %1").arg(arguments.first()) << Qt::endl;
         return CannotRun;
     }
-    return run({arguments, settings->PackageKey.toUtf8(), out, err});
+    return run({arguments, packageKey->toUtf8(), out, err});
 }

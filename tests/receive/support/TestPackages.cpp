@@ -14,6 +14,7 @@ const QString TestPackages::Id2 = QStringLiteral("110101198002020022");
 const QString TestPackages::Id3 = QStringLiteral("G12345678");
 const QString TestPackages::Id4 = QStringLiteral("110101198004040044");
 const QByteArray TestPackages::AmbiguousText = "获奖\",\"一等, 二等";
+const QByteArray TestPackages::UnsplittableText = "某大学\",\"某学院";
 
 TestPackages::TestPackages(const QString &dir)
     : m_dir(dir)
@@ -114,7 +115,10 @@ bool TestPackages::writeIncremental(QString *path, QString *why)
     m_store->ExecSql(QStringLiteral("update t_jbqk set XM=? where RYID=1"), {QStringLiteral("张三丰")});
     m_store->ExecSql(QStringLiteral("insert into t_jbqk (RYID, IDCARD, XM, XB, RCLX, ZT) values (4, ?, ?, ?, 7, 0)"),
                      {Id4, QStringLiteral("赵六"), QStringLiteral("男")});
+    m_store->ExecSql(QStringLiteral("update t_jbqk set BYXX=?, ZY=? where RYID in (2, 4)"),
+                     {QString::fromUtf8(UnsplittableText), QStringLiteral("某专业")});
     m_store->MarkChanged(QStringLiteral("RYXX"), 1);
+    m_store->MarkChanged(QStringLiteral("RYXX"), 2);
     m_store->MarkChanged(QStringLiteral("RYXX"), 4);
     return exportPackage(ExportKind::Changed, path, why);
 }
