@@ -96,6 +96,8 @@ std::unique_ptr<ReceivingTarget> PostgresTarget::connect(const QString &url, QSt
         return nullptr;
     }
     PQsetClientEncoding(conn, "UTF8");
+    // "relation ... already exists" for every table of a database made before is no news.
+    PQclear(PQexec(conn, "SET client_min_messages = warning"));
     return std::unique_ptr<ReceivingTarget>(new PostgresTarget(conn));
 }
 
@@ -114,8 +116,15 @@ QString PostgresTarget::connectionError() const
 bool PostgresTarget::begin()
 {
     // Loaders of one office queue here, so the check for a package already there holds.
-    return exec(QStringLiteral("BEGIN"), {}) &&
-           exec(QStringLiteral("SELECT pg_advisory_xact_lock(7346121)"), {});
+    if (!exec(QStringLiteral("BEGIN"), {}))
+        return false;
+    const std::optional<QString> got = scalar(QStringLiteral("SELECT pg_try_advisory_xact_lock(7346121)"), {});
+    if (!got)
+        return false;
+    if (*got == QLatin1String("t"))
+        return true;
+    noteWaiting(QStringLiteral("另一个导入正在写入该数据库，等待其结束……"));
+    return exec(QStringLiteral("SELECT pg_advisory_xact_lock(7346121)"), {});
 }
 
 bool PostgresTarget::commit()

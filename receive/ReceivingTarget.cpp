@@ -3,9 +3,26 @@
 #include "receive/PostgresTarget.h"
 #include "receive/SqliteTarget.h"
 
+#include <QRegularExpression>
+
+bool ReceivingTarget::isServer(const QString &target)
+{
+    static const QRegularExpression conninfo(
+        QStringLiteral("^\\s*(service|host|hostaddr|dbname|port|user)\\s*="));
+    return target.startsWith(QLatin1String("postgresql://")) || target.startsWith(QLatin1String("postgres://")) ||
+           conninfo.match(target).hasMatch();
+}
+
+bool ReceivingTarget::showsPassword(const QString &target)
+{
+    static const QRegularExpression inUrl(QStringLiteral("^postgres(ql)?://[^/@]*:[^/@]*@"));
+    static const QRegularExpression inParameter(QStringLiteral("(^|[\\s?&])password\\s*="));
+    return isServer(target) && (inUrl.match(target).hasMatch() || inParameter.match(target).hasMatch());
+}
+
 std::unique_ptr<ReceivingTarget> ReceivingTarget::open(const QString &target, QString *error)
 {
-    if (target.startsWith(QLatin1String("postgresql://")) || target.startsWith(QLatin1String("postgres://")))
+    if (isServer(target))
         return PostgresTarget::connect(target, error);
     return SqliteTarget::open(target, error);
 }
@@ -18,6 +35,29 @@ bool ReceivingTarget::prepareSchema()
     if (dialect() == SqlDialect::Postgres && !exec(QStringLiteral("SELECT pg_advisory_xact_lock(7346120)"))) {
         rollback();
         return false;
+    }
+    // Another program's database is left as it is: one with tables but without those of a
+    // receiving database is refused before anything is written.
+    const QString tables = dialect() == SqlDialect::Sqlite
+                               ? QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'table'")
+                               : QStringLiteral("SELECT count(*) FROM pg_catalog.pg_tables WHERE schemaname = "
+                                                "current_schema()");
+    const QString ours = dialect() == SqlDialect::Sqlite
+                             ? QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name IN "
+                                              "('packages', 'package_persons', 'package_files')")
+                             : QStringLiteral("SELECT count(*) FROM pg_catalog.pg_tables WHERE schemaname = "
+                                              "current_schema() AND tablename IN ('packages', 'package_persons', "
+                                              "'package_files')");
+    const std::optional<QString> any = scalar(tables);
+    const std::optional<QString> known = any ? scalar(ours) : std::nullopt;
+    if (!known) {
+        const QString error = m_error;
+        rollback();
+        return fail(error);
+    }
+    if (any->toInt() > 0 && known->toInt() < 3) {
+        rollback();
+        return fail(QStringLiteral("目标数据库中已有其他程序的表，不是接收数据库：未作任何改动"));
     }
     for (const QString &statement : receivingSchemaStatements(dialect())) {
         if (!exec(statement)) {

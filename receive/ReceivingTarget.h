@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <QVariantList>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -22,14 +23,22 @@ struct BulkColumn {
 // failures are results, with the reason in lastError() (never a password).
 class ReceivingTarget {
 public:
-    // A "postgresql://" or "postgres://" URL is a server; anything else a file path (an SQLite
-    // database, made when missing). nullptr with *error set when it cannot be opened.
+    // A "postgresql://" or "postgres://" URL or a libpq connection string ("service=office",
+    // "host=db dbname=receiving") is a server; anything else a file path (an SQLite database,
+    // made when missing). nullptr with *error set when it cannot be opened.
     static std::unique_ptr<ReceivingTarget> open(const QString &target, QString *error);
+    static bool isServer(const QString &target);
+    // Whether target spells out a password, which other users of the computer can then read
+    // in the process list for as long as the load runs.
+    static bool showsPassword(const QString &target);
     virtual ~ReceivingTarget() = default;
 
     virtual SqlDialect dialect() const = 0;
-    // Creates what is missing of the receiving schema.
+    // Creates what is missing of the receiving schema; refuses, writing nothing, a database
+    // that holds tables of another program.
     bool prepareSchema();
+    // Told once when a begin() has to wait for another loader of the same database.
+    void setWaitNotice(std::function<void(const QString &)> notice) { m_waitNotice = std::move(notice); }
 
     // One transaction per package; a second loader on the same database waits for the first.
     virtual bool begin() = 0;
@@ -58,6 +67,15 @@ protected:
     // For startRows: keeps the columns' forms for row() and gives their quoted names.
     QStringList takeBulkColumns(const QList<BulkColumn> &columns);
 
+    void noteWaiting(const QString &text)
+    {
+        if (m_waitNotice && !m_waited)
+            m_waitNotice(text);
+        m_waited = true;
+    }
+
     QString m_error;
     QList<BulkColumn::Form> m_forms; // of the bulk rows being written
+    std::function<void(const QString &)> m_waitNotice;
+    bool m_waited = false;
 };

@@ -16,7 +16,14 @@ std::unique_ptr<ReceivingTarget> SqliteTarget::open(const QString &path, QString
 
 bool SqliteTarget::begin()
 {
-    return m_store->begin() || fail(m_store->lastError());
+    // A load of a large package holds the file for minutes: a second loader waits its turn.
+    for (;;) {
+        if (m_store->begin())
+            return true;
+        if (!m_store->lastError().contains(QLatin1String("database is locked")))
+            return fail(QStringLiteral("SQLite：%1").arg(m_store->lastError()));
+        noteWaiting(QStringLiteral("另一个导入正在写入该数据库，等待其结束……"));
+    }
 }
 
 bool SqliteTarget::commit()

@@ -428,11 +428,13 @@ std::unique_ptr<Store> Store::openPlain(const QString &path, QString *error)
     if (!QFileInfo::exists(path)) {
         // Personal data of many offices: owner only from the first byte.
         const int fd = ::open(nativePath.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-        if (fd < 0) {
+        // Another process may have made it in between: then it is opened like any existing file.
+        if (fd < 0 && errno != EEXIST) {
             setError(error, QStringLiteral("cannot create %1: %2").arg(path, QString::fromLocal8Bit(strerror(errno))));
             return nullptr;
         }
-        ::close(fd);
+        if (fd >= 0)
+            ::close(fd);
     } else if (!QFileInfo(path).isFile()) {
         setError(error, QStringLiteral("%1 is not a file").arg(path));
         return nullptr;
@@ -444,6 +446,8 @@ std::unique_ptr<Store> Store::openPlain(const QString &path, QString *error)
         return nullptr;
     }
     sqlite3_extended_result_codes(db, 1);
+    // Before the first statement: a file another process is writing is waited for, not refused.
+    sqlite3_busy_timeout(db, kBusyTimeoutMs);
     auto fail = [&](const QString &text) {
         setError(error, text);
         sqlite3_close_v2(db);
@@ -454,7 +458,6 @@ std::unique_ptr<Store> Store::openPlain(const QString &path, QString *error)
     // SQLite falls back to reading only when the file is write-protected.
     if (sqlite3_db_readonly(db, "main") != 0)
         return fail(QStringLiteral("%1 is not writable").arg(path));
-    sqlite3_busy_timeout(db, kBusyTimeoutMs);
     QString journal;
     if (!runPlain(db, "PRAGMA journal_mode=DELETE", &journal) ||
         journal.compare(QLatin1String("delete"), Qt::CaseInsensitive) != 0 || !runPlain(db, "PRAGMA synchronous=FULL"))

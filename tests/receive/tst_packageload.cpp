@@ -70,6 +70,12 @@ private slots:
     void targetErrors();
     void toolLoadsAndReports_data();
     void toolLoadsAndReports();
+    void stampsWhereverTheyStand_data();
+    void stampsWhereverTheyStand();
+    void targetsAsUsersWriteThem_data();
+    void targetsAsUsersWriteThem();
+    void anotherProgramsDatabaseIsUntouched();
+    void secondLoaderWaitsForTheFirst();
 
 private:
     std::unique_ptr<ReceivingTarget> openTarget(const QString &kind, const QString &name);
@@ -521,9 +527,105 @@ void TestPackageLoad::toolLoadsAndReports()
     unreachable.replace(QStringLiteral(":%1/").arg(m_server.port()), QStringLiteral(":1/"));
     QCOMPARE(run({QStringLiteral("load"), m_full, QStringLiteral("--into"), unreachable}, &out, &err), 2);
     QVERIFY(out.isEmpty());
-    QCOMPARE(err.count(QLatin1Char('\n')), 1);
+    // A password in the URL draws one warning first.
+    const bool withPassword = ReceivingTarget::showsPassword(unreachable);
+    QCOMPARE(withPassword, kind == QLatin1String("postgres"));
+    QCOMPARE(err.count(QLatin1Char('\n')), withPassword ? 2 : 1);
+    QCOMPARE(err.contains(QStringLiteral("~/.pgpass")), withPassword);
     QVERIFY(err.startsWith(QStringLiteral("xxcj-package: ")));
     QCOMPARE(run({QStringLiteral("load"), m_full}, &out, &err), 2);
+}
+
+void TestPackageLoad::stampsWhereverTheyStand_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("stamp");
+    QTest::newRow("plain") << QStringLiteral("20261221183746.he") << QStringLiteral("20261221183746");
+    QTest::newRow("a copy's suffix") << QStringLiteral("20261221183746 (1).he") << QStringLiteral("20261221183746");
+    QTest::newRow("an office in front") << QStringLiteral("某县-20261221183746.he") << QStringLiteral("20261221183746");
+    QTest::newRow("thirteen digits") << QStringLiteral("2026122118374.he") << QString();
+    QTest::newRow("fifteen digits") << QStringLiteral("120261221183746.he") << QString();
+    QTest::newRow("no valid time") << QStringLiteral("20261399183746.he") << QString();
+    QTest::newRow("none") << QStringLiteral("package.he") << QString();
+}
+
+void TestPackageLoad::stampsWhereverTheyStand()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, stamp);
+    QCOMPARE(packageStamp(name), stamp);
+    QCOMPARE(packageNameProblem(name).isEmpty(), !stamp.isEmpty());
+}
+
+void TestPackageLoad::targetsAsUsersWriteThem_data()
+{
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<bool>("server");
+    QTest::addColumn<bool>("password");
+    QTest::newRow("file") << QStringLiteral("receiving.sqlite") << false << false;
+    QTest::newRow("file with an equals sign") << QStringLiteral("a=b.sqlite") << false << false;
+    QTest::newRow("service") << QStringLiteral("service=probe") << true << false;
+    QTest::newRow("keywords") << QStringLiteral("host=db dbname=receiving user=loader") << true << false;
+    QTest::newRow("keywords with a password") << QStringLiteral("host=db password=x dbname=r") << true << true;
+    QTest::newRow("url") << QStringLiteral("postgresql://loader@db/receiving") << true << false;
+    QTest::newRow("url with a password") << QStringLiteral("postgres://loader:secret@db/receiving") << true << true;
+    QTest::newRow("url with a password parameter") << QStringLiteral("postgresql://db/r?password=x") << true << true;
+}
+
+void TestPackageLoad::targetsAsUsersWriteThem()
+{
+    QFETCH(QString, target);
+    QFETCH(bool, server);
+    QFETCH(bool, password);
+    QCOMPARE(ReceivingTarget::isServer(target), server);
+    QCOMPARE(ReceivingTarget::showsPassword(target), password);
+}
+
+// An SQLite file of another program: refused with the reason, and not a table added to it.
+void TestPackageLoad::anotherProgramsDatabaseIsUntouched()
+{
+    const QString file = m_dir.filePath(QStringLiteral("other.db"));
+    {
+        QString error;
+        std::unique_ptr<ReceivingTarget> target = ReceivingTarget::open(file, &error);
+        QVERIFY2(target, qPrintable(error));
+        QVERIFY(target->exec(QStringLiteral("CREATE TABLE notes (id INTEGER, text TEXT)")));
+        QVERIFY(!target->prepareSchema());
+        QVERIFY2(target->lastError().contains(QStringLiteral("不是接收数据库")), qPrintable(target->lastError()));
+        QCOMPARE(count(*target, QStringLiteral("SELECT count(*) FROM sqlite_master")), QStringLiteral("1"));
+    }
+    // A receiving database made before is taken as it is, and an empty file becomes one.
+    std::unique_ptr<ReceivingTarget> again = openTarget(QStringLiteral("sqlite"), QStringLiteral("road"));
+    QVERIFY(again && again->lastError().isEmpty());
+    std::unique_ptr<ReceivingTarget> fresh = openTarget(QStringLiteral("sqlite"), QStringLiteral("fresh"));
+    QVERIFY(fresh && fresh->lastError().isEmpty());
+}
+
+// Two loads into one new SQLite file at once: the second waits for the first and says so, and
+// both packages are there.
+void TestPackageLoad::secondLoaderWaitsForTheFirst()
+{
+    const QString tool = qEnvironmentVariable("XXCJ_BINARY_DIR") + QStringLiteral("/app/xxcj-package");
+    const QString into = m_dir.filePath(QStringLiteral("together.sqlite"));
+    // The receiving office's own settings: the package key alone.
+    const QString ini = m_dir.filePath(QStringLiteral("receiving.ini"));
+    QFile settings(ini);
+    QVERIFY(settings.open(QIODevice::WriteOnly));
+    settings.write("[deployment]\nPackageKey=" + TestPackages::PackageKey.toUtf8() + "\n");
+    settings.close();
+    QProcess first;
+    QProcess second;
+    for (QProcess *process : {&first, &second}) {
+        process->start(tool, {QStringLiteral("load"), process == &first ? m_full : m_incremental,
+                              QStringLiteral("--into"), into, QStringLiteral("--settings"), ini});
+    }
+    for (QProcess *process : {&first, &second}) {
+        QVERIFY(process->waitForFinished(120000));
+        QVERIFY2(process->exitCode() == 0, process->readAllStandardError().constData());
+    }
+    std::unique_ptr<ReceivingTarget> target = openTarget(QStringLiteral("sqlite"), QStringLiteral("together"));
+    QVERIFY(target);
+    QCOMPARE(count(*target, QStringLiteral("SELECT count(*) FROM packages")), QStringLiteral("2"));
 }
 
 QTEST_MAIN(TestPackageLoad)

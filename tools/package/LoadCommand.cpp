@@ -40,12 +40,18 @@ int loadCommand(const CommandContext &context)
     }
 
     // The target is never echoed: a server address may carry its password.
+    if (ReceivingTarget::showsPassword(into)) {
+        err << QStringLiteral("xxcj-package: 注意：--into 中的密码在导入期间对本机其他用户可见（进程列表）；"
+                              "请改用 ~/.pgpass 或环境变量 PGPASSWORD")
+            << Qt::endl;
+    }
     QString error;
     std::unique_ptr<ReceivingTarget> target = ReceivingTarget::open(into, &error);
     if (!target) {
         err << QStringLiteral("xxcj-package: ") << error << Qt::endl;
         return CannotRun;
     }
+    target->setWaitNotice([&err](const QString &line) { err << QStringLiteral("xxcj-package: ") << line << Qt::endl; });
     if (!target->prepareSchema()) {
         err << QStringLiteral("xxcj-package: ") << target->lastError() << Qt::endl;
         return CannotRun;
