@@ -71,6 +71,7 @@ private slots:
     void unpackWritesTheContents();
     void unpackRefusesNamesThatLeaveTheFolder_data();
     void unpackRefusesNamesThatLeaveTheFolder();
+    void unpackNamesTheLimitAndKeepsFoldersPrivate();
 
 private:
     Run tool(const QStringList &arguments);
@@ -243,6 +244,34 @@ void TestPackageTool::unpackRefusesNamesThatLeaveTheFolder()
     QVERIFY(!QFileInfo::exists(folder));
     QVERIFY(!QFileInfo::exists(m_dir.filePath(QStringLiteral("evil/escaped.txt"))));
     QVERIFY(!QFileInfo::exists(m_dir.filePath(QStringLiteral("escaped.txt"))));
+}
+
+// A name the file system cannot take is refused for that reason; folders the entries imply
+// (the archive has no entry of their own) are the owner's alone like the top folder.
+void TestPackageTool::unpackNamesTheLimitAndKeepsFoldersPrivate()
+{
+    const QString longName = QStringLiteral("PIC/") + QString(300, QLatin1Char('x')) + QStringLiteral(".jpg");
+    const QString he = m_dir.filePath(QStringLiteral("long.he"));
+    QVERIFY(encryptTo(he, archiveWithNames(m_dir.filePath(QStringLiteral("long.zip")),
+                                           {QStringLiteral("DATA/XX1.csv"), longName})));
+    Run run = tool({QStringLiteral("unpack"), he, m_dir.filePath(QStringLiteral("long"))});
+    QCOMPARE(run.status, 1);
+    QVERIFY2(run.err.contains(QStringLiteral("超过文件系统允许的 255 字节")), qPrintable(run.err));
+
+    const QString nested = m_dir.filePath(QStringLiteral("nested.he"));
+    QVERIFY(encryptTo(nested, archiveWithNames(m_dir.filePath(QStringLiteral("nested.zip")),
+                                               {QStringLiteral("DATA/XX1.csv"), QStringLiteral("PIC/a/b.jpg")})));
+    const QString folder = m_dir.filePath(QStringLiteral("nested"));
+    run = tool({QStringLiteral("unpack"), nested, folder});
+    QCOMPARE(run.status, 0);
+    for (const QString &sub : {QStringLiteral("/DATA"), QStringLiteral("/PIC"), QStringLiteral("/PIC/a")}) {
+        QVERIFY2(QFileInfo(folder + sub).isDir(), qPrintable(sub));
+        QCOMPARE(QFileInfo(folder + sub).permissions() & (QFileDevice::ReadOther | QFileDevice::ReadGroup |
+                                                          QFileDevice::ExeOther | QFileDevice::ExeGroup),
+                 0);
+    }
+    QVERIFY(QFileInfo(folder + QStringLiteral("/PIC/a/b.jpg")).isFile());
+    QCOMPARE(QDir(folder + QStringLiteral("/PIC/a")).entryList(QDir::Files | QDir::Hidden).size(), 1);
 }
 
 QTEST_GUILESS_MAIN(TestPackageTool)

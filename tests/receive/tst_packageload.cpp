@@ -422,7 +422,7 @@ void TestPackageLoad::targetErrors_data()
     QTest::addColumn<QString>("target");
     QTest::addColumn<QString>("expected");
     QTest::newRow("sqlite in a missing folder") << m_dir.filePath(QStringLiteral("missing/receiving.sqlite"))
-                                                << QStringLiteral("SQLite：cannot create");
+                                                << QStringLiteral("SQLite：无法创建");
     QTest::newRow("sqlite over a file that is no database") << QStringLiteral("notes")
                                                             << QStringLiteral("SQLite：");
     QTest::newRow("sqlite over a folder") << m_dir.path() << QStringLiteral("SQLite：");
