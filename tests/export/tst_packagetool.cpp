@@ -66,6 +66,8 @@ private slots:
     void initTestCase();
     void verifyListsTheContents();
     void verifyNamesEveryProblem();
+    void verifyDecidesAsTheLoadDoes_data();
+    void verifyDecidesAsTheLoadDoes();
     void oneLineErrors_data();
     void oneLineErrors();
     void unpackWritesTheContents();
@@ -147,6 +149,46 @@ void TestPackageTool::verifyNamesEveryProblem()
     QVERIFY(lines.contains(QStringLiteral("DATA/XX1.csv\t报送意见表\t3 行\t按类别（RCLX）：2：1，11：2")));
     QVERIFY(lines.contains(QStringLiteral("DATA/XX8.csv\t基本情况\t4 行\t按类别（RCLX）：3：2，7：1，?：1")));
     QCOMPARE(lines.last(), QStringLiteral("校验未通过：2 个问题"));
+}
+
+void TestPackageTool::verifyDecidesAsTheLoadDoes_data()
+{
+    QTest::addColumn<QString>("fault");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("line");
+    QTest::newRow("line feeds without carriage returns") << "lf" << 1 << "问题：XX8.csv：表头与文件集不符";
+    QTest::newRow("a line that cannot be split") << "ambiguous" << 0 << "警告：XX8.csv 第 5 行导入时存入 rejected_lines：";
+    QTest::newRow("a name without its stamp") << "name" << 1 << "问题：文件名 package.he 中没有导出时间";
+}
+
+// verify takes the load's decisions: what it passes loads, what the load refuses it refuses,
+// and the lines the load keeps aside are named.
+void TestPackageTool::verifyDecidesAsTheLoadDoes()
+{
+    QFETCH(QString, fault);
+    QFETCH(int, status);
+    QFETCH(QString, line);
+    QMap<QString, QByteArray> contents = sampleContents();
+    if (fault == QLatin1String("lf"))
+        contents[QStringLiteral("DATA/XX8.csv")].replace("\r\n", "\n");
+    if (fault == QLatin1String("ambiguous"))
+        contents[QStringLiteral("DATA/XX8.csv")].append("\r\n\"x\",\"a\",\"b\"");
+    QString he = build(m_dir.filePath(QStringLiteral("20260305143009_") + fault), contents);
+    QVERIFY(!he.isEmpty());
+    if (fault == QLatin1String("name")) {
+        const QString renamed = m_dir.filePath(QStringLiteral("package.he"));
+        QVERIFY(QFile::rename(he, renamed));
+        he = renamed;
+    }
+    const Run verified = tool({QStringLiteral("verify"), he});
+    QCOMPARE(verified.status, status);
+    QVERIFY2(verified.out.contains(QLatin1Char('\n') + line), qPrintable(verified.out));
+
+    const QString into = m_dir.filePath(QStringLiteral("decides_") + fault + QStringLiteral(".sqlite"));
+    const Run loaded = tool({QStringLiteral("load"), he, QStringLiteral("--into"), into});
+    QCOMPARE(loaded.status, status);
+    QVERIFY2(loaded.out.contains(status == 0 ? QStringLiteral("：已导入") : QStringLiteral("：拒绝导入")),
+             qPrintable(loaded.out));
 }
 
 void TestPackageTool::oneLineErrors_data()
