@@ -2,6 +2,7 @@
 
 #include "export/package/PackageProof.h"
 #include "receive/PackageContents.h"
+#include "receive/PackageLines.h"
 #include "receive/PrefetchedContents.h"
 #include "receive/ReceivingTables.h"
 #include "receive/ReceivingTarget.h"
@@ -373,18 +374,17 @@ bool Load::loadPhotos(qsizetype until)
         const QString &entry = m_photos.at(m_nextPhoto);
         data.resize(0);
         QString readError;
-        bool tooLarge = false;
+        QString tooLarge;
         if (!m_contents.read(
                 entry,
                 [&](QByteArrayView chunk) {
-                    tooLarge = data.size() + chunk.size() > kMaxPhotoBytes;
-                    if (!tooLarge)
+                    tooLarge = photoSizeProblem(entry, data.size() + chunk.size());
+                    if (tooLarge.isEmpty())
                         data.append(chunk.data(), chunk.size());
-                    return !tooLarge;
+                    return tooLarge.isEmpty();
                 },
                 &readError)) {
-            m_refusal = tooLarge ? QStringLiteral("照片 %1 超过 %2 MB，数据包不予导入").arg(entry).arg(kMaxPhotoBytes >> 20)
-                                 : QStringLiteral("%1：%2").arg(entry, readError);
+            m_refusal = !tooLarge.isEmpty() ? tooLarge : QStringLiteral("%1：%2").arg(entry, readError);
             return false;
         }
         const QByteArray name = entry.mid(4).toUtf8();

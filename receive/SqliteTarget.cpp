@@ -1,12 +1,38 @@
 #include "receive/SqliteTarget.h"
 
+namespace {
+
+// SQLite's messages in the operator's language, the original kept for whoever looks further.
+QString inChinese(const QString &message)
+{
+    static const std::pair<const char *, const char *> known[] = {
+        {"database is locked", "数据库正被另一个程序写入"},
+        {"database or disk is full", "磁盘已满"},
+        {"disk I/O error", "磁盘读写错误"},
+        {"readonly database", "数据库只读，无法写入"},
+        {"file is not a database", "不是 SQLite 数据库文件"},
+        {"unable to open database file", "无法打开数据库文件"},
+        {"constraint failed", "数据违反数据库的约束"},
+        {"no such table", "数据库中缺少表"},
+        {"no such column", "数据库中缺少列"},
+        {"malformed", "数据库文件已损坏"},
+    };
+    for (const auto &[english, chinese] : known) {
+        if (message.contains(QLatin1String(english)))
+            return QStringLiteral("SQLite：%1（%2）").arg(QString::fromUtf8(chinese), message);
+    }
+    return QStringLiteral("SQLite：") + message;
+}
+
+} // namespace
+
 std::unique_ptr<ReceivingTarget> SqliteTarget::open(const QString &path, QString *error)
 {
     QString why;
     std::unique_ptr<Store> store = Store::openPlain(path, &why);
     if (!store) {
         if (error)
-            *error = QStringLiteral("SQLite：%1").arg(why);
+            *error = inChinese(why);
         return nullptr;
     }
     // A package of a large office is hundreds of megabytes in one transaction.
@@ -21,14 +47,14 @@ bool SqliteTarget::begin()
         if (m_store->begin())
             return true;
         if (!m_store->lastError().contains(QLatin1String("database is locked")))
-            return fail(QStringLiteral("SQLite：%1").arg(m_store->lastError()));
+            return fail(inChinese(m_store->lastError()));
         noteWaiting(QStringLiteral("另一个导入正在写入该数据库，等待其结束……"));
     }
 }
 
 bool SqliteTarget::commit()
 {
-    return m_store->commit() || fail(m_store->lastError());
+    return m_store->commit() || fail(inChinese(m_store->lastError()));
 }
 
 void SqliteTarget::rollback()
@@ -39,14 +65,14 @@ void SqliteTarget::rollback()
 
 bool SqliteTarget::exec(const QString &sql, const QVariantList &params)
 {
-    return m_store->ExecSql(sql, params) || fail(m_store->lastError());
+    return m_store->ExecSql(sql, params) || fail(inChinese(m_store->lastError()));
 }
 
 std::optional<QString> SqliteTarget::scalar(const QString &sql, const QVariantList &params)
 {
     const std::optional<RowSet> rows = m_store->query(sql, params);
     if (!rows) {
-        fail(m_store->lastError());
+        fail(inChinese(m_store->lastError()));
         return std::nullopt;
     }
     if (rows->rows.isEmpty() || rows->rows.first().isEmpty() || rows->rows.first().first().isNull())
@@ -81,7 +107,7 @@ bool SqliteTarget::startRows(const QString &table, const QList<BulkColumn> &colu
                         QLatin1Char(')');
     Statement insert = m_store->prepareUnbound(sql);
     if (!insert.isValid())
-        return fail(m_store->lastError());
+        return fail(inChinese(m_store->lastError()));
     m_insert.emplace(std::move(insert));
     return true;
 }
@@ -99,11 +125,11 @@ bool SqliteTarget::row(const QList<CsvField> &fields)
         else
             ok = insert.bindText(i, field.value); // the column's affinity makes digits an integer
         if (!ok)
-            return fail(insert.errorMessage());
+            return fail(inChinese(insert.errorMessage()));
     }
     const bool done = insert.step() == Statement::Step::Done;
     if (!done)
-        fail(insert.errorMessage());
+        fail(inChinese(insert.errorMessage()));
     insert.reset();
     return done;
 }

@@ -430,18 +430,18 @@ std::unique_ptr<Store> Store::openPlain(const QString &path, QString *error)
         const int fd = ::open(nativePath.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
         // Another process may have made it in between: then it is opened like any existing file.
         if (fd < 0 && errno != EEXIST) {
-            setError(error, QStringLiteral("cannot create %1: %2").arg(path, QString::fromLocal8Bit(strerror(errno))));
+            setError(error, QStringLiteral("无法创建 %1：%2").arg(path, QString::fromLocal8Bit(strerror(errno))));
             return nullptr;
         }
         if (fd >= 0)
             ::close(fd);
     } else if (!QFileInfo(path).isFile()) {
-        setError(error, QStringLiteral("%1 is not a file").arg(path));
+        setError(error, QStringLiteral("%1 不是文件").arg(path));
         return nullptr;
     }
     sqlite3 *db = nullptr;
     if (sqlite3_open_v2(nativePath.constData(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
-        setError(error, QStringLiteral("cannot open %1: %2").arg(path, errorText(db)));
+        setError(error, QStringLiteral("无法打开 %1：%2").arg(path, errorText(db)));
         sqlite3_close_v2(db);
         return nullptr;
     }
@@ -454,14 +454,14 @@ std::unique_ptr<Store> Store::openPlain(const QString &path, QString *error)
         return nullptr;
     };
     if (!runPlain(db, "select count(*) from sqlite_master"))
-        return fail(QStringLiteral("%1 is not an SQLite database without a key: %2").arg(path, errorText(db)));
+        return fail(QStringLiteral("%1 不是未加密的 SQLite 数据库：%2").arg(path, errorText(db)));
     // SQLite falls back to reading only when the file is write-protected.
     if (sqlite3_db_readonly(db, "main") != 0)
-        return fail(QStringLiteral("%1 is not writable").arg(path));
+        return fail(QStringLiteral("%1 无法写入").arg(path));
     QString journal;
     if (!runPlain(db, "PRAGMA journal_mode=DELETE", &journal) ||
         journal.compare(QLatin1String("delete"), Qt::CaseInsensitive) != 0 || !runPlain(db, "PRAGMA synchronous=FULL"))
-        return fail(QStringLiteral("cannot set up %1: %2").arg(path, errorText(db)));
+        return fail(QStringLiteral("无法设置 %1：%2").arg(path, errorText(db)));
     return std::unique_ptr<Store>(new Store(db, path, Mode::ReadWrite));
 }
 

@@ -4,6 +4,7 @@
 #include "export/package/PackageReader.h"
 
 #include <QCryptographicHash>
+#include <QFileInfo>
 #include <QHash>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -329,8 +330,13 @@ PackageReport prove(const ReaderOpener &openReader, const PackageProofOptions &o
 
 PackageReport provePackage(const QString &hePath, const QByteArray &key, const PackageProofOptions &options)
 {
-    return prove([&](QString *problem, bool thorough) { return PackageReader::open(hePath, key, problem, thorough); },
-                 options);
+    PackageReport report =
+        prove([&](QString *problem, bool thorough) { return PackageReader::open(hePath, key, problem, thorough); },
+              options);
+    // A package that does not open still has its real size in the report.
+    if (report.packageSize == 0)
+        report.packageSize = QFileInfo(hePath).size();
+    return report;
 }
 
 PackageReport proveArchive(const QString &zipPath, const PackageProofOptions &options)

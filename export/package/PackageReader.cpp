@@ -34,6 +34,11 @@ quint16 le16(const char *p)
     return quint16(uchar(p[0]) | (uchar(p[1]) << 8));
 }
 
+quint32 le32(const char *p)
+{
+    return quint32(le16(p)) | (quint32(le16(p + 2)) << 16);
+}
+
 // Shared by every reader of the process: the decryption ahead never takes more threads
 // than there are cores, however many entries are read at once.
 QThreadPool &decryptionPool()
@@ -258,6 +263,55 @@ struct PackageReader::Source {
         }
     }
 
+    // Why a package without its end record is what it is: a first block that is no ZIP local
+    // header means the key does not fit; otherwise the file was cut short, and the headers it
+    // still holds tell at least how long it must be.
+    QString incomplete()
+    {
+        const qint64 readable = packageSize / kBlock * kBlock;
+        QByteArray first(kBlock, Qt::Uninitialized);
+        if (readable < kBlock || !decryptAt(0, kBlock, first.data()) || !first.startsWith("PK\x03\x04")) {
+            if (readable >= kBlock)
+                return QStringLiteral("解密后不是 ZIP 归档：密钥不对（与发送方的 PackageKey 不同），或这不是导出的数据包");
+            return QStringLiteral("数据包不完整（应至少 %1 字节，只有 %2 字节）").arg(kEndRecord + 30).arg(packageSize);
+        }
+        // Bytes at [at, at + size) of the archive, when the file holds them.
+        auto bytesAt = [&](qint64 at, qint64 size, QByteArray *out) {
+            const qint64 start = at / kBlock * kBlock;
+            const qint64 length = DesCipher::paddedLength(at + size - start);
+            if (start + length > readable)
+                return false;
+            QByteArray plainBytes(length, Qt::Uninitialized);
+            if (!decryptAt(start, length, plainBytes.data()))
+                return false;
+            *out = plainBytes.mid(at - start, size);
+            return true;
+        };
+        qint64 at = 0;
+        QByteArray header;
+        for (;;) {
+            if (!bytesAt(at, 46, &header))
+                break;
+            if (header.startsWith("PK\x03\x04")) {
+                at += 30 + le16(header.constData() + 26) + le16(header.constData() + 28) + le32(header.constData() + 18);
+                if (le16(header.constData() + 6) & 8)
+                    at += 16;
+            } else if (header.startsWith("PK\x01\x02")) {
+                at += 46 + le16(header.constData() + 28) + le16(header.constData() + 30) + le16(header.constData() + 32);
+            } else {
+                break;
+            }
+            if (at > readable)
+                break;
+        }
+        const qint64 needed = DesCipher::paddedLength(at + kEndRecord);
+        if (needed <= packageSize && packageSize % kBlock != 0)
+            return QStringLiteral("数据包长度 %1 字节，不是 8 的倍数：数据包已损坏或末尾有多余数据").arg(packageSize);
+        if (needed <= packageSize)
+            return QStringLiteral("ZIP 结束记录不在数据包末尾的填充之内：数据包已损坏或末尾有多余数据");
+        return QStringLiteral("数据包不完整（应至少 %1 字节，只有 %2 字节）").arg(needed).arg(packageSize);
+    }
+
     // The archive's length: its end record must finish within the last block, with only
     // zero bytes after it (at the file's end for a plain archive). 0 when there is no such record.
     qint64 findArchiveEnd(QString *problem)
@@ -286,8 +340,7 @@ struct PackageReader::Source {
             *problem = elsewhere ? QStringLiteral("ZIP 结束记录不在压缩文件末尾：压缩文件不完整或末尾有多余数据")
                                  : QStringLiteral("压缩程序生成的文件不是 ZIP 归档");
         else
-            *problem = elsewhere ? QStringLiteral("ZIP 结束记录不在数据包末尾的填充之内：数据包不完整或末尾有多余数据")
-                                 : QStringLiteral("解密后不是 ZIP 归档：密钥不对，或数据包已损坏");
+            *problem = incomplete();
         return 0;
     }
 };
@@ -331,7 +384,7 @@ std::unique_ptr<PackageReader> PackageReader::openSource(const QString &path, co
         return nullptr;
     }
     if (!plain && source.packageSize % kBlock != 0) {
-        *problem = QStringLiteral("数据包长度 %1 字节，不是 8 的倍数：数据包不完整").arg(source.packageSize);
+        *problem = source.incomplete();
         return nullptr;
     }
     source.length = source.findArchiveEnd(problem);
@@ -397,9 +450,19 @@ bool PackageReader::read(int index, const std::function<bool(QByteArrayView)> &s
             source.spanEnd = -1;
         }
     } spanReset{*m_source};
+    // A damaged entry is named for the operator, who asks the sender for a new export.
+    auto damaged = [&](const zip_error_t *error) {
+        const int code = zip_error_code_zip(error);
+        const bool broken = code == ZIP_ER_CRC || code == ZIP_ER_COMPRESSED_DATA || code == ZIP_ER_ZLIB;
+        if (broken && entry.name.startsWith(QLatin1String("PIC/")))
+            return QStringLiteral("照片 %1 已损坏，请发送方重新导出").arg(entry.name);
+        if (broken)
+            return entry.name + QStringLiteral("：") + zipProblem(error) + QStringLiteral("，文件已损坏，请发送方重新导出");
+        return entry.name + QStringLiteral("：") + zipProblem(error);
+    };
     zip_file_t *file = zip_fopen_index(m_zip, zip_uint64_t(index), 0);
     if (!file) {
-        *problem = entry.name + QStringLiteral("：") + zipProblem(zip_get_error(m_zip));
+        *problem = damaged(zip_get_error(m_zip));
         return false;
     }
     QByteArray buffer(qsizetype(256) << 10, Qt::Uninitialized);
@@ -408,7 +471,7 @@ bool PackageReader::read(int index, const std::function<bool(QByteArrayView)> &s
     for (;;) {
         const zip_int64_t n = zip_fread(file, buffer.data(), zip_uint64_t(buffer.size()));
         if (n < 0) {
-            *problem = entry.name + QStringLiteral("：") + zipProblem(zip_file_get_error(file));
+            *problem = damaged(zip_file_get_error(file));
             ok = false;
             break;
         }

@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QRegularExpression>
 #include <QTest>
 
 using namespace packagefixture;
@@ -79,15 +80,18 @@ void TestPackageProof::proof_data()
     QTest::newRow("length no multiple of 8") << "oddLength"
                                              << "none"
                                              << "不是 8 的倍数";
+    QTest::newRow("cut inside a block") << "cutInBlock"
+                                        << "none"
+                                        << "数据包不完整（应至少 ";
     QTest::newRow("cut at a block boundary") << "truncated"
                                              << "none"
-                                             << "ZIP";
+                                             << "数据包不完整（应至少 ";
     QTest::newRow("data after the padding") << "trailing"
                                             << "none"
                                             << "ZIP 结束记录不在数据包末尾的填充之内";
     QTest::newRow("photo byte damaged in a stored archive") << "photoByte"
                                                             << "none"
-                                                            << "PIC/3_110101198001010011.jpg：CRC-32 校验不符";
+                                                            << "照片 PIC/3_110101198001010011.jpg 已损坏，请发送方重新导出";
     QTest::newRow("CSV byte damaged in a deflated archive") << "csvByte"
                                                             << "none"
                                                             << "DATA/XX8.csv：";
@@ -169,6 +173,8 @@ void TestPackageProof::proof()
         QVERIFY(file.open(QIODevice::Append) && file.write("abc") == 3);
     if (damage == QLatin1String("truncated"))
         QVERIFY(file.resize(file.size() - 16));
+    if (damage == QLatin1String("cutInBlock"))
+        QVERIFY(file.resize(file.size() / 2 - 3));
     if (damage == QLatin1String("trailing"))
         QVERIFY(encryptTo(he, decrypt(he) + QByteArray(8, 'x')));
     if (damage == QLatin1String("photoByte"))
@@ -208,6 +214,16 @@ void TestPackageProof::proof()
         QVERIFY(!report.ok());
         QVERIFY2(report.problems.size() <= 2 && !report.problems.filter(problem).isEmpty(),
                  qPrintable(report.problems.join(QLatin1Char('\n'))));
+        // The real size, and for a package cut short how long it must at least be.
+        const qint64 size = QFileInfo(he).size();
+        QCOMPARE(report.packageSize, size);
+        if (problem.startsWith(QStringLiteral("数据包不完整"))) {
+            const QRegularExpressionMatch match =
+                QRegularExpression(QStringLiteral("应至少 (\\d+) 字节，只有 (\\d+) 字节")).match(report.problems.first());
+            QVERIFY2(match.hasMatch(), qPrintable(report.problems.first()));
+            QCOMPARE(match.captured(2).toLongLong(), size);
+            QVERIFY(match.captured(1).toLongLong() > size);
+        }
     }
     // Nothing plain was left beside the package.
     QCOMPARE(QDir(m_dir.path())
@@ -316,7 +332,7 @@ void TestPackageProof::readsEntriesOfABigPackageOnManyThreads_data()
                                              << QStringLiteral("ZIP 结构有误：大小或结构与目录不一致");
     QTest::newRow("stored, deep inside a big file") << QStringList{QStringLiteral("-mx0")}
                                                     << QByteArray("\"170000\",")
-                                                    << QStringLiteral("DATA/XX1.csv：CRC-32 校验不符");
+                                                    << QStringLiteral("DATA/XX1.csv：CRC-32 校验不符，文件已损坏，请发送方重新导出");
 }
 
 void TestPackageProof::readsEntriesOfABigPackageOnManyThreads()

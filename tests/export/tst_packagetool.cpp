@@ -66,11 +66,14 @@ private slots:
     void initTestCase();
     void verifyListsTheContents();
     void verifyNamesEveryProblem();
+    void verifyDecidesAsTheLoadDoes_data();
+    void verifyDecidesAsTheLoadDoes();
     void oneLineErrors_data();
     void oneLineErrors();
     void unpackWritesTheContents();
     void unpackRefusesNamesThatLeaveTheFolder_data();
     void unpackRefusesNamesThatLeaveTheFolder();
+    void unpackNamesTheLimitAndKeepsFoldersPrivate();
 
 private:
     Run tool(const QStringList &arguments);
@@ -116,8 +119,9 @@ void TestPackageTool::verifyListsTheContents()
     QVERIFY(lines.first().startsWith(QStringLiteral("数据包 ") + m_package));
     QVERIFY(lines.contains(QStringLiteral("DATA/XX8.csv\t基本情况\t3 行\t按类别（RCLX）：3：2，7：1")));
     QVERIFY(lines.contains(QStringLiteral("DATA/XX16.csv\t学习简历\t1 行\t按类别（RCLX）：3：1")));
-    QVERIFY(lines.contains(QStringLiteral("照片 1 张")));
-    QVERIFY(lines.contains(QStringLiteral("PIC/3_110101198001010011.jpg\t2000 字节")));
+    QVERIFY(lines.contains(QStringLiteral("照片 1 张，共 2000 字节")));
+    // A line per photo only on request.
+    QVERIFY(!lines.contains(QStringLiteral("PIC/3_110101198001010011.jpg\t2000 字节")));
     QCOMPARE(lines.last(), QStringLiteral("校验通过"));
 
     // The same with the settings named on the command line.
@@ -148,6 +152,46 @@ void TestPackageTool::verifyNamesEveryProblem()
     QCOMPARE(lines.last(), QStringLiteral("校验未通过：2 个问题"));
 }
 
+void TestPackageTool::verifyDecidesAsTheLoadDoes_data()
+{
+    QTest::addColumn<QString>("fault");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("line");
+    QTest::newRow("line feeds without carriage returns") << "lf" << 1 << "问题：XX8.csv：表头与文件集不符";
+    QTest::newRow("a line that cannot be split") << "ambiguous" << 0 << "警告：XX8.csv 第 5 行导入时存入 rejected_lines：";
+    QTest::newRow("a name without its stamp") << "name" << 1 << "问题：文件名 package.he 中没有导出时间";
+}
+
+// verify takes the load's decisions: what it passes loads, what the load refuses it refuses,
+// and the lines the load keeps aside are named.
+void TestPackageTool::verifyDecidesAsTheLoadDoes()
+{
+    QFETCH(QString, fault);
+    QFETCH(int, status);
+    QFETCH(QString, line);
+    QMap<QString, QByteArray> contents = sampleContents();
+    if (fault == QLatin1String("lf"))
+        contents[QStringLiteral("DATA/XX8.csv")].replace("\r\n", "\n");
+    if (fault == QLatin1String("ambiguous"))
+        contents[QStringLiteral("DATA/XX8.csv")].append("\r\n\"x\",\"a\",\"b\"");
+    QString he = build(m_dir.filePath(QStringLiteral("20260305143009_") + fault), contents);
+    QVERIFY(!he.isEmpty());
+    if (fault == QLatin1String("name")) {
+        const QString renamed = m_dir.filePath(QStringLiteral("package.he"));
+        QVERIFY(QFile::rename(he, renamed));
+        he = renamed;
+    }
+    const Run verified = tool({QStringLiteral("verify"), he});
+    QCOMPARE(verified.status, status);
+    QVERIFY2(verified.out.contains(QLatin1Char('\n') + line), qPrintable(verified.out));
+
+    const QString into = m_dir.filePath(QStringLiteral("decides_") + fault + QStringLiteral(".sqlite"));
+    const Run loaded = tool({QStringLiteral("load"), he, QStringLiteral("--into"), into});
+    QCOMPARE(loaded.status, status);
+    QVERIFY2(loaded.out.contains(status == 0 ? QStringLiteral("：已导入") : QStringLiteral("：拒绝导入")),
+             qPrintable(loaded.out));
+}
+
 void TestPackageTool::oneLineErrors_data()
 {
     QTest::addColumn<QString>("command");
@@ -166,7 +210,7 @@ void TestPackageTool::oneLineErrors_data()
     QTest::newRow("no settings beside the tool") << "verify"
                                                  << "noSettings" << 2 << "xxcj-package: 部署设置无法使用：";
     QTest::newRow("usage") << "check"
-                           << "" << 2 << "用法：xxcj-package verify";
+                           << "" << 2 << "xxcj-package: 没有命令 check";
 }
 
 void TestPackageTool::oneLineErrors()
@@ -243,6 +287,34 @@ void TestPackageTool::unpackRefusesNamesThatLeaveTheFolder()
     QVERIFY(!QFileInfo::exists(folder));
     QVERIFY(!QFileInfo::exists(m_dir.filePath(QStringLiteral("evil/escaped.txt"))));
     QVERIFY(!QFileInfo::exists(m_dir.filePath(QStringLiteral("escaped.txt"))));
+}
+
+// A name the file system cannot take is refused for that reason; folders the entries imply
+// (the archive has no entry of their own) are the owner's alone like the top folder.
+void TestPackageTool::unpackNamesTheLimitAndKeepsFoldersPrivate()
+{
+    const QString longName = QStringLiteral("PIC/") + QString(300, QLatin1Char('x')) + QStringLiteral(".jpg");
+    const QString he = m_dir.filePath(QStringLiteral("long.he"));
+    QVERIFY(encryptTo(he, archiveWithNames(m_dir.filePath(QStringLiteral("long.zip")),
+                                           {QStringLiteral("DATA/XX1.csv"), longName})));
+    Run run = tool({QStringLiteral("unpack"), he, m_dir.filePath(QStringLiteral("long"))});
+    QCOMPARE(run.status, 1);
+    QVERIFY2(run.err.contains(QStringLiteral("超过文件系统允许的 255 字节")), qPrintable(run.err));
+
+    const QString nested = m_dir.filePath(QStringLiteral("nested.he"));
+    QVERIFY(encryptTo(nested, archiveWithNames(m_dir.filePath(QStringLiteral("nested.zip")),
+                                               {QStringLiteral("DATA/XX1.csv"), QStringLiteral("PIC/a/b.jpg")})));
+    const QString folder = m_dir.filePath(QStringLiteral("nested"));
+    run = tool({QStringLiteral("unpack"), nested, folder});
+    QCOMPARE(run.status, 0);
+    for (const QString &sub : {QStringLiteral("/DATA"), QStringLiteral("/PIC"), QStringLiteral("/PIC/a")}) {
+        QVERIFY2(QFileInfo(folder + sub).isDir(), qPrintable(sub));
+        QCOMPARE(QFileInfo(folder + sub).permissions() & (QFileDevice::ReadOther | QFileDevice::ReadGroup |
+                                                          QFileDevice::ExeOther | QFileDevice::ExeGroup),
+                 0);
+    }
+    QVERIFY(QFileInfo(folder + QStringLiteral("/PIC/a/b.jpg")).isFile());
+    QCOMPARE(QDir(folder + QStringLiteral("/PIC/a")).entryList(QDir::Files | QDir::Hidden).size(), 1);
 }
 
 QTEST_GUILESS_MAIN(TestPackageTool)

@@ -341,7 +341,8 @@ private slots:
         const QString office = work(QStringLiteral("etc"));
         QCOMPARE(start(home, office).exitCode, 0);
         if (!userSettingsUsable)
-            QVERIFY(writeAll(userFolder(home) + QStringLiteral("/deployment.ini"), officeIni("short")));
+            QVERIFY(writeAll(userFolder(home) + QStringLiteral("/deployment.ini"),
+                             officeIni("Office_Key_13").replace("PackageKey=office.key_0123456789a", "PackageKey=short")));
         const QString missing = work(QStringLiteral("missing.he"));
         QStringList args{QStringLiteral("verify"), missing};
         if (settingsGiven)

@@ -98,8 +98,13 @@ void TestPackageLoad::initTestCase()
     QVERIFY2(m_packages->writeFull(&m_full, &why), qPrintable(why));
     QVERIFY2(m_packages->writeIncremental(&m_incremental, &why), qPrintable(why));
     QVERIFY(packageStamp(QFileInfo(m_full).fileName()) < packageStamp(QFileInfo(m_incremental).fileName()));
-    if (!m_server.start(&m_serverProblem))
+    // Where the test command installed PostgreSQL, a server that does not start is a failure:
+    // a skip would leave that target untested without anyone noticing.
+    if (!m_server.start(&m_serverProblem)) {
+        if (qEnvironmentVariableIsSet("XXCJ_REQUIRE_POSTGRES"))
+            QFAIL(qPrintable(QStringLiteral("no PostgreSQL server: ") + m_serverProblem));
         qWarning("PostgreSQL tests are skipped: %s", qPrintable(m_serverProblem));
+    }
 }
 
 void TestPackageLoad::cleanupTestCase()
@@ -422,7 +427,7 @@ void TestPackageLoad::targetErrors_data()
     QTest::addColumn<QString>("target");
     QTest::addColumn<QString>("expected");
     QTest::newRow("sqlite in a missing folder") << m_dir.filePath(QStringLiteral("missing/receiving.sqlite"))
-                                                << QStringLiteral("SQLite：cannot create");
+                                                << QStringLiteral("SQLite：无法创建");
     QTest::newRow("sqlite over a file that is no database") << QStringLiteral("notes")
                                                             << QStringLiteral("SQLite：");
     QTest::newRow("sqlite over a folder") << m_dir.path() << QStringLiteral("SQLite：");

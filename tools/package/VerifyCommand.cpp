@@ -1,6 +1,9 @@
 #include "export/package/PackageProof.h"
+#include "receive/PackageLines.h"
+#include "receive/PackageLoader.h"
 #include "tools/package/PackageCommands.h"
 
+#include <QFileInfo>
 #include <QThread>
 
 #include <algorithm>
@@ -34,8 +37,21 @@ int verifyCommand(const CommandContext &context)
     PackageProofOptions options;
     options.inspectFields = true;
     options.threads = QThread::idealThreadCount();
-    const PackageReport report = provePackage(path, context.packageKey, options);
+    PackageReport report = provePackage(path, context.packageKey, options);
     QTextStream &out = context.out;
+    // What the load would refuse or keep aside, decided by the load's own code; a package the
+    // proof refuses is refused by the load for the same problems.
+    const QString nameProblem = packageNameProblem(QFileInfo(path).fileName());
+    if (report.ok()) {
+        QMap<QString, qint64> photos;
+        for (const PackagePhotoReport &photo : report.photos)
+            photos.insert(QStringLiteral("PIC/") + photo.fileName, photo.size);
+        const PackageLines lines = readPackageLines(path, context.packageKey, photos, options.threads);
+        report.problems << lines.problems;
+        report.warnings << lines.warnings;
+    }
+    if (!nameProblem.isEmpty())
+        report.problems << nameProblem;
 
     out << QStringLiteral("数据包 %1：%2 字节").arg(path).arg(report.packageSize);
     if (report.archiveSize > 0)
