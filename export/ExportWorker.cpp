@@ -1,13 +1,12 @@
 #include "export/ExportWorker.h"
 
 #include "export/CsvWriter.h"
-#include "export/Des.h"
 #include "export/ExportRecovery.h"
-#include "export/FileSet.h"
 #include "export/PackageFiles.h"
 #include "export/PackageSealer.h"
 #include "export/PhotoExport.h"
 #include "export/SelectedPersons.h"
+#include "export/package/FileSet.h"
 #include "store/FileHelpers.h"
 #include "store/Store.h"
 

@@ -4,7 +4,6 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QSaveFile>
 
 namespace {
 
@@ -71,21 +70,19 @@ int unpackCommand(const CommandContext &context)
             continue;
         }
         QDir().mkpath(QFileInfo(target).absolutePath());
-        QSaveFile file(target);
-        bool ok =
-            file.open(QIODevice::WriteOnly) && file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        SafeFileWriter file(target);
+        bool ok = file.open();
         if (!ok)
-            problem = targets.at(i) + QStringLiteral("：") + file.errorString();
+            problem = targets.at(i) + QStringLiteral("：") + file.error();
         ok = ok && reader->read(
-                       i, [&](QByteArrayView chunk) { return file.write(chunk.data(), chunk.size()) == chunk.size(); },
-                       &problem);
+                       i, [&](QByteArrayView chunk) { return file.write(chunk); }, &problem);
         if (ok && !file.commit()) {
-            problem = targets.at(i) + QStringLiteral("：") + file.errorString();
+            problem = targets.at(i) + QStringLiteral("：") + file.error();
             ok = false;
         }
         if (!ok) {
             if (problem.isEmpty())
-                problem = targets.at(i) + QStringLiteral("：") + file.errorString();
+                problem = targets.at(i) + QStringLiteral("：") + file.error();
             err << QStringLiteral("xxcj-package: ") << problem << Qt::endl;
             ++failures;
             continue;
