@@ -24,6 +24,8 @@ private slots:
     void refusesMissingFile();
     void refusesBadValues_data();
     void refusesBadValues();
+    void namesEveryFaultAtOnce();
+    void packageKeyAlone();
 };
 
 void TestDeployment::loadsGoodFile()
@@ -110,6 +112,43 @@ void TestDeployment::refusesBadValues()
     QString error;
     QVERIFY(!DeploymentSettings::load(path, &error));
     QVERIFY2(error.contains(key), qPrintable(error));
+}
+
+// One message for a file with several faults, so it is put right in one go.
+void TestDeployment::namesEveryFaultAtOnce()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("deployment.ini"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("[deployment]\nAdminInitialPassword=X\nZipOffsetPair=1,2\nPackageKey=xxcj.package_key.2026a\n");
+    file.close();
+    QString error;
+    QVERIFY(!DeploymentSettings::load(path, &error));
+    for (const char *key : {"缺少 DatabasePassword", "AdminInitialPassword 的值格式不对", "缺少 AccountOffsetPair"})
+        QVERIFY2(error.contains(QString::fromUtf8(key)), qPrintable(error));
+    QVERIFY(!error.contains(QLatin1String("ZipOffsetPair")) && !error.contains(QLatin1String("PackageKey")));
+    QVERIFY(error.endsWith(path));
+}
+
+// The receiving office's file holds the package key alone; the package tool needs no more.
+void TestDeployment::packageKeyAlone()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("deployment.ini"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("[deployment]\nPackageKey=xxcj.package_key.2026a\n");
+    file.close();
+    QString error;
+    QCOMPARE(DeploymentSettings::loadPackageKey(path, &error), QStringLiteral("xxcj.package_key.2026a"));
+    QVERIFY(!DeploymentSettings::load(path, &error));
+
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write("[deployment]\nPackageKey=short\n");
+    file.close();
+    QVERIFY(!DeploymentSettings::loadPackageKey(path, &error));
+    QVERIFY2(error.contains(QStringLiteral("PackageKey 的值格式不对")) && error.contains(path), qPrintable(error));
 }
 
 QTEST_GUILESS_MAIN(TestDeployment)
