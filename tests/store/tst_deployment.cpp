@@ -13,6 +13,16 @@ const QByteArray kGood = "[deployment]\n"
                          "ZipOffsetPair=5, 2\n"
                          "PackageKey=xxcj.package_key.2026a\n";
 
+// dir's deployment.ini holding text; its path.
+QString writeIni(const QTemporaryDir &dir, const QByteArray &text)
+{
+    const QString path = dir.filePath(QStringLiteral("deployment.ini"));
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        file.write(text);
+    return path;
+}
+
 } // namespace
 
 class TestDeployment : public QObject {
@@ -118,11 +128,8 @@ void TestDeployment::refusesBadValues()
 void TestDeployment::namesEveryFaultAtOnce()
 {
     QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("deployment.ini"));
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write("[deployment]\nAdminInitialPassword=X\nZipOffsetPair=1,2\nPackageKey=xxcj.package_key.2026a\n");
-    file.close();
+    const QString path =
+        writeIni(dir, "[deployment]\nAdminInitialPassword=X\nZipOffsetPair=1,2\nPackageKey=xxcj.package_key.2026a\n");
     QString error;
     QVERIFY(!DeploymentSettings::load(path, &error));
     for (const char *key : {"缺少 DatabasePassword", "AdminInitialPassword 的值格式不对", "缺少 AccountOffsetPair"})
@@ -135,18 +142,12 @@ void TestDeployment::namesEveryFaultAtOnce()
 void TestDeployment::packageKeyAlone()
 {
     QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("deployment.ini"));
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write("[deployment]\nPackageKey=xxcj.package_key.2026a\n");
-    file.close();
+    const QString path = writeIni(dir, "[deployment]\nPackageKey=xxcj.package_key.2026a\n");
     QString error;
     QCOMPARE(DeploymentSettings::loadPackageKey(path, &error), QStringLiteral("xxcj.package_key.2026a"));
     QVERIFY(!DeploymentSettings::load(path, &error));
 
-    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write("[deployment]\nPackageKey=short\n");
-    file.close();
+    writeIni(dir, "[deployment]\nPackageKey=short\n");
     QVERIFY(!DeploymentSettings::loadPackageKey(path, &error));
     QVERIFY2(error.contains(QStringLiteral("PackageKey 的值格式不对")) && error.contains(path), qPrintable(error));
 }
