@@ -655,11 +655,22 @@ void TestPackageLoad::anotherProgramsDatabaseIsUntouched()
         QVERIFY2(target->lastError().contains(QStringLiteral("不是接收数据库")), qPrintable(target->lastError()));
         QCOMPARE(count(*target, QStringLiteral("SELECT count(*) FROM sqlite_master")), QStringLiteral("1"));
     }
+    // An empty file that another program marked as its own in the header is refused as well.
+    {
+        QString error;
+        std::unique_ptr<ReceivingTarget> marked =
+            ReceivingTarget::open(m_dir.filePath(QStringLiteral("marked.db")), &error);
+        QVERIFY2(marked, qPrintable(error));
+        QVERIFY(marked->exec(QStringLiteral("PRAGMA application_id = 1234")));
+        QVERIFY(!marked->prepareSchema());
+        QCOMPARE(count(*marked, QStringLiteral("SELECT count(*) FROM sqlite_master")), QStringLiteral("0"));
+    }
     // A receiving database made before is taken as it is, and an empty file becomes one.
     std::unique_ptr<ReceivingTarget> again = openTarget(QStringLiteral("sqlite"), QStringLiteral("road"));
     QVERIFY(again && again->lastError().isEmpty());
     std::unique_ptr<ReceivingTarget> fresh = openTarget(QStringLiteral("sqlite"), QStringLiteral("fresh"));
     QVERIFY(fresh && fresh->lastError().isEmpty());
+    QCOMPARE(count(*fresh, QStringLiteral("PRAGMA application_id")), QString::number(0x5858434A));
 }
 
 // Two loads into one new SQLite file at once: the second waits for the first and says so, and
