@@ -2,13 +2,13 @@
 
 #include "receive/PostgresTarget.h"
 #include "receive/SqliteTarget.h"
+#include "store/Schema.h"
 
 #include <QRegularExpression>
 
 bool ReceivingTarget::isServer(const QString &target)
 {
-    static const QRegularExpression conninfo(
-        QStringLiteral("^\\s*(service|host|hostaddr|dbname|port|user)\\s*="));
+    static const QRegularExpression conninfo(QStringLiteral("^\\s*(service|host|hostaddr|dbname|port|user)\\s*="));
     return target.startsWith(QLatin1String("postgresql://")) || target.startsWith(QLatin1String("postgres://")) ||
            conninfo.match(target).hasMatch();
 }
@@ -85,7 +85,7 @@ QStringList ReceivingTarget::takeBulkColumns(const QList<BulkColumn> &columns)
     QStringList names;
     m_forms.clear();
     for (const BulkColumn &column : columns) {
-        names << quotedName(column.name);
+        names << quotedIdentifier(column.name);
         m_forms << column.form;
     }
     return names;
