@@ -7,7 +7,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 namespace {
 
@@ -18,24 +17,15 @@ bool copyFileAtomically(const QString &source, const QString &target)
     QFile in(source);
     if (!in.open(QIODevice::ReadOnly))
         return false;
-    QSaveFile out(target);
-    if (!out.open(QIODevice::WriteOnly))
+    SafeFileWriter out(target, SafeFileWriter::Access::Shared);
+    if (!out.open())
         return false;
     QByteArray chunk;
     while (!(chunk = in.read(1 << 16)).isEmpty()) {
-        if (out.write(chunk) != chunk.size()) {
-            out.cancelWriting();
+        if (!out.write(chunk))
             return false;
-        }
     }
-    if (in.error() != QFileDevice::NoError) {
-        out.cancelWriting();
-        return false;
-    }
-    if (!out.commit())
-        return false;
-    syncFolder(QFileInfo(target).absolutePath());
-    return true;
+    return in.error() == QFileDevice::NoError && out.commit();
 }
 
 } // namespace

@@ -4,8 +4,8 @@
 #include "shell/FormWidgets.h"
 #include "shell/GbkText.h"
 #include "shell/Prompt.h"
+#include "store/ExportSettings.h"
 #include "store/Scrambler.h"
-#include "store/Store.h"
 
 #include <QComboBox>
 #include <QFileInfo>
@@ -20,15 +20,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-// A setting is updated when its row exists and inserted otherwise.
-void writeConfig(Store &store, const QString &name, const QVariant &value)
-{
-    if (store.SqlExists(QStringLiteral("select 1 from config where ConfigName=?"), {name}))
-        store.ExecSql(QStringLiteral("update config set ConfigValue=? where ConfigName=?"), {value, name});
-    else
-        store.ExecSql(QStringLiteral("insert into config (ConfigName, ConfigValue) values (?, ?)"), {name, value});
-}
 
 QWidget *banner(QWidget *parent)
 {
@@ -83,7 +74,7 @@ SettingsDialog::SettingsDialog(AppContext &ctx, QWidget *parent)
     m_comboZipPath->setObjectName(QStringLiteral("ComboBox_ZipPath"));
     m_comboZipPath->setEditable(true);
     m_comboZipPath->setInsertPolicy(QComboBox::NoInsert);
-    m_comboZipPath->addItem(QStringLiteral("7za"));
+    m_comboZipPath->addItem(ExportSettings::defaultCompressor());
     applyGbkLimit(m_comboZipPath->lineEdit(), 64);
     m_comboZipPath->setCurrentIndex(-1);
 
@@ -132,17 +123,11 @@ void SettingsDialog::showEvent(QShowEvent *event)
 void SettingsDialog::FormShow()
 {
     m_shown = true;
-    Store &store = *m_ctx.store;
-    m_editExportPath->setText(
-        store.SqlScalar(QStringLiteral("select ConfigValue from config where ConfigName='导出目录'")));
+    const ExportSettings settings(*m_ctx.store);
+    m_editExportPath->setText(settings.storedFolder());
     m_comboZipPath->setCurrentIndex(-1);
-    m_comboZipPath->setEditText(
-        store.SqlScalar(QStringLiteral("select ConfigValue from config where ConfigName='压缩程序'")));
-    QString zipPasswd;
-    if (const auto rows = store.query(QStringLiteral("select ConfigValue from config where ConfigName='ZIP加密密码'"));
-        rows && !rows->rows.isEmpty())
-        zipPasswd = UnscrambleText(rows->rows.first().value(0), m_ctx.deployment.ZipOffsetPair);
-    m_editZipPasswd->setText(zipPasswd);
+    m_comboZipPath->setEditText(settings.storedCompressor());
+    m_editZipPasswd->setText(UnscrambleText(settings.storedZipPassword(), m_ctx.deployment.ZipOffsetPair));
     m_btnOpen->setFocus();
 }
 
@@ -161,7 +146,7 @@ void SettingsDialog::btnOpenClick()
 
 void SettingsDialog::BtnOKClick()
 {
-    Store &store = *m_ctx.store;
+    ExportSettings settings(*m_ctx.store);
     const QString path = m_editExportPath->text().trimmed();
     if (path.isEmpty() || !QFileInfo(path).isDir()) {
         m_ctx.prompt->message(QStringLiteral("指定导出目录不存在！"));
@@ -169,7 +154,7 @@ void SettingsDialog::BtnOKClick()
         m_editExportPath->clear();
         return;
     }
-    writeConfig(store, QStringLiteral("导出目录"), path);
+    settings.setFolder(path);
 
     const QString program = m_comboZipPath->currentText().trimmed();
     if (program.isEmpty()) {
@@ -178,9 +163,8 @@ void SettingsDialog::BtnOKClick()
         m_comboZipPath->setEditText(QString());
         return;
     }
-    writeConfig(store, QStringLiteral("压缩程序"), program);
-    writeConfig(store, QStringLiteral("ZIP加密密码"),
-                ScrambleText(m_editZipPasswd->text().trimmed(), m_ctx.deployment.ZipOffsetPair));
+    settings.setCompressor(program);
+    settings.setZipPassword(ScrambleText(m_editZipPasswd->text().trimmed(), m_ctx.deployment.ZipOffsetPair));
 
     m_ctx.ExportDir = path.endsWith(QLatin1Char('/')) ? path : path + QLatin1Char('/');
     m_ctx.CompressorProgram = program;

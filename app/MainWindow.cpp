@@ -22,6 +22,7 @@
 #include "shell/ActivityLog.h"
 #include "shell/AppContext.h"
 #include "shell/Prompt.h"
+#include "store/ExportSettings.h"
 #include "store/InstallationLock.h"
 #include "store/Schema.h"
 #include "store/Store.h"
@@ -169,7 +170,7 @@ MainWindow::StartResult MainWindow::FormCreate()
     if (QString error; !ensureIndexes(*m_store, &error))
         LogToPane(m_ctx.AppDir, QStringLiteral("索引创建失败: ") + error, nullptr);
 
-    ensureDefaultExportFolder(m_ctx);
+    ExportSettings(*m_store).ensureDefaultFolder(m_ctx.AppDir);
 
     if (!m_loginStep(m_ctx))
         return StartResult::LoginCancelled;

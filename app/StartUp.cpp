@@ -4,10 +4,10 @@
 #include "shell/AppContext.h"
 #include "shell/Prompt.h"
 #include "store/DeploymentSettings.h"
+#include "store/ExportSettings.h"
 #include "store/InstallationPaths.h"
 #include "store/Store.h"
 
-#include <QDir>
 #include <QFileInfo>
 
 std::unique_ptr<Store> OpenStore(AppContext &ctx)
@@ -46,40 +46,20 @@ QString storeWriteProblem(const Store &store, const QString &appDir)
     return {};
 }
 
-QString defaultExportFolder(const QString &appDir)
-{
-    return appDir + QStringLiteral("/数据导出文件夹/");
-}
-
-void ensureDefaultExportFolder(AppContext &ctx)
-{
-    const QString folder = defaultExportFolder(ctx.AppDir);
-    if (QFileInfo(folder).isDir())
-        return;
-    // A folder that cannot be made is not reported here; the export meets it later.
-    QDir().mkpath(folder);
-    if (!ctx.store->SqlExists(QStringLiteral("select 1 from config where ConfigName='导出目录'")))
-        ctx.store->ExecSql(QStringLiteral("insert into config (ConfigName, ConfigValue) values ('导出目录', ?)"),
-                           {folder});
-    else
-        ctx.store->ExecSql(QStringLiteral("update config set ConfigValue=? where ConfigName='导出目录'"), {folder});
-}
-
 void LoadSettings(AppContext &ctx)
 {
-    ctx.ExportDir = ctx.store->SqlScalar(QStringLiteral("select ConfigValue from config where ConfigName='导出目录'"));
-    ctx.CompressorProgram =
-        ctx.store->SqlScalar(QStringLiteral("select ConfigValue from config where ConfigName='压缩程序'"));
+    ExportSettings settings(*ctx.store);
+    ctx.ExportDir = settings.storedFolder();
+    ctx.CompressorProgram = settings.storedCompressor();
     // A copied installation still names the folder it was copied from: use this one's own.
     if (isOtherInstallationsExportFolder(ctx.AppDir, ctx.ExportDir)) {
-        ctx.ExportDir = defaultExportFolder(ctx.AppDir);
-        ctx.store->ExecSql(QStringLiteral("update config set ConfigValue=? where ConfigName='导出目录'"),
-                           {ctx.ExportDir});
+        ctx.ExportDir = ExportSettings::defaultFolder(ctx.AppDir);
+        settings.setFolder(ctx.ExportDir);
     }
     if (ctx.ExportDir.isEmpty() || !QFileInfo(ctx.ExportDir).isDir())
         ctx.ExportDir = ctx.AppDir;
     if (ctx.CompressorProgram.isEmpty())
-        ctx.CompressorProgram = QStringLiteral("7za");
+        ctx.CompressorProgram = ExportSettings::defaultCompressor();
     if (!ctx.ExportDir.endsWith(QLatin1Char('/')))
         ctx.ExportDir += QLatin1Char('/');
 }

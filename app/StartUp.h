@@ -15,13 +15,6 @@ std::unique_ptr<Store> OpenStore(AppContext &ctx);
 // Why no change could be saved in the store (file or folder not writable); empty when it can.
 QString storeWriteProblem(const Store &store, const QString &appDir);
 
-// AppDir/数据导出文件夹/, with the trailing separator.
-QString defaultExportFolder(const QString &appDir);
-
-// When the default export folder is missing it is created and 导出目录 is pointed at it;
-// when it exists the setting is left alone, whatever it holds.
-void ensureDefaultExportFolder(AppContext &ctx);
-
 // ExportDir and CompressorProgram from config, with their in-memory fallbacks (never written back).
 // An 导出目录 that is another installation's default export folder (a copied installation)
 // becomes this installation's default, in memory and in config.

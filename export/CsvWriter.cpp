@@ -5,22 +5,17 @@
 #include <QDate>
 #include <QDateTime>
 #include <QFile>
-#include <QFileInfo>
-#include <QTemporaryFile>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
-#include <cstdio>
 #include <cstring>
 #include <iterator>
 #include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
-
-#include <unistd.h>
 
 namespace {
 
@@ -119,78 +114,6 @@ QString conversionError(ColumnKind kind, const QString &shown)
         return QStringLiteral("不支持的字段类型");
     }
 }
-
-// The CSV file under a hidden temporary name beside its final place; owner-only from the
-// start because it holds personal data. Renamed into place only when complete.
-class PendingFile {
-public:
-    explicit PendingFile(const QString &path)
-        : m_path(path)
-    {
-        const QFileInfo info(path);
-        m_file.setFileTemplate(info.absolutePath() + QStringLiteral("/.") + info.fileName() +
-                               QStringLiteral(".XXXXXX"));
-    }
-
-    bool open()
-    {
-        m_ok = m_file.open();
-        if (!m_ok)
-            m_error = m_file.errorString();
-        return m_ok;
-    }
-
-    bool write(const QByteArray &bytes)
-    {
-        if (m_ok && !writeAllTo(m_file.handle(), bytes.constData(), bytes.size(), &m_error))
-            m_ok = false;
-        if (m_ok)
-            m_size += bytes.size();
-        return m_ok;
-    }
-
-    // Everything written to other follows what is written here.
-    bool append(PendingFile &other)
-    {
-        if (m_ok && !copyAllTo(other.m_file.handle(), other.m_size, m_file.handle(), &m_error))
-            m_ok = false;
-        if (m_ok)
-            m_size += other.m_size;
-        return m_ok;
-    }
-
-    bool commit()
-    {
-        if (m_ok && !m_file.flush()) {
-            m_ok = false;
-            m_error = m_file.errorString();
-        }
-        if (m_ok && ::fsync(m_file.handle()) != 0) {
-            m_ok = false;
-            m_error = QString::fromLocal8Bit(std::strerror(errno));
-        }
-        const QString temporary = m_file.fileName();
-        m_file.close();
-        if (m_ok && std::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(m_path).constData()) != 0) {
-            m_ok = false;
-            m_error = QString::fromLocal8Bit(std::strerror(errno));
-        }
-        if (m_ok) {
-            m_file.setAutoRemove(false);
-            syncFolder(QFileInfo(m_path).absolutePath());
-        }
-        return m_ok;
-    }
-
-    QString error() const { return m_error; }
-
-private:
-    QString m_path;
-    QTemporaryFile m_file;
-    qint64 m_size = 0;
-    bool m_ok = false;
-    QString m_error;
-};
 
 void emitLog(const CsvCallbacks &callbacks, const QString &line)
 {
@@ -385,7 +308,7 @@ void appendCsvRow(QByteArray &buffer, const Statement &statement, const QList<Co
     }
 }
 
-CsvResult writeFailed(CsvResult result, const QString &path, const PendingFile &file)
+CsvResult writeFailed(CsvResult result, const QString &path, const SafeFileWriter &file)
 {
     result.status = CsvResult::Status::WriteFailed;
     result.error = QStringLiteral("无法写入文件%1:%2").arg(path, file.error());
@@ -395,7 +318,7 @@ CsvResult writeFailed(CsvResult result, const QString &path, const PendingFile &
 // Streams the rows of sql into file: CR LF between rows, none after the last; the header and
 // its CR LF first when one is given. The file is opened at the first row (no row, no file) and
 // left uncommitted.
-CsvResult writeRows(Store &store, const QString &sql, const QString *header, const QString &path, PendingFile &file,
+CsvResult writeRows(Store &store, const QString &sql, const QString *header, const QString &path, SafeFileWriter &file,
                     const RowEvents &events)
 {
     CsvResult result;
@@ -454,7 +377,7 @@ CsvResult writeRows(Store &store, const QString &sql, const QString *header, con
 // One part of a file, written and waiting to be joined.
 struct PartOutcome {
     CsvResult result;
-    std::unique_ptr<PendingFile> file;
+    std::unique_ptr<SafeFileWriter> file;
     QList<std::pair<qint64, QString>> conversions; // row within the part, rest of the line
 };
 
@@ -462,7 +385,7 @@ PartOutcome writePart(Store &store, const CsvJob &job, int part)
 {
     PartOutcome outcome;
     const CsvPart &of = job.parts.at(part);
-    outcome.file = std::make_unique<PendingFile>(job.path);
+    outcome.file = std::make_unique<SafeFileWriter>(job.path);
     if (of.prepare && !of.prepare(store)) {
         outcome.result.status = CsvResult::Status::QueryFailed;
         outcome.result.error = store.lastError();
@@ -502,11 +425,11 @@ CsvFileOutcome joinParts(const CsvJob &job, std::vector<PartOutcome> &parts)
     if (rows == 0)
         return outcome;
 
-    PendingFile *target = parts.front().file.get();
-    std::unique_ptr<PendingFile> fresh;
+    SafeFileWriter *target = parts.front().file.get();
+    std::unique_ptr<SafeFileWriter> fresh;
     bool hasRows = parts.front().result.rows > 0;
     if (!hasRows) {
-        fresh = std::make_unique<PendingFile>(job.path);
+        fresh = std::make_unique<SafeFileWriter>(job.path);
         target = fresh.get();
         if (!target->open() || !target->write(job.header.toUtf8() + "\r\n")) {
             outcome.result = writeFailed(outcome.result, job.path, *target);
@@ -544,7 +467,7 @@ CsvResult ExportCsvFile(Store &store, const QString &title, const QString &heade
         if (callbacks.processEvents)
             callbacks.processEvents();
     };
-    PendingFile file(path);
+    SafeFileWriter file(path);
     CsvResult result = writeRows(store, sql, &header, path, file, events);
     if (!result.ok() || result.rows == 0)
         return result;

@@ -3,12 +3,14 @@
 #include "export/CompressorProcess.h"
 #include "export/ExportRecovery.h"
 #include "export/ExportSelectionDialog.h"
-#include "export/FileSet.h"
 #include "export/SelectedPersons.h"
+#include "export/package/FileSet.h"
+#include "export/package/PackageProof.h"
 #include "shell/ActivityLog.h"
 #include "shell/AppContext.h"
 #include "shell/Prompt.h"
 #include "shell/WaitCursor.h"
+#include "store/ExportSettings.h"
 #include "store/FileHelpers.h"
 #include "store/Store.h"
 
@@ -22,6 +24,7 @@
 #include <QThread>
 
 #include <algorithm>
+#include <optional>
 
 namespace {
 
@@ -41,6 +44,22 @@ int photoThreads()
 
 } // namespace
 
+// What one run holds from run() until it settles.
+struct ExportJob::Run {
+    std::optional<bool> outcome; // set when the run has ended and waits for marks and worker
+    bool sealed = false;         // the package is complete; its messages wait for the marks
+    QString categoryScope;
+    std::optional<QList<qint64>> listedCandidates; // what the selection dialog listed
+    QString filter;
+    QList<qint64> persons; // confirmed, ascending
+    QList<qint64> unticked;
+    QString folder;
+    QString pendingPackage;          // folder, from its archive's start until the package is settled
+    PackageManifest contents;        // what the work folder holds, for the proof
+    std::unique_ptr<QLockFile> lock; // keeps a second program from exporting meanwhile
+    std::unique_ptr<WaitCursor> hourglass;
+};
+
 ExportJob::ExportJob(AppContext &ctx, CategoryScopeFn categoryScope, QObject *parent)
     : QObject(parent)
     , m_ctx(ctx)
@@ -56,7 +75,6 @@ ExportJob::ExportJob(AppContext &ctx, CategoryScopeFn categoryScope, QObject *pa
     m_compressor.setStandardOutputFile(QProcess::nullDevice());
     m_compressor.setStandardErrorFile(QProcess::nullDevice());
     confineToThisProgram(m_compressor);
-    connect(this, &ExportJob::finished, this, [this] { m_lock.reset(); });
 
     m_nextSteps.setSingleShot(true);
     m_nextSteps.setInterval(0);
@@ -84,7 +102,7 @@ ExportJob::ExportJob(AppContext &ctx, CategoryScopeFn categoryScope, QObject *pa
             return false;
         *unticked = dialog.untickedPersons();
         // The dialog has listed every candidate already; the job need not read them again.
-        m_listedCandidates = dialog.listedPersons();
+        m_run->listedCandidates = dialog.listedPersons();
         return true;
     };
 }
@@ -95,8 +113,9 @@ ExportJob::~ExportJob()
     if (IsCompressorRunning()) {
         m_compressor.kill();
         m_compressor.waitForFinished(3000);
-        QFile::remove(m_ctx.PendingPackage + QStringLiteral(".zip"));
-        DeleteFolderTree(m_ctx.PendingPackage);
+        const QString package = pendingPackage();
+        QFile::remove(package + QStringLiteral(".zip"));
+        DeleteFolderTree(package);
     }
 }
 
@@ -105,9 +124,14 @@ QString ExportJob::pendingChangeMark()
     return exportrecovery::pendingChangeMark();
 }
 
+QString ExportJob::pendingPackage() const
+{
+    return m_run ? m_run->pendingPackage : QString();
+}
+
 bool ExportJob::isBusy() const
 {
-    return m_running || IsCompressorRunning();
+    return m_run || IsCompressorRunning();
 }
 
 bool ExportJob::isWorking() const
@@ -134,13 +158,12 @@ void ExportJob::run(ExportKind kind)
     }
     // Held until finished(): the stages run while the window takes other work, and a second
     // job beside this one would share the change records and the marks.
-    m_running = true;
-    m_outcome.reset();
+    m_run = std::make_unique<Run>();
 
     showPane();
     // A second copy of the program on the same database must not share the marks either.
-    m_lock = exportrecovery::takeExportLock(*m_ctx.store);
-    if (!m_lock) {
+    m_run->lock = exportrecovery::takeExportLock(*m_ctx.store);
+    if (!m_run->lock) {
         LogToPane(m_ctx, QStringLiteral("另一个程序正在导出，请稍候再试！"));
         return finish(false);
     }
@@ -153,9 +176,9 @@ void ExportJob::run(ExportKind kind)
     const QString filter = candidateFilter(kind);
     if (filter.isEmpty())
         return finish(false);
-    if (!confirmSelection(filter, m_categoryScopeText))
+    if (!confirmSelection(filter, m_run->categoryScope))
         return;
-    m_hourglass = std::make_unique<WaitCursor>();
+    m_run->hourglass = std::make_unique<WaitCursor>();
     LogToPane(m_ctx, QStringLiteral("开始导出..."));
     writePackage(m_ctx.ExportDir + stamp);
 }
@@ -179,7 +202,7 @@ QString ExportJob::candidateFilter(ExportKind kind)
     // The scope becomes statement text: anything but a list of numbers selects nobody.
     if (!isCategoryScope(scope))
         scope = QStringLiteral("(9999)");
-    m_categoryScopeText = scope;
+    m_run->categoryScope = scope;
 
     if (incremental) {
         if (!store.SqlExists(
@@ -202,10 +225,11 @@ bool ExportJob::confirmSelection(const QString &filter, const QString &scope)
     // the operator has decided, so the dialog opens at once whatever the number of persons.
     QList<qint64> unticked;
     QString error;
-    m_listedCandidates.reset();
+    Run &run = *m_run;
+    run.listedCandidates.reset();
     const bool confirmed = m_selectionStep(filter, &unticked, &error);
-    std::optional<QList<qint64>> candidates = std::move(m_listedCandidates);
-    m_listedCandidates.reset();
+    std::optional<QList<qint64>> candidates = std::move(run.listedCandidates);
+    run.listedCandidates.reset();
     if (!candidates)
         candidates = candidatePersons(*m_ctx.store, filter, scope);
     if (!candidates && error.isEmpty())
@@ -220,15 +244,15 @@ bool ExportJob::confirmSelection(const QString &filter, const QString &scope)
     }
 
     const QSet<qint64> untickedSet(unticked.cbegin(), unticked.cend());
-    m_persons.clear();
-    m_unticked.clear();
+    run.persons.clear();
+    run.unticked.clear();
     for (qint64 ryid : *candidates)
-        (untickedSet.contains(ryid) ? m_unticked : m_persons).append(ryid);
-    m_filter = filter;
-    if (m_persons.isEmpty()) {
+        (untickedSet.contains(ryid) ? run.unticked : run.persons).append(ryid);
+    run.filter = filter;
+    if (run.persons.isEmpty()) {
         LogToPane(m_ctx, QStringLiteral("没有数据导出!"));
         // The marks stay as the operator left them.
-        startMarks({}, m_unticked, false);
+        startMarks({}, run.unticked, false);
         finish(false);
         return false;
     }
@@ -243,18 +267,19 @@ void ExportJob::startMarks(QList<qint64> ticked, QList<qint64> unticked, bool sk
 
 void ExportJob::writePackage(const QString &folder)
 {
+    Run &run = *m_run;
     if (!makeFolders(folder)) {
-        m_hourglass.reset();
+        run.hourglass.reset();
         exportrecovery::undoPackage(*m_ctx.store);
-        startMarks(m_persons, m_unticked, false);
+        startMarks(run.persons, run.unticked, false);
         return finish(false);
     }
-    m_folder = folder;
+    run.folder = folder;
     PackageRequest request;
     request.dbPath = m_ctx.store->path();
-    request.key = m_ctx.deployment.DatabasePassword;
-    request.candidateFilter = m_filter;
-    request.persons = m_persons;
+    request.databasePassword = m_ctx.deployment.DatabasePassword;
+    request.candidateFilter = run.filter;
+    request.persons = run.persons;
     request.folder = folder;
     request.appDir = m_ctx.AppDir;
     request.csvConnections = csvConnections();
@@ -265,24 +290,25 @@ void ExportJob::writePackage(const QString &folder)
 
 void ExportJob::packageWritten(bool ok, const QString &error)
 {
-    m_hourglass.reset();
+    Run &run = *m_run;
+    run.hourglass.reset();
     if (!ok) {
         // Nothing of a package that cannot be finished stays on disk; the marks are stored as
         // chosen and the change records stay.
         m_ctx.prompt->message(error);
-        DeleteFolderTree(m_folder);
+        DeleteFolderTree(run.folder);
         LogToPane(m_ctx, QStringLiteral("信息导出失败！"));
         exportrecovery::undoPackage(*m_ctx.store);
-        startMarks(m_persons, m_unticked, false);
+        startMarks(run.persons, run.unticked, false);
         return finish(false);
     }
-    m_contents = m_worker.writtenContents();
-    m_ctx.PendingPackage = m_folder;
+    run.contents = m_worker.writtenContents();
+    run.pendingPackage = run.folder;
     if (m_ctx.CompressorProgram.isEmpty())
-        m_ctx.CompressorProgram = QStringLiteral("7za");
+        m_ctx.CompressorProgram = ExportSettings::defaultCompressor();
     // Nothing reads the store for this package any more: the marks are written while the
     // compressor works.
-    startMarks(m_persons, m_unticked, true);
+    startMarks(run.persons, run.unticked, true);
     startCompressor();
 }
 
@@ -307,21 +333,12 @@ void ExportJob::ensureExportDir()
     if (!m_ctx.ExportDir.isEmpty() && QFileInfo(m_ctx.ExportDir).isDir())
         return;
 
-    Store &store = *m_ctx.store;
-    const QString defaultDir = m_ctx.AppDir + QStringLiteral("/数据导出文件夹/");
-    const QString select = QStringLiteral("select ConfigValue from config where ConfigName='导出目录'");
-    if (!QFileInfo(defaultDir).isDir()) {
-        QDir().mkpath(defaultDir);
-        if (!store.SqlExists(QStringLiteral("select 1 from config where ConfigName='导出目录'")))
-            store.ExecSql(QStringLiteral("insert into config (ConfigName, ConfigValue) values ('导出目录', ?)"),
-                          {defaultDir});
-        else
-            store.ExecSql(QStringLiteral("update config set ConfigValue=? where ConfigName='导出目录'"), {defaultDir});
-    }
-    QString dir = store.SqlScalar(select);
+    ExportSettings settings(*m_ctx.store);
+    settings.ensureDefaultFolder(m_ctx.AppDir);
+    QString dir = settings.storedFolder();
     // The stored folder may be gone as well; this run then writes into the default folder.
     if (dir.isEmpty() || !QFileInfo(dir).isDir())
-        dir = defaultDir;
+        dir = ExportSettings::defaultFolder(m_ctx.AppDir);
     if (!dir.endsWith(QLatin1Char('/')))
         dir += QLatin1Char('/');
     m_ctx.ExportDir = dir;
@@ -343,7 +360,7 @@ QString ExportJob::uniqueStamp() const
 
 void ExportJob::startCompressor()
 {
-    const QString &package = m_ctx.PendingPackage;
+    const QString package = m_run->pendingPackage;
     emit stageStarted(Stage::Compressing);
     // No shell: 7za expands "<folder>/*" itself, so DATA, PIC and OTHER sit at the archive's top.
     m_compressor.start(m_ctx.CompressorProgram, {QStringLiteral("a"), QStringLiteral("-tzip"),
@@ -361,7 +378,7 @@ void ExportJob::startCompressor()
 
 void ExportJob::TimerJiamiTimer()
 {
-    if (m_ctx.PendingPackage.isEmpty() || m_ctx.CompressorProgram.isEmpty())
+    if (pendingPackage().isEmpty() || m_ctx.CompressorProgram.isEmpty())
         return;
     m_timerJiami.stop();
     if (IsCompressorRunning()) {
@@ -369,7 +386,7 @@ void ExportJob::TimerJiamiTimer()
         return;
     }
 
-    const QString package = m_ctx.PendingPackage;
+    const QString package = m_run->pendingPackage;
     const QString archive = package + QStringLiteral(".zip");
     const QString failure = compressorFailure(archive);
     if (!failure.isEmpty()) {
@@ -380,13 +397,13 @@ void ExportJob::TimerJiamiTimer()
     // On record before encryption: from here on, whatever ends the program, the next start
     // finds the package and finishes it (proven) or removes it (not).
     const QString packagePath = package + QStringLiteral(".he");
-    if (!exportrecovery::recordPackage(*m_ctx.store, packagePath, m_contents)) {
+    if (!exportrecovery::recordPackage(*m_ctx.store, packagePath, m_run->contents)) {
         failCompression(QStringLiteral("导出记录无法写入数据库：") + m_ctx.store->lastError());
         return;
     }
     m_tag = TimerJiamiState::Encrypting;
     emit stageStarted(Stage::Encrypting);
-    m_worker.seal(package, m_contents);
+    m_worker.seal(package, m_run->contents);
 }
 
 void ExportJob::packageSealed(bool ok)
@@ -409,21 +426,21 @@ void ExportJob::packageSealed(bool ok)
         LogToPane(m_ctx, QStringLiteral("信息导出失败！"));
         m_marks.stopSkippingChanged();
         exportrecovery::undoPackage(*m_ctx.store);
-        m_ctx.PendingPackage.clear();
+        m_run->pendingPackage.clear();
         m_ctx.prompt->message(QStringLiteral("信息导出失败！\n数据包校验未通过：\n") +
                               problems.mid(0, shown).join(QLatin1Char('\n')));
         return finish(false);
     }
-    m_sealed = true;
+    m_run->sealed = true;
     reportSealed();
 }
 
 void ExportJob::reportSealed()
 {
     // The messages wait for the marks, so the next export finds them stored.
-    if (!m_sealed || m_marks.isRunning())
+    if (!m_run || !m_run->sealed || m_marks.isRunning())
         return;
-    m_sealed = false;
+    m_run->sealed = false;
     LogToPane(m_ctx, QStringLiteral("导出完毕!"));
     emit stageStarted(Stage::Clearing);
     // A row for every exported person goes: on a connection of its own, the window goes on.
@@ -437,8 +454,8 @@ void ExportJob::packageCleared(bool ok, const QString &error)
     if (!ok)
         LogToPane(m_ctx, QStringLiteral("更新记录未能清除，将在下次导出前处理：") + error);
     m_tag = TimerJiamiState::Encrypted;
-    LogToPane(m_ctx, QStringLiteral("信息已存为：") + m_ctx.PendingPackage + QStringLiteral(".he"));
-    m_ctx.PendingPackage.clear();
+    LogToPane(m_ctx, QStringLiteral("信息已存为：") + m_run->pendingPackage + QStringLiteral(".he"));
+    m_run->pendingPackage.clear();
     finish(true);
 }
 
@@ -466,21 +483,18 @@ void ExportJob::runSteps()
 
 void ExportJob::finish(bool ok)
 {
-    m_outcome = ok;
+    m_run->outcome = ok;
     finishWhenSettled();
 }
 
 void ExportJob::finishWhenSettled()
 {
     reportSealed();
-    if (!m_running || !m_outcome || m_marks.isRunning() || m_worker.isRunning())
+    if (!m_run || !m_run->outcome || m_marks.isRunning() || m_worker.isRunning())
         return;
-    m_hourglass.reset();
-    m_persons.clear();
-    m_unticked.clear();
-    m_running = false;
-    const bool ok = *m_outcome;
-    m_outcome.reset();
+    const bool ok = *m_run->outcome;
+    // The hourglass and the export lock go with the run.
+    m_run.reset();
     emit finished(ok);
 }
 
@@ -505,11 +519,12 @@ QString ExportJob::compressorFailure(const QString &archive) const
 void ExportJob::failCompression(const QString &reason)
 {
     m_worker.abandonSealing();
-    QFile::remove(m_ctx.PendingPackage + QStringLiteral(".zip"));
-    DeleteFolderTree(m_ctx.PendingPackage);
+    const QString package = m_run->pendingPackage;
+    QFile::remove(package + QStringLiteral(".zip"));
+    DeleteFolderTree(package);
     LogToPane(m_ctx, reason);
     LogToPane(m_ctx, QStringLiteral("信息导出失败！"));
-    m_ctx.PendingPackage.clear();
+    m_run->pendingPackage.clear();
     m_marks.stopSkippingChanged();
     exportrecovery::undoPackage(*m_ctx.store);
     finish(false);

@@ -3,7 +3,6 @@
 #include "export/BackgroundWrite.h"
 #include "export/ExportMarks.h"
 #include "export/ExportWorker.h"
-#include "export/package/PackageProof.h"
 
 #include <QList>
 #include <QObject>
@@ -16,11 +15,8 @@
 #include <deque>
 #include <functional>
 #include <memory>
-#include <optional>
 
 struct AppContext;
-class QLockFile;
-class WaitCursor;
 
 // Which persons a package carries.
 enum class ExportKind {
@@ -70,6 +66,9 @@ public:
     void run(ExportKind kind);
 
     TimerJiamiState timerJiamiTag() const { return m_tag; }
+    // The work folder whose archive is being made or encrypted (the package's path without
+    // ".zip" or ".he"); empty before that stage and once the package is settled.
+    QString pendingPackage() const;
     // From run() until finished(): a second run() is refused meanwhile.
     bool isBusy() const;
     // A stage that cannot be stopped half-way is running (files, photos, encryption, marks):
@@ -130,20 +129,10 @@ private:
     ExportMarks m_marks;
     BackgroundWrite m_clearing;
     ExportWorker m_worker;
-    std::unique_ptr<WaitCursor> m_hourglass;
     std::deque<std::function<void()>> m_steps;
     QTimer m_nextSteps;
 
-    // The run in progress.
-    bool m_running = false;
-    std::optional<bool> m_outcome; // set when the run has ended and waits for marks and worker
-    bool m_sealed = false;         // the package is complete; its messages wait for the marks
-    QString m_categoryScopeText;
-    std::optional<QList<qint64>> m_listedCandidates; // what the selection dialog listed
-    QString m_filter;
-    QList<qint64> m_persons;  // confirmed, ascending
-    QList<qint64> m_unticked;
-    QString m_folder;
-    PackageManifest m_contents;        // what the work folder holds, for the proof
-    std::unique_ptr<QLockFile> m_lock; // held from run() until finished
+    // The run in progress: made by run(), dropped once it has settled (finished()).
+    struct Run;
+    std::unique_ptr<Run> m_run;
 };

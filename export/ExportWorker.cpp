@@ -1,13 +1,12 @@
 #include "export/ExportWorker.h"
 
 #include "export/CsvWriter.h"
-#include "export/Des.h"
 #include "export/ExportRecovery.h"
-#include "export/FileSet.h"
 #include "export/PackageFiles.h"
 #include "export/PackageSealer.h"
 #include "export/PhotoExport.h"
 #include "export/SelectedPersons.h"
+#include "export/package/FileSet.h"
 #include "store/FileHelpers.h"
 #include "store/Store.h"
 
@@ -73,7 +72,7 @@ bool ExportWorker::takeChangeRecords(const PackageRequest &request, QString *err
 {
     // On a writing connection of this thread's own, so the window never waits for it, and
     // before anything of the package is read.
-    std::unique_ptr<Store> store = Store::open(request.dbPath, request.key, Store::Mode::ReadWrite, error);
+    std::unique_ptr<Store> store = Store::open(request.dbPath, request.databasePassword, Store::Mode::ReadWrite, error);
     if (!store)
         return false;
     if (!exportrecovery::takeChangeRecords(*store, request.persons)) {
@@ -90,7 +89,7 @@ bool ExportWorker::writeFiles(const PackageRequest &request, QString *error)
                                                request.folder + QStringLiteral("/DATA/"), request.csvConnections);
     qint64 rows = 0;
     exportCsvFiles(
-        request.dbPath, request.key, jobs, request.csvConnections,
+        request.dbPath, request.databasePassword, jobs, request.csvConnections,
         [&](int index, const CsvFileOutcome &outcome) {
             for (const QString &line : outcome.logLines)
                 emit logLine(line);
@@ -112,7 +111,7 @@ bool ExportWorker::writeFiles(const PackageRequest &request, QString *error)
 
 bool ExportWorker::writePhotos(const PackageRequest &request, QStringList *lines, QString *error)
 {
-    std::unique_ptr<Store> store = Store::open(request.dbPath, request.key, Store::Mode::ReadOnly, error);
+    std::unique_ptr<Store> store = Store::open(request.dbPath, request.databasePassword, Store::Mode::ReadOnly, error);
     if (!store)
         return false;
     if (!storeSelectedPersons(*store, request.persons)) {

@@ -16,7 +16,7 @@ class PackageSealer;
 // What the window's thread hands to the stages of one package.
 struct PackageRequest {
     QString dbPath;          // the store, read on the worker's own read-only connections
-    QString key;             // its DatabasePassword
+    QString databasePassword; // its key (DatabasePassword)
     QString candidateFilter; // exportFilter of the export
     QList<qint64> persons;   // the selected persons, ascending: temp.export_persons of every connection
     QString folder;          // the package folder, with DATA, PIC and OTHER made

@@ -1,7 +1,7 @@
 #include "export/PackageFiles.h"
 
-#include "export/FileSet.h"
 #include "export/SelectedPersons.h"
+#include "export/package/FileSet.h"
 
 #include <algorithm>
 

@@ -5,8 +5,6 @@
 #include "store/FileHelpers.h"
 
 #include <QFile>
-#include <QFileInfo>
-#include <QTemporaryFile>
 
 #include <openssl/evp.h>
 
@@ -14,7 +12,6 @@
 #include <array>
 #include <atomic>
 #include <chrono>
-#include <cstdio>
 #include <cstring>
 #include <mutex>
 #include <thread>
@@ -64,7 +61,7 @@ struct PieceBuffers {
     {
         if (!readFullAt(archive, at, length, plain.data()))
             return false;
-        std::memset(plain.data() + length, 0, size_t(DesCipher::paddedLength(length) - length));
+        DesCipher::zeroPad(plain.data(), length);
         return true;
     }
 
@@ -97,7 +94,7 @@ struct PackageSealer::State {
     QString archivePath;
     QString packagePath;
     ReadBack readBack;
-    QTemporaryFile out;
+    SafeFileWriter out;
 
     // Pieces sealed early, with the digest of the plain bytes they were made from.
     struct Early {
@@ -116,8 +113,7 @@ struct PackageSealer::State {
         , archivePath(archive)
         , packagePath(package)
         , readBack(check)
-        , out(QFileInfo(package).absolutePath() + QStringLiteral("/.") + QFileInfo(package).fileName() +
-              QStringLiteral(".XXXXXX"))
+        , out(package)
     {
         // A temporary file that cannot be made is told by finish().
         out.open();
@@ -225,7 +221,7 @@ PackageSealer::~PackageSealer() = default;
 void PackageSealer::startEarly()
 {
     State &state = *m_state;
-    if (!state.out.isOpen() || !state.earlyWorkers.empty())
+    if (!state.out.isOk() || !state.earlyWorkers.empty())
         return;
     // Half the cores: the compressor is still at work on the others.
     for (int i = 0; i < std::max(1, cores() / 2); ++i)
@@ -246,15 +242,11 @@ bool PackageSealer::finish(QString *problem)
         problem = &scratch;
     State &state = *m_state;
     state.endEarly();
-    if (!state.out.isOpen() || !state.sealAll(problem))
-        return false;
-    if (::fsync(state.out.handle()) != 0)
-        return false;
-    const QString temporary = state.out.fileName();
-    state.out.close();
-    if (std::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(state.packagePath).constData()) != 0)
-        return false;
-    state.out.setAutoRemove(false);
-    syncFolder(QFileInfo(state.packagePath).absolutePath());
-    return true;
+    return state.out.isOk() && state.sealAll(problem) && state.out.commit();
+}
+
+bool encryptArchive(const QByteArray &key, const QString &archivePath, const QString &packagePath, ReadBack readBack,
+                    QString *problem)
+{
+    return PackageSealer(key, archivePath, packagePath, readBack).finish(problem);
 }

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "export/Des.h"
-
 #include <QByteArray>
 #include <QString>
 
 #include <memory>
+
+enum class ReadBack { Skip, Verify };
 
 // Turns the compressor's archive into the package (DES-ECB under key, zero-padded, as
 // encryptArchive) in pieces of 1 MB on several cores. Started while the compressor still
@@ -31,3 +31,10 @@ public:
 private:
     std::unique_ptr<State> m_state;
 };
+
+// Encrypts the archive into the package under key, streaming; the package appears complete or
+// not at all. With ReadBack::Verify every chunk is read back from the package once written and
+// decrypted, and must be the archive's bytes again; a chunk that is not sets *problem (which
+// place) and nothing is kept. Neither shows anything nor removes anything: safe on any thread.
+bool encryptArchive(const QByteArray &key, const QString &archivePath, const QString &packagePath,
+                    ReadBack readBack = ReadBack::Skip, QString *problem = nullptr);

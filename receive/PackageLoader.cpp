@@ -32,6 +32,9 @@ const QString kDigestPending = QStringLiteral("(pending)");
 // Photos read ahead go in between the rows once they are this many bytes (or the last ones):
 // their decryption then overlaps with the writing of the rows instead of coming after it.
 constexpr qint64 kPhotoBatchBytes = qint64(16) << 20;
+// Persons held in memory before they move to a temporary table (about 100 bytes each): however
+// many persons a package names, the load's memory stays bounded.
+constexpr qsizetype kHeldPersons = 200000;
 
 struct Rejected {
     QString fileName;
@@ -75,6 +78,9 @@ public:
 private:
     bool loadTable(const ReceivingTable &table, TableParser &parser);
     bool loadPersons();
+    bool personsWaiting();
+    bool spillPersons(qsizetype from);
+    bool writePersons(const QString &table, QList<QByteArray> persons);
     bool photosWaiting();
     bool loadPhotos(qsizetype until);
     bool recordRejected();
@@ -96,6 +102,7 @@ private:
     QByteArray m_packageId;
     QString m_sha256;
     PersonKeys m_persons;
+    bool m_spilled = false; // persons went to person_spill: all of them go there
     QStringList m_photos;
     qsizetype m_nextPhoto = 0;  // the first photo not loaded yet
     qsizetype m_readyUntil = 0; // photos from m_nextPhoto to here have been read ahead
@@ -230,8 +237,9 @@ bool Load::loadTable(const ReceivingTable &table, TableParser &parser)
 
     RowBatch batch;
     while (parser.next(&batch)) {
-        if (photosWaiting() &&
-            (!m_target.endRows() || !loadPhotos(m_readyUntil) || !m_target.startRows(table.name, columns))) {
+        if ((photosWaiting() || personsWaiting()) &&
+            (!m_target.endRows() || !loadPhotos(m_readyUntil) || !spillPersons(kHeldPersons) ||
+             !m_target.startRows(table.name, columns))) {
             parser.abandon();
             return false;
         }
@@ -271,13 +279,42 @@ bool Load::loadTable(const ReceivingTable &table, TableParser &parser)
     return true;
 }
 
-bool Load::loadPersons()
+bool Load::personsWaiting()
 {
-    if (!m_target.startRows(QStringLiteral("package_persons"),
-                            {packageIdColumn(), {QStringLiteral("idcard")}, {QStringLiteral("betosys")}}))
+    const std::lock_guard<std::mutex> lock(m_persons.mutex);
+    return m_persons.keys.size() >= kHeldPersons;
+}
+
+// Moves the persons held to person_spill once there are from of them, between bulk rows.
+bool Load::spillPersons(qsizetype from)
+{
+    QList<QByteArray> persons;
+    {
+        const std::lock_guard<std::mutex> lock(m_persons.mutex);
+        if (m_persons.keys.size() < from)
+            return true;
+        persons = m_persons.keys.values();
+        m_persons.keys.clear();
+    }
+    if (!m_spilled) {
+        const QString create =
+            m_target.dialect() == SqlDialect::Postgres
+                ? QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS person_spill (package_id BIGINT, idcard TEXT, "
+                                 "betosys TEXT) ON COMMIT DROP")
+                : QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS person_spill (package_id BIGINT, idcard TEXT, "
+                                 "betosys TEXT)");
+        if (!m_target.exec(create) || !m_target.exec(QStringLiteral("DELETE FROM person_spill")))
+            return false;
+        m_spilled = true;
+    }
+    return writePersons(QStringLiteral("person_spill"), persons);
+}
+
+bool Load::writePersons(const QString &table, QList<QByteArray> persons)
+{
+    if (!m_target.startRows(table, {packageIdColumn(), {QStringLiteral("idcard")}, {QStringLiteral("betosys")}}))
         return false;
     // In key order the server adds them to its indexes at their right-hand end.
-    QList<QByteArray> persons = m_persons.keys.values();
     std::sort(persons.begin(), persons.end());
     QList<CsvField> fields(3);
     fields[0] = CsvField{m_packageId, false};
@@ -289,6 +326,16 @@ bool Load::loadPersons()
             return false;
     }
     return m_target.endRows();
+}
+
+bool Load::loadPersons()
+{
+    if (!m_spilled)
+        return writePersons(QStringLiteral("package_persons"), m_persons.keys.values());
+    return spillPersons(0) &&
+           m_target.exec(QStringLiteral("INSERT INTO package_persons (package_id, idcard, betosys) SELECT DISTINCT "
+                                        "package_id, idcard, betosys FROM person_spill")) &&
+           m_target.exec(QStringLiteral("DELETE FROM person_spill"));
 }
 
 // The rejected lines, and the persons they name, go in as bulk rows like the tables.

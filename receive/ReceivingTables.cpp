@@ -1,6 +1,6 @@
 #include "receive/ReceivingTables.h"
 
-#include "export/FileSet.h"
+#include "export/package/FileSet.h"
 #include "receive/ColumnTitles.h"
 #include "store/Schema.h"
 #include "store/SeedData.h"

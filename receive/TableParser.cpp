@@ -15,6 +15,8 @@
 namespace {
 
 constexpr qsizetype kBatchBytes = qsizetype(1) << 20;
+// Lines of a batch at most: empty lines add no bytes, and must not gather without bound either.
+constexpr size_t kBatchLines = 65536;
 constexpr size_t kQueuedBatches = 8;
 
 } // namespace
@@ -55,6 +57,16 @@ struct TableParser::Shared {
         queue.push_back(std::move(batch));
         changed.notify_all();
         return true;
+    }
+
+    // The persons found so far go to the package's set, which the loader keeps bounded.
+    void handOverPersons()
+    {
+        if (persons.isEmpty())
+            return;
+        const std::lock_guard<std::mutex> lock(allPersons.mutex);
+        allPersons.keys.unite(persons);
+        persons.clear();
     }
 
     // A line kept aside; false once the package has more of them than it may.
@@ -110,6 +122,7 @@ struct TableParser::Shared {
         text = QByteArray();
         text.reserve(kBatchBytes + 64 * 1024);
         starts.clear();
+        handOverPersons();
         return push(std::move(batch));
     }
 
@@ -129,7 +142,7 @@ struct TableParser::Shared {
                 }
                 starts.emplace_back(number, text.size());
                 text.append(line.data(), line.size());
-                if (text.size() >= kBatchBytes && !flush(text, starts)) {
+                if ((text.size() >= kBatchBytes || starts.size() >= kBatchLines) && !flush(text, starts)) {
                     stopped = true;
                     return false;
                 }
@@ -154,10 +167,8 @@ struct TableParser::Shared {
         const bool read =
             contents.read(entry, [&](QByteArrayView chunk) { return reader.feed(chunk); }, &readError) &&
             reader.finish() && flush(text, starts);
-        if (read) {
-            const std::lock_guard<std::mutex> lock(allPersons.mutex);
-            allPersons.keys.unite(persons);
-        }
+        if (read)
+            handOverPersons();
         const std::lock_guard<std::mutex> lock(mutex);
         if (headerWrong)
             problem = QStringLiteral("%1：表头与文件集不符").arg(table.fileName);

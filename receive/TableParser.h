@@ -38,7 +38,8 @@ inline constexpr qint64 kMaxRejectedLines = 10000;
 inline constexpr qint64 kMaxRejectedBytes = qint64(64) << 20;
 
 // What the parsers of one package's files gather together: the persons (identity number +
-// '\x1f' + category code) of its rows and of its rejected lines, and how many lines were rejected.
+// '\x1f' + category code) of its rows and of its rejected lines, handed over batch by batch
+// (the loader moves them to the database when they grow many), and how many lines were rejected.
 struct PersonKeys {
     std::mutex mutex;
     QSet<QByteArray> keys;

@@ -21,7 +21,6 @@ struct AppContext {
     QString ExportDir;         // always ends with "/" once loaded
     QString CompressorProgram; // "7za" unless configured
     SessionInfo Session;
-    QString PendingPackage;    // path of the package waiting for compression, without ".zip"
     DeploymentSettings deployment;
 
     Store *store = nullptr;

@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 
 #include <fcntl.h>
@@ -20,6 +19,15 @@ bool isPlainFileName(const QString &name)
     if (name.contains(QLatin1Char('/')) || name.contains(QChar(0)))
         return false;
     return QFile::encodeName(name).size() <= 255;
+}
+
+void syncFileSystem(const QString &folder)
+{
+    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    ::syncfs(fd);
+    ::close(fd);
 }
 
 void syncFolder(const QString &folder)
@@ -83,36 +91,89 @@ bool copyAllTo(int from, qint64 size, int to, QString *error)
     return true;
 }
 
+SafeFileWriter::SafeFileWriter(const QString &path, Access access, Sync sync)
+    : m_path(path)
+    , m_access(access)
+    , m_sync(sync)
+{
+    const QFileInfo info(path);
+    m_file.setFileTemplate(info.absolutePath() + QStringLiteral("/.") + info.fileName() + QStringLiteral(".XXXXXX"));
+}
+
+bool SafeFileWriter::open()
+{
+    m_ok = m_file.open();
+    if (!m_ok)
+        m_error = m_file.errorString();
+    return m_ok;
+}
+
+bool SafeFileWriter::write(QByteArrayView bytes)
+{
+    if (m_ok && !writeAllTo(m_file.handle(), bytes.data(), bytes.size(), &m_error))
+        m_ok = false;
+    if (m_ok)
+        m_size += bytes.size();
+    return m_ok;
+}
+
+bool SafeFileWriter::append(const SafeFileWriter &other)
+{
+    if (m_ok && !copyAllTo(other.m_file.handle(), other.m_size, m_file.handle(), &m_error))
+        m_ok = false;
+    if (m_ok)
+        m_size += other.m_size;
+    return m_ok;
+}
+
+int SafeFileWriter::handle() const
+{
+    return m_file.isOpen() ? m_file.handle() : -1;
+}
+
+bool SafeFileWriter::fail(const QString &reason)
+{
+    m_ok = false;
+    m_error = reason;
+    return false;
+}
+
+bool SafeFileWriter::failWithErrno()
+{
+    return fail(QString::fromLocal8Bit(std::strerror(errno)));
+}
+
+bool SafeFileWriter::commit()
+{
+    if (!m_ok)
+        return false;
+    if (m_sync == Sync::OnCommit && ::fsync(m_file.handle()) != 0)
+        return failWithErrno();
+    if (m_access == Access::Shared && !m_file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                             QFileDevice::ReadGroup | QFileDevice::ReadOther))
+        return fail(m_file.errorString());
+    const QString temporary = m_file.fileName();
+    m_file.close();
+    if (::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(m_path).constData()) != 0)
+        return failWithErrno();
+    m_file.setAutoRemove(false);
+    if (m_sync == Sync::OnCommit)
+        syncFolder(QFileInfo(m_path).absolutePath());
+    return true;
+}
+
 bool writeFileAtomically(const QString &path, const QByteArray &bytes, bool ownerOnly, QString *error)
 {
-    QString scratch;
-    QString &reason = error ? *error : scratch;
-    auto systemFailure = [&reason] {
-        reason = QString::fromLocal8Bit(std::strerror(errno));
-        return false;
-    };
-    // A temporary file is created owner-only from its first moment, so nobody can open it
-    // before its permissions are set; it gets the final ones only when it is complete.
-    QTemporaryFile file(path + QStringLiteral(".XXXXXX"));
-    if (!file.open()) {
-        reason = file.errorString();
-        return false;
-    }
-    if (!writeAllTo(file.handle(), bytes.constData(), bytes.size(), &reason))
-        return false;
-    if (::fsync(file.handle()) != 0)
-        return systemFailure();
-    if (!ownerOnly && !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
-                                           QFileDevice::ReadOther)) {
-        reason = file.errorString();
-        return false;
-    }
-    file.close();
-    if (::rename(QFile::encodeName(file.fileName()).constData(), QFile::encodeName(path).constData()) != 0)
-        return systemFailure();
-    file.setAutoRemove(false);
-    syncFolder(QFileInfo(path).absolutePath());
-    return true;
+    SafeFileWriter file(path, ownerOnly ? SafeFileWriter::Access::OwnerOnly : SafeFileWriter::Access::Shared);
+    const bool ok = file.open() && file.write(bytes) && file.commit();
+    if (!ok && error)
+        *error = file.error();
+    return ok;
+}
+
+bool WriteTextFile(const QString &path, const QByteArray &bytes)
+{
+    return writeFileAtomically(path, bytes, true);
 }
 
 void DeleteFolderTree(const QString &path)

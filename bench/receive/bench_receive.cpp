@@ -9,7 +9,7 @@
 // (CSV format, into the loader's own tables in a second database). Each PostgreSQL load starts
 // from a checkpoint.
 #include "bench/receive/BenchPackage.h"
-#include "export/FileSet.h"
+#include "export/package/FileSet.h"
 #include "export/package/PackageReader.h"
 #include "receive/PackageLoader.h"
 #include "receive/ReceivingTables.h"

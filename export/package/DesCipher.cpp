@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <thread>
+#include <vector>
 
 #include <openssl/des.h>
 
@@ -17,6 +19,8 @@ struct DesCipher::Schedule {
 namespace {
 
 constexpr qsizetype kBlock = DesCipher::BlockSize;
+// Below this a second thread costs more than it saves.
+constexpr qsizetype kMinSlice = qsizetype(256) << 10;
 
 void run(const DES_key_schedule &schedule, const char *in, char *out, qsizetype length, int direction)
 {
@@ -27,7 +31,34 @@ void run(const DES_key_schedule &schedule, const char *in, char *out, qsizetype 
     }
 }
 
+// Encrypts whole blocks of in into out (same length), spread over the machine's cores.
+void encryptParallel(const DesCipher &cipher, const char *in, char *out, qsizetype length)
+{
+    const qsizetype blocks = length / kBlock;
+    const qsizetype cores = std::max(1u, std::thread::hardware_concurrency());
+    const qsizetype slices = std::clamp<qsizetype>(length / kMinSlice, 1, cores);
+    if (slices == 1) {
+        cipher.encrypt(in, out, length);
+        return;
+    }
+    const qsizetype perSlice = (blocks + slices - 1) / slices;
+    std::vector<std::thread> workers;
+    for (qsizetype first = perSlice; first < blocks; first += perSlice) {
+        const qsizetype n = std::min(perSlice, blocks - first);
+        workers.emplace_back(
+            [&cipher, in, out, first, n] { cipher.encrypt(in + first * kBlock, out + first * kBlock, n * kBlock); });
+    }
+    cipher.encrypt(in, out, std::min(perSlice, blocks) * kBlock);
+    for (std::thread &worker : workers)
+        worker.join();
+}
+
 } // namespace
+
+void DesCipher::zeroPad(char *data, qint64 length)
+{
+    std::memset(data + length, 0, size_t(paddedLength(length) - length));
+}
 
 DesCipher::DesCipher(const QByteArray &key)
     : m_schedule(std::make_unique<Schedule>())
@@ -54,6 +85,17 @@ void DesCipher::encrypt(const char *in, char *out, qsizetype length) const
 void DesCipher::decrypt(const char *in, char *out, qsizetype length) const
 {
     run(m_schedule->ks, in, out, length, DES_DECRYPT);
+}
+
+QByteArray DesEncryptText(const QByteArray &key, const QByteArray &data)
+{
+    const qsizetype padded = DesCipher::paddedLength(data.size());
+    QByteArray plain(padded, Qt::Uninitialized);
+    std::memcpy(plain.data(), data.constData(), size_t(data.size()));
+    DesCipher::zeroPad(plain.data(), data.size());
+    QByteArray sealed(padded, Qt::Uninitialized);
+    encryptParallel(DesCipher(key), plain.constData(), sealed.data(), padded);
+    return sealed;
 }
 
 #pragma GCC diagnostic pop

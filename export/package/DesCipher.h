@@ -14,6 +14,9 @@ public:
     // bytes rounded up to whole blocks: the length of their zero-padded ciphertext.
     static constexpr qint64 paddedLength(qint64 bytes) { return (bytes + BlockSize - 1) / BlockSize * BlockSize; }
 
+    // Zeroes data from length up to paddedLength(length); data has room for that.
+    static void zeroPad(char *data, qint64 length);
+
     explicit DesCipher(const QByteArray &key);
     ~DesCipher();
     DesCipher(const DesCipher &other);
@@ -27,3 +30,8 @@ private:
     struct Schedule;
     std::unique_ptr<Schedule> m_schedule;
 };
+
+// DES-ECB under the first 8 bytes of key (zero-extended when shorter); data zero-padded to a
+// multiple of 8; raw ciphertext, no IV, no header. Empty data gives empty output.
+// Large inputs are split over several threads (ECB blocks are independent).
+QByteArray DesEncryptText(const QByteArray &key, const QByteArray &data);

@@ -1,6 +1,6 @@
 #include "export/package/PackageProof.h"
 
-#include "export/FileSet.h"
+#include "export/package/FileSet.h"
 #include "export/package/PackageReader.h"
 
 #include <QCryptographicHash>

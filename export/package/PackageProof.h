@@ -66,5 +66,5 @@ struct PackageReport {
 PackageReport provePackage(const QString &hePath, const QByteArray &key, const PackageProofOptions &options = {});
 
 // The same proof over the compressor's plain archive before it is encrypted; the export proves
-// it while the package is written, and the package itself by reading it back (see Des.h).
+// it while the package is written, and the package itself by reading it back (see PackageSealer.h).
 PackageReport proveArchive(const QString &zipPath, const PackageProofOptions &options = {});

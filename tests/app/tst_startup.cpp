@@ -3,6 +3,7 @@
 #include "app/StartUp.h"
 
 #include "shell/AppContext.h"
+#include "store/ExportSettings.h"
 #include "store/InstallationPaths.h"
 #include "store/Store.h"
 #include "tests/support/ScriptedPrompt.h"
@@ -126,7 +127,7 @@ private slots:
         QCOMPARE(m_ctx.store, nullptr);
         QCOMPARE(QFileInfo::exists(db), situation != QLatin1String("noDb"));
         QCOMPARE(digest(db), before);
-        QVERIFY(!QFileInfo::exists(defaultExportFolder(m_ctx.AppDir)));
+        QVERIFY(!QFileInfo::exists(ExportSettings::defaultFolder(m_ctx.AppDir)));
         QVERIFY(!QDir(appPath(QStringLiteral("Log"))).entryList(QDir::Files).isEmpty());
         QStringList entries = QDir(m_dir->path()).entryList(QDir::Files);
         entries.removeAll(QStringLiteral("deployment.ini"));
@@ -164,7 +165,7 @@ private slots:
         }
         auto w = makeMain();
         QCOMPARE(w->FormCreate(), MainWindow::StartResult::Ready);
-        const QString folder = defaultExportFolder(m_ctx.AppDir);
+        const QString folder = ExportSettings::defaultFolder(m_ctx.AppDir);
         QVERIFY(QFileInfo(folder).isDir());
         QCOMPARE(m_ctx.store->SqlScalar(QStringLiteral("select count(*) from config where ConfigName='导出目录'")),
                  QStringLiteral("1"));
@@ -231,7 +232,7 @@ private slots:
         auto w = makeMain();
         QCOMPARE(w->FormCreate(), MainWindow::StartResult::Ready);
         w->show();
-        const QString own = defaultExportFolder(m_dir->path());
+        const QString own = ExportSettings::defaultFolder(m_dir->path());
         if (becomesOwn) {
             QCOMPARE(m_ctx.ExportDir, own);
             QCOMPARE(configValue(*m_ctx.store, QStringLiteral("导出目录")), own);

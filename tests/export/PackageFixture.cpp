@@ -1,7 +1,7 @@
 #include "tests/export/PackageFixture.h"
 
-#include "export/FileSet.h"
 #include "export/package/DesCipher.h"
+#include "export/package/FileSet.h"
 #include "store/FileHelpers.h"
 
 #include <QDir>

@@ -1,5 +1,6 @@
-#include "export/Des.h"
 #include "export/PackageSealer.h"
+#include "export/package/DesCipher.h"
+#include "store/FileHelpers.h"
 
 #include <QDir>
 #include <QFile>

@@ -361,7 +361,7 @@ void TestExportJob::fullExportThroughTheDialog()
     QVERIFY(runAndWait(ExportKind::All));
     QCOMPARE(m_job->timerJiamiTag(), ExportJob::TimerJiamiState::Encrypted);
     QVERIFY(!m_job->isBusy());
-    QVERIFY(m_ctx.PendingPackage.isEmpty());
+    QVERIFY(m_job->pendingPackage().isEmpty());
 
     const QStringList out = entries(m_ctx.ExportDir);
     QCOMPARE(out.size(), 1);
@@ -570,7 +570,7 @@ void TestExportJob::writingFailures()
     QCOMPARE(m_prompt.shown.first().kind, QStringLiteral("message"));
     QVERIFY(!m_prompt.shown.first().text.isEmpty());
     QVERIFY(m_prompt.shown.first().text.contains(message));
-    QVERIFY(m_ctx.PendingPackage.isEmpty());
+    QVERIFY(m_job->pendingPackage().isEmpty());
     QVERIFY(!m_job->isBusy());
     QCOMPARE(entries(m_ctx.ExportDir), QStringList());
     QCOMPARE(paneLines().last(), QStringLiteral("信息导出失败！"));
@@ -673,6 +673,8 @@ void TestExportJob::compressorFailures()
                                       ? QList<State>()
                                       : QList<State>({tag == State::Encrypted ? State::Encrypting : State::NoPackage}));
     QVERIFY(!m_job->isBusy());
+    // Whatever stage it ended in, no package is left pending.
+    QVERIFY(m_job->pendingPackage().isEmpty());
     QStringList suffixes;
     for (const QString &name : entries(m_ctx.ExportDir))
         suffixes << name.mid(14);
@@ -785,16 +787,16 @@ void TestExportJob::secondExportIsRefused()
     QSignalSpy finished(m_job.get(), &ExportJob::finished);
     m_job->run(ExportKind::All);
     // The files are written off the window's thread: run() is back before they are done.
-    QVERIFY(m_ctx.PendingPackage.isEmpty());
+    QVERIFY(m_job->pendingPackage().isEmpty());
     QVERIFY(m_job->isBusy());
-    QTRY_VERIFY_WITH_TIMEOUT(!m_ctx.PendingPackage.isEmpty(), 60000);
+    QTRY_VERIFY_WITH_TIMEOUT(!m_job->pendingPackage().isEmpty(), 60000);
     QVERIFY(clickedWhileWriting);
     QVERIFY(m_job->isBusy());
-    const QString pending = m_ctx.PendingPackage;
+    const QString pending = m_job->pendingPackage();
 
     // ... and while the package waits for its archive.
     m_job->run(ExportKind::Changed);
-    QCOMPARE(m_ctx.PendingPackage, pending);
+    QCOMPARE(m_job->pendingPackage(), pending);
     QCOMPARE(paneLines().count(QStringLiteral("上一次导出尚未完成，请稍候再试！")), 2);
 
     QVERIFY(finished.wait(60000));
@@ -811,7 +813,7 @@ void TestExportJob::saveDuringTheWaitKeepsItsChangeRecord()
     m_job->setSelectionStep([](const QString &, QList<qint64> *, QString *) { return true; });
     QSignalSpy finished(m_job.get(), &ExportJob::finished);
     m_job->run(ExportKind::All);
-    QTRY_VERIFY_WITH_TIMEOUT(!m_ctx.PendingPackage.isEmpty(), 60000);
+    QTRY_VERIFY_WITH_TIMEOUT(!m_job->pendingPackage().isEmpty(), 60000);
     QVERIFY(m_job->isBusy());
 
     // Person 3 (category 7, whose save leaves ZT alone) had a change record already;

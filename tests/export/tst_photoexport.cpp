@@ -1,6 +1,6 @@
 #include "export/PhotoExport.h"
 
-#include "export/FileSet.h"
+#include "export/package/FileSet.h"
 #include "tests/support/StoreFixture.h"
 #include "tests/support/TestStore.h"
 

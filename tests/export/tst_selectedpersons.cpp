@@ -1,6 +1,6 @@
 #include "export/ExportMarks.h"
-#include "export/FileSet.h"
 #include "export/SelectedPersons.h"
+#include "export/package/FileSet.h"
 
 #include "store/Store.h"
 #include "tests/support/StoreFixture.h"

@@ -16,6 +16,8 @@
 
 #include <memory>
 
+#include <sys/resource.h>
+
 namespace {
 
 // Entries held in memory. Photos count as read ahead from the given call of readAhead() on,
@@ -50,6 +52,49 @@ private:
     mutable int m_calls = 0;
 };
 
+// Entries made as they are read, in pieces: the header of a file, then one piece repeated to
+// the given length, so a test can hand the loader gigabytes it never holds.
+class StreamContents final : public PackageContents {
+public:
+    struct Entry {
+        QByteArray start;
+        QByteArray piece;
+        qint64 length = 0; // of the repeated part
+    };
+    explicit StreamContents(const QMap<QString, Entry> &entries)
+        : m_entries(entries)
+    {
+    }
+    QStringList entryNames() const override { return m_entries.keys(); }
+    bool read(const QString &entry, const Sink &sink, QString *error) override
+    {
+        Q_UNUSED(error);
+        const Entry made = m_entries.value(entry);
+        if (!made.start.isEmpty() && !sink(made.start))
+            return false;
+        QByteArray chunk;
+        while (!made.piece.isEmpty() && chunk.size() < (qsizetype(1) << 20))
+            chunk += made.piece;
+        for (qint64 done = 0; done < made.length; done += chunk.size()) {
+            if (!sink(QByteArrayView(chunk).first(qsizetype(std::min<qint64>(chunk.size(), made.length - done)))))
+                return false;
+        }
+        return true;
+    }
+    qint64 readAhead(const QString &) const override { return -1; }
+
+private:
+    QMap<QString, Entry> m_entries;
+};
+
+// The largest resident size this process has had, in bytes.
+qint64 peakMemory()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return qint64(usage.ru_maxrss) * 1024;
+}
+
 } // namespace
 
 
@@ -76,6 +121,9 @@ private slots:
     void targetsAsUsersWriteThem();
     void anotherProgramsDatabaseIsUntouched();
     void secondLoaderWaitsForTheFirst();
+    void craftedContentsStayBounded_data();
+    void craftedContentsStayBounded();
+    void manyPersonsGoThroughTheDatabase();
 
 private:
     std::unique_ptr<ReceivingTarget> openTarget(const QString &kind, const QString &name);
@@ -632,6 +680,80 @@ void TestPackageLoad::secondLoaderWaitsForTheFirst()
     std::unique_ptr<ReceivingTarget> target = openTarget(QStringLiteral("sqlite"), QStringLiteral("together"));
     QVERIFY(target);
     QCOMPARE(count(*target, QStringLiteral("SELECT count(*) FROM packages")), QStringLiteral("2"));
+}
+
+void TestPackageLoad::craftedContentsStayBounded_data()
+{
+    QTest::addColumn<QString>("content");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("a single line of 1.5 GiB") << "line" << int(LoadOutcome::Status::Loaded) << "";
+    QTest::newRow("line ends only") << "ends" << int(LoadOutcome::Status::Refused) << "无法拆分的数据行超过 10000 行";
+    QTest::newRow("a photo of 1 GiB") << "photo" << int(LoadOutcome::Status::Refused) << "照片 PIC/3_1.jpg 超过 20 MB";
+}
+
+// What a crafted package unpacks to never sits in memory: a line longer than the columns allow
+// is kept aside by its length, a flood of empty lines refuses the package, and so does a photo
+// over the limit; the load's memory grows by less than 300 MB.
+void TestPackageLoad::craftedContentsStayBounded()
+{
+    QFETCH(QString, content);
+    QFETCH(int, status);
+    QFETCH(QString, reason);
+    std::unique_ptr<ReceivingTarget> target = openTarget(QStringLiteral("sqlite"), QStringLiteral("crafted_") + content);
+    QVERIFY(target);
+    const QByteArray header = receivingTable(QStringLiteral("XX8.csv"))->header.toUtf8() + "\r\n";
+    QMap<QString, StreamContents::Entry> entries;
+    if (content == QLatin1String("line"))
+        entries.insert(QStringLiteral("DATA/XX8.csv"), {header + "\"1\",\"", "a", qint64(3) << 29});
+    if (content == QLatin1String("ends"))
+        entries.insert(QStringLiteral("DATA/XX8.csv"), {header, "\r\n", qint64(1) << 29});
+    if (content == QLatin1String("photo")) {
+        entries.insert(QStringLiteral("DATA/XX8.csv"), {header, "", 0});
+        entries.insert(QStringLiteral("PIC/3_1.jpg"), {{}, "\xff", qint64(1) << 30});
+    }
+    StreamContents contents(entries);
+    PackageInfo info;
+    info.fileName = QStringLiteral("20260305143007.he");
+    info.sha256 = QString(64, QLatin1Char('c'));
+    info.stamp = QStringLiteral("20260305143007");
+    const qint64 before = peakMemory();
+    const LoadOutcome outcome = loadPackageContents(*target, info, contents);
+    QCOMPARE(int(outcome.status), status);
+    QVERIFY2(reason.isEmpty() || outcome.reason.startsWith(reason), qPrintable(outcome.reason));
+    QVERIFY2(peakMemory() - before < qint64(300) << 20, qPrintable(QString::number((peakMemory() - before) >> 20)));
+    if (content == QLatin1String("line")) {
+        QCOMPARE(outcome.rejected, 1);
+        QCOMPARE(count(*target, QStringLiteral("SELECT length(line) FROM rejected_lines")), QStringLiteral("4096"));
+        QVERIFY(count(*target, QStringLiteral("SELECT reason FROM rejected_lines")).contains(QStringLiteral("该行长 1610612741 字节")));
+    } else {
+        QCOMPARE(count(*target, QStringLiteral("SELECT count(*) FROM packages")), QStringLiteral("0"));
+    }
+}
+
+// More persons than the load holds in memory: they pass through a temporary table, each once.
+void TestPackageLoad::manyPersonsGoThroughTheDatabase()
+{
+    std::unique_ptr<ReceivingTarget> target = openTarget(QStringLiteral("sqlite"), QStringLiteral("many"));
+    QVERIFY(target);
+    const int persons = 230000;
+    QByteArray opinions = receivingTable(QStringLiteral("XX1.csv"))->header.toUtf8();
+    QByteArray log = receivingTable(QStringLiteral("XX21.csv"))->header.toUtf8();
+    for (int i = 0; i < persons; ++i) {
+        const QByteArray id = "\"P" + QByteArray::number(1000000 + i) + '"';
+        opinions += "\r\n" + id + ",\"x\",3";
+        if (i % 2 == 0)
+            log += "\r\n" + id + ",\"y\",3";
+    }
+    MemoryContents contents({{QStringLiteral("DATA/XX1.csv"), opinions}, {QStringLiteral("DATA/XX21.csv"), log}}, 0);
+    PackageInfo info;
+    info.fileName = QStringLiteral("20260305143007.he");
+    info.sha256 = QString(64, QLatin1Char('d'));
+    info.stamp = QStringLiteral("20260305143007");
+    const LoadOutcome outcome = loadPackageContents(*target, info, contents);
+    QVERIFY2(outcome.status == LoadOutcome::Status::Loaded, qPrintable(outcome.reason));
+    QCOMPARE(count(*target, QStringLiteral("SELECT count(*) FROM package_persons")), QString::number(persons));
+    QCOMPARE(count(*target, QStringLiteral("SELECT count(*) FROM latest_xx21")), QString::number(persons / 2));
 }
 
 QTEST_MAIN(TestPackageLoad)

@@ -14,6 +14,7 @@ private slots:
     void plainFileNames();
     void atomicWrite();
     void atomicWriteFailsInMissingFolder();
+    void streamingWriter();
     void deleteFolderTree();
 };
 
@@ -68,6 +69,49 @@ void TestFileHelpers::atomicWriteFailsInMissingFolder()
     QVERIFY(!writeFileAtomically(dir.filePath(QStringLiteral("b.csv")), "x"));
     QCOMPARE(QDir(dir.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::Hidden),
              QStringList{QStringLiteral("b.csv")});
+}
+
+void TestFileHelpers::streamingWriter()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("XX1.csv"));
+    QVERIFY(writeFileAtomically(path, "old", false));
+    const auto folderEntries = [&dir] {
+        return QDir(dir.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::Hidden);
+    };
+    {
+        // Given up half-way: the old file stays as it was and nothing else is left.
+        SafeFileWriter abandoned(path, SafeFileWriter::Access::Shared);
+        QVERIFY(abandoned.open());
+        QVERIFY(abandoned.write("half"));
+    }
+    QCOMPARE(folderEntries(), QStringList{QStringLiteral("XX1.csv")});
+    QFile old(path);
+    QVERIFY(old.open(QIODevice::ReadOnly));
+    QCOMPARE(old.readAll(), QByteArray("old"));
+    old.close();
+
+    // Written in pieces and with another writer's bytes after them; visible only on commit,
+    // and owner-only as asked.
+    SafeFileWriter tail(dir.filePath(QStringLiteral("part")));
+    QVERIFY(tail.open());
+    QVERIFY(tail.write("\r\nrow 2"));
+    SafeFileWriter file(path);
+    QVERIFY(file.open());
+    QVERIFY(file.write("header") && file.write("\r\nrow 1"));
+    QVERIFY(file.append(tail));
+    QVERIFY(file.commit());
+    QFile written(path);
+    QVERIFY(written.open(QIODevice::ReadOnly));
+    QCOMPARE(written.readAll(), QByteArray("header\r\nrow 1\r\nrow 2"));
+    QCOMPARE(written.permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther), QFileDevice::Permissions());
+
+    // A writer that could not open gives its reason and fails every later step.
+    SafeFileWriter nowhere(dir.filePath(QStringLiteral("missing/a.csv")));
+    QVERIFY(!nowhere.open());
+    QVERIFY(!nowhere.error().isEmpty());
+    QVERIFY(!nowhere.write("x"));
+    QVERIFY(!nowhere.commit());
 }
 
 void TestFileHelpers::deleteFolderTree()

@@ -6,9 +6,6 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include <fcntl.h>
-#include <unistd.h>
-
 namespace {
 
 // The entry's path below the target folder: every part a plain file name ("\" counts as a
@@ -39,7 +36,6 @@ QString safeRelativePath(const QString &name, QString *why)
 
 constexpr QFileDevice::Permissions OwnerFolder =
     QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
-constexpr QFileDevice::Permissions OwnerFile = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
 
 // Makes the folders of relative below root, each owner-only like root itself.
 bool makeFolders(const QString &root, const QString &relative)
@@ -53,17 +49,6 @@ bool makeFolders(const QString &root, const QString &relative)
             return false;
     }
     return true;
-}
-
-// Everything written goes to the disk at once at the end: a sync per file would make a package
-// of many photos take many times longer to unpack than to read.
-void syncAll(const QString &folder)
-{
-    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
-        return;
-    ::syncfs(fd);
-    ::close(fd);
 }
 
 } // namespace
@@ -111,33 +96,29 @@ int unpackCommand(const CommandContext &context)
             }
             continue;
         }
-        const QString parent = targets.at(i).section(QLatin1Char('/'), 0, -2);
-        // Written under a temporary name and renamed, so a file is there whole or not at all.
-        QFile file(QFileInfo(target).absolutePath() + QStringLiteral("/.unpack-%1.part").arg(i));
-        bool ok = makeFolders(folder, parent) && file.open(QIODevice::WriteOnly | QIODevice::NewOnly) &&
-                  file.setPermissions(OwnerFile);
+        // Synced all at once at the end: a sync per file makes a package of many photos take
+        // many times longer to unpack than to read.
+        SafeFileWriter file(target, SafeFileWriter::Access::OwnerOnly, SafeFileWriter::Sync::ByCaller);
+        const bool folders = makeFolders(folder, targets.at(i).section(QLatin1Char('/'), 0, -2));
+        bool ok = folders && file.open();
         if (!ok)
-            problem = targets.at(i) + QStringLiteral("：") + file.errorString();
+            problem = targets.at(i) + QStringLiteral("：") + (folders ? file.error() : QStringLiteral("无法创建其文件夹"));
         ok = ok && reader->read(
-                       i, [&](QByteArrayView chunk) { return file.write(chunk.data(), chunk.size()) == chunk.size(); },
-                       &problem);
-        if (file.isOpen())
-            file.close();
-        if (ok && (file.error() != QFileDevice::NoError || !file.rename(target))) {
-            problem = targets.at(i) + QStringLiteral("：") + file.errorString();
+                       i, [&](QByteArrayView chunk) { return file.write(chunk); }, &problem);
+        if (ok && !file.commit()) {
+            problem = targets.at(i) + QStringLiteral("：") + file.error();
             ok = false;
         }
         if (!ok) {
             if (problem.isEmpty())
-                problem = targets.at(i) + QStringLiteral("：") + file.errorString();
-            file.remove();
+                problem = targets.at(i) + QStringLiteral("：") + file.error();
             err << QStringLiteral("xxcj-package: ") << problem << Qt::endl;
             ++failures;
             continue;
         }
         ++written;
     }
-    syncAll(folder);
+    syncFileSystem(folder);
     context.out << QStringLiteral("已解包 %1 个文件到 %2").arg(written).arg(folder) << Qt::endl;
     return failures == 0 ? Done : ProblemsFound;
 }

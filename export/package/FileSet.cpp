@@ -1,4 +1,4 @@
-#include "export/FileSet.h"
+#include "export/package/FileSet.h"
 
 #include <QRegularExpression>
 
