@@ -6,6 +6,7 @@
 //
 // The package key comes from deployment.ini, beside the tool unless --settings names one.
 
+#include "store/CoreDumps.h"
 #include "store/DeploymentSettings.h"
 #include "tools/package/PackageCommands.h"
 
@@ -25,6 +26,7 @@ const char Usage[] = "用法：xxcj-package verify 数据包.he [--settings depl
 
 int main(int argc, char *argv[])
 {
+    keepSecretsOutOfCoreDumps();
     QCoreApplication app(argc, argv);
     QTextStream out(stdout);
     QTextStream err(stderr);
