@@ -22,6 +22,7 @@
 #include "shell/ActivityLog.h"
 #include "shell/AppContext.h"
 #include "shell/Prompt.h"
+#include "shell/ReplacedStore.h"
 #include "store/ExportSettings.h"
 #include "store/InstallationLock.h"
 #include "store/Schema.h"
@@ -37,6 +38,7 @@
 #include <QProgressBar>
 #include <QScrollArea>
 #include <QStatusBar>
+#include <QTextStream>
 #include <QTimer>
 
 namespace {
@@ -134,6 +136,10 @@ MainWindow::~MainWindow()
     delete m_exportJob;
     for (const QPointer<QWidget> &form : std::as_const(m_docked))
         delete form.data();
+    // Closing the connection to a removed file would take the session's saves with it.
+    if (m_ctx.store == m_store.get())
+        if (const QString kept = keepReplacedStore(m_ctx); !kept.isEmpty())
+            QTextStream(stderr) << kept << Qt::endl;
     if (m_ctx.activityLog == m_activityLog)
         m_ctx.activityLog = nullptr;
     if (m_ctx.store == m_store.get())

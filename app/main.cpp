@@ -6,6 +6,7 @@
 
 #include "shell/AppContext.h"
 #include "shell/QtPrompt.h"
+#include "store/CoreDumps.h"
 
 #include <QApplication>
 #include <QLibraryInfo>
@@ -15,6 +16,7 @@
 
 int main(int argc, char *argv[])
 {
+    keepSecretsOutOfCoreDumps();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("信息采集"));
     // Desktops match the windows to the menu entry cn.xxcj.xxcj.desktop by this name.

@@ -7,6 +7,7 @@ set(XXCJ_SLOW_TESTS
   package_deb
   package_lintian
   package_tst_install
+  receive_tst_packagetool
   store_tst_passwords)
 
 # xxcj_label_test(<name>)

@@ -10,6 +10,7 @@
 #include "entry/SubRecordGrid.h"
 #include "shell/AppContext.h"
 #include "shell/Prompt.h"
+#include "shell/ReplacedStore.h"
 #include "shell/WaitCursor.h"
 #include "store/Schema.h"
 #include "store/Store.h"
@@ -284,7 +285,12 @@ bool CategoryForm::ValidateForSave()
         return false;
     }
     if (m_editMode == Mode::New || number != m_loadedIdCard) {
-        if (m_records.numberTaken(number)) {
+        const std::optional<bool> taken = m_records.numberTaken(number);
+        if (!taken) {
+            m_ctx.prompt->message(storeFailure(m_ctx.store->lastError()));
+            return false;
+        }
+        if (*taken) {
             m_ctx.prompt->message(QStringLiteral("此居民身份证号码已经存在，请重新输入！"));
             focusIdCard(true);
             return false;
@@ -344,8 +350,11 @@ bool CategoryForm::SavePerson(const QString &number, QString *error)
     }
     const PersonSaveResult result = m_records.save(person);
     if (!result.saved) {
+        QString reason = result.error;
+        if (result.storeReplaced)
+            reason += QLatin1Char('\n') + keepReplacedStore(m_ctx);
         if (error)
-            *error = result.error;
+            *error = reason;
         return false;
     }
     for (qsizetype i = 0; i < writing.size(); ++i)
@@ -522,7 +531,10 @@ void CategoryForm::Edit_IDCARDExit()
             m_ctx.prompt->message(QStringLiteral("居民身份证号码输入无效！"));
             focusIdCard(true);
         } else if (m_editMode == Mode::New || number != m_loadedIdCard) {
-            if (m_records.numberTaken(number)) {
+            const std::optional<bool> taken = m_records.numberTaken(number);
+            if (!taken) {
+                m_ctx.prompt->message(storeFailure(m_ctx.store->lastError()));
+            } else if (*taken) {
                 m_ctx.prompt->message(QStringLiteral("此居民身份证号码已经存在，请重新输入！"));
                 focusIdCard(true);
             } else if ((m_editMode == Mode::New || m_layout.refillBirthDateOnExisting) && m_basic->birthDatePicker()) {

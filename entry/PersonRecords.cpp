@@ -9,6 +9,11 @@
 
 using namespace Qt::Literals::StringLiterals;
 
+QString storeFailure(const QString &reason)
+{
+    return u"本地数据库无法写入："_s + reason;
+}
+
 namespace {
 
 QString placeholders(qsizetype count)
@@ -49,9 +54,12 @@ std::optional<QVariantMap> PersonRecords::findWhere(const QString &condition, co
     return record;
 }
 
-bool PersonRecords::numberTaken(const QString &number)
+std::optional<bool> PersonRecords::numberTaken(const QString &number)
 {
-    return m_store.SqlExists(u"select 1 from t_jbqk where IDCARD = ? and RCLX = ?"_s, {number, m_def.code});
+    const auto rows = m_store.query(u"select 1 from t_jbqk where IDCARD = ? and RCLX = ? limit 1"_s, {number, m_def.code});
+    if (!rows)
+        return std::nullopt;
+    return !rows->rows.isEmpty();
 }
 
 QVariant PersonRecords::writeValue(const QString &column, const PersonSave &person, qint64 personId) const
@@ -124,8 +132,11 @@ bool PersonRecords::logSave(const PersonSave &person, qint64 personId)
 PersonSaveResult PersonRecords::save(const PersonSave &person)
 {
     auto fail = [this](const QString &why) {
-        return PersonSaveResult{false, 0, {}, why.isEmpty() ? m_store.lastError() : why};
+        return PersonSaveResult{false, 0, {}, why.isEmpty() ? storeFailure(m_store.lastError()) : why};
     };
+    // A removed or replaced file would take this save with it when the connection closes.
+    if (m_store.fileReplaced())
+        return PersonSaveResult{false, 0, {}, storeFailure(u"数据库文件已被删除或替换"_s), true};
     // One save is one transaction: a failing statement leaves nothing of it behind.
     Transaction transaction(m_store);
     if (!transaction.isActive())

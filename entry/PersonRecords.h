@@ -27,11 +27,15 @@ struct PersonSave {
     QList<SubRecordRow> subRecords;     // sub-record rows written in the same transaction
 };
 
+// How a failed statement is told to the operator: as a failure of the store, never as a finding.
+QString storeFailure(const QString &reason);
+
 struct PersonSaveResult {
     bool saved = false;
     qint64 personId = 0; // the RYID written; 0 when nothing was kept
     QList<qint64> subRecordIds; // the SerialID of each of the save's sub-record rows, in order
     QString error;       // why nothing was kept: the store's message or our own
+    bool storeReplaced = false; // the store's file was removed or replaced under the program
 };
 
 // The statements that read, store and delete one person of a category, so the category form
@@ -44,8 +48,9 @@ public:
     std::optional<QVariantMap> find(const QString &number);
     // The t_jbqk row of the person personId (RYID) in this category.
     std::optional<QVariantMap> find(qint64 personId);
-    // Whether number is taken in this category; also true when the check cannot run.
-    bool numberTaken(const QString &number);
+    // Whether number is taken in this category; nothing when the check cannot run (the
+    // store's lastError() says why), which is a failure of the store, never a finding.
+    std::optional<bool> numberTaken(const QString &number);
 
     // Writes the person, its sub-record rows, the number on every sub-record table when it
     // changed, a t_logs row and its change record, in one transaction: either all of it is kept

@@ -21,12 +21,25 @@
 #include <QFileInfo>
 #include <QLockFile>
 #include <QSet>
+#include <QStringList>
 #include <QThread>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <optional>
 
 namespace {
+
+// The compressor's own last word on what went wrong: the last line it wrote to standard error.
+QString lastErrorLine(const QByteArray &errors)
+{
+    const QStringList lines = QString::fromLocal8Bit(errors).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    for (qsizetype i = lines.size() - 1; i >= 0; --i)
+        if (const QString line = lines.at(i).trimmed(); !line.isEmpty())
+            return line;
+    return {};
+}
 
 // Connections that write the thirty files side by side (基本情况 in as many parts): a core in
 // three, as the files of an office with a photo for one person in ten take about a third of the
@@ -70,10 +83,16 @@ ExportJob::ExportJob(AppContext &ctx, CategoryScopeFn categoryScope, QObject *pa
     connect(&m_timerJiami, &QTimer::timeout, this, &ExportJob::TimerJiamiTimer);
 
     m_compressor.setObjectName(QStringLiteral("Compressor"));
-    // Nobody reads the compressor's output: a full pipe would stall it.
+    // Its progress output goes nowhere (a full pipe would stall it); the end of its error output
+    // is kept, for it alone says why a write failed.
     m_compressor.setStandardInputFile(QProcess::nullDevice());
     m_compressor.setStandardOutputFile(QProcess::nullDevice());
-    m_compressor.setStandardErrorFile(QProcess::nullDevice());
+    connect(&m_compressor, &QProcess::readyReadStandardError, this, [this] {
+        constexpr qsizetype kept = 4096;
+        m_compressorErrors += m_compressor.readAllStandardError();
+        if (m_compressorErrors.size() > kept)
+            m_compressorErrors = m_compressorErrors.right(kept);
+    });
     confineToThisProgram(m_compressor);
 
     m_nextSteps.setSingleShot(true);
@@ -295,8 +314,10 @@ void ExportJob::packageWritten(bool ok, const QString &error)
     if (!ok) {
         // Nothing of a package that cannot be finished stays on disk; the marks are stored as
         // chosen and the change records stay.
-        m_ctx.prompt->message(error);
+        const QString told = withDiskFull(error);
+        m_ctx.prompt->message(told);
         DeleteFolderTree(run.folder);
+        LogToPane(m_ctx, told);
         LogToPane(m_ctx, QStringLiteral("信息导出失败！"));
         exportrecovery::undoPackage(*m_ctx.store);
         startMarks(run.persons, run.unticked, false);
@@ -362,13 +383,14 @@ void ExportJob::startCompressor()
 {
     const QString package = m_run->pendingPackage;
     emit stageStarted(Stage::Compressing);
+    m_compressorErrors.clear();
     // No shell: 7za expands "<folder>/*" itself, so DATA, PIC and OTHER sit at the archive's top.
     m_compressor.start(m_ctx.CompressorProgram, {QStringLiteral("a"), QStringLiteral("-tzip"),
                                                  package + QStringLiteral(".zip"), package + QStringLiteral("/*")});
     if (!m_compressor.waitForStarted()) {
         m_ctx.prompt->hint(QStringLiteral("数据压缩出错！"));
         failCompression(
-            QStringLiteral("压缩程序%1无法启动：%2").arg(m_ctx.CompressorProgram, m_compressor.errorString()));
+            QStringLiteral("压缩程序%1无法启动：%2").arg(m_ctx.CompressorProgram, m_compressor.errorString()), true);
         return;
     }
     m_worker.startSealing(m_ctx.deployment.PackageKey.toUtf8(), package + QStringLiteral(".zip"),
@@ -388,6 +410,7 @@ void ExportJob::TimerJiamiTimer()
 
     const QString package = m_run->pendingPackage;
     const QString archive = package + QStringLiteral(".zip");
+    m_compressorErrors += m_compressor.readAllStandardError();
     const QString failure = compressorFailure(archive);
     if (!failure.isEmpty()) {
         failCompression(failure);
@@ -410,7 +433,11 @@ void ExportJob::packageSealed(bool ok)
 {
     const QStringList &problems = m_worker.proofProblems();
     if (!ok && problems.isEmpty()) {
-        m_ctx.prompt->hint(QStringLiteral("数据加密过程出现错误，请重新操作！"));
+        const QString reason = withDiskFull(m_worker.sealFailure());
+        m_ctx.prompt->hint(QStringLiteral("数据加密过程出现错误，请重新操作！") +
+                           (reason.isEmpty() ? QString() : QLatin1Char('\n') + reason));
+        if (!reason.isEmpty())
+            LogToPane(m_ctx, reason);
         LogToPane(m_ctx, QStringLiteral("导出失败!"));
         m_tag = TimerJiamiState::Encrypted;
         m_marks.stopSkippingChanged();
@@ -509,25 +536,45 @@ QString ExportJob::compressorFailure(const QString &archive) const
 {
     if (m_compressor.exitStatus() != QProcess::NormalExit)
         return QStringLiteral("压缩程序异常终止（信号 %1）").arg(m_compressor.exitCode());
-    if (m_compressor.exitCode() != 0)
-        return QStringLiteral("压缩程序出错退出（退出码 %1）").arg(m_compressor.exitCode());
+    if (m_compressor.exitCode() != 0) {
+        const QString said = lastErrorLine(m_compressorErrors);
+        return QStringLiteral("压缩程序出错退出（退出码 %1）").arg(m_compressor.exitCode()) +
+               (said.isEmpty() ? QString() : QStringLiteral("：") + said);
+    }
     if (!QFileInfo(archive).isFile())
         return QStringLiteral("压缩程序已结束，但没有生成压缩文件%1").arg(archive);
     return QString();
 }
 
-void ExportJob::failCompression(const QString &reason)
+void ExportJob::failCompression(const QString &reason, bool boxShown)
 {
     m_worker.abandonSealing();
     const QString package = m_run->pendingPackage;
     QFile::remove(package + QStringLiteral(".zip"));
     DeleteFolderTree(package);
-    LogToPane(m_ctx, reason);
+    const QString told = withDiskFull(reason);
+    LogToPane(m_ctx, told);
     LogToPane(m_ctx, QStringLiteral("信息导出失败！"));
+    // A clerk who looked away finds the outcome waiting in a box, in the pane's words.
+    if (!boxShown)
+        m_ctx.prompt->message(QStringLiteral("信息导出失败！\n") + told);
     m_run->pendingPackage.clear();
     m_marks.stopSkippingChanged();
     exportrecovery::undoPackage(*m_ctx.store);
     finish(false);
+}
+
+QString ExportJob::withDiskFull(const QString &reason) const
+{
+    const QString full = QString::fromLocal8Bit(strerror(ENOSPC));
+    // The compressor says it in English whatever the locale, with the number beside it.
+    if (!reason.contains(full) && !reason.contains(QLatin1String("No space left on device")) &&
+        !reason.contains(QLatin1String("errno=28")))
+        return reason;
+    QString folder = m_ctx.ExportDir;
+    if (folder.endsWith(QLatin1Char('/')))
+        folder.chop(1);
+    return QStringLiteral("%1：磁盘空间不足（%2）\n").arg(folder, full) + reason;
 }
 
 void ExportJob::showPane()

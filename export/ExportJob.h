@@ -116,7 +116,11 @@ private:
     bool makeFolders(const QString &folder);
     bool IsCompressorRunning() const;
     QString compressorFailure(const QString &archive) const;
-    void failCompression(const QString &reason);
+    // Ends the run after a compressor or its archive failed; boxShown when the operator has
+    // already been told in a box of its own.
+    void failCompression(const QString &reason, bool boxShown = false);
+    // reason, led by the export folder and "磁盘空间不足" when it is the system's word for a full disk.
+    QString withDiskFull(const QString &reason) const;
     void showPane();
 
     AppContext &m_ctx;
@@ -124,6 +128,7 @@ private:
     SelectionStep m_selectionStep;
     QTimer m_timerJiami;
     QProcess m_compressor;
+    QByteArray m_compressorErrors; // the end of what the compressor wrote to standard error
     QPointer<QWidget> m_dialogParent;
     TimerJiamiState m_tag = TimerJiamiState::NoPackage;
     ExportMarks m_marks;

@@ -153,6 +153,7 @@ void ExportWorker::seal(const QString &folder, const PackageManifest &contents)
         std::thread proof([&] { archiveReport = proveArchive(archive, options); });
         QString readBackProblem;
         bool ok = sealing.sealer && sealing.sealer->finish(&readBackProblem);
+        m_sealFailure = ok || !sealing.sealer ? QString() : sealing.sealer->writeFailure();
         emit proving();
         proof.join();
         QFile::remove(archive);

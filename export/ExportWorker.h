@@ -52,6 +52,8 @@ public:
     // Why the last seal failed: the proof's problems, or empty when the encryption failed;
     // read after sealed().
     const QStringList &proofProblems() const { return m_problems; }
+    // The system's reason when the package file could not be written (read after sealed()).
+    const QString &sealFailure() const { return m_sealFailure; }
     // A stage asked for has not ended yet (up to cleanedUp() for seal).
     bool isRunning() const { return m_pending > 0; }
 
@@ -83,6 +85,7 @@ private:
     };
     Sealing m_sealing;
     QStringList m_problems;
+    QString m_sealFailure;
     QThread m_thread;
     QObject *m_inThread = nullptr;
     int m_pending = 0;

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <mutex>
@@ -107,6 +108,7 @@ struct PackageSealer::State {
     int earlyArchive = -1;
     std::atomic<bool> stopEarly{false};
     std::vector<std::thread> earlyWorkers;
+    QString writeFailure; // the system's reason, once finish() has failed
 
     State(const QByteArray &key, const QString &archive, const QString &package, ReadBack check)
         : cipher(key)
@@ -171,8 +173,10 @@ struct PackageSealer::State {
     bool sealAll(QString *problem)
     {
         const int archive = ::open(QFile::encodeName(archivePath).constData(), O_RDONLY | O_CLOEXEC);
-        if (archive < 0)
+        if (archive < 0) {
+            writeFailure = QStringLiteral("%1：%2").arg(archivePath, QString::fromLocal8Bit(strerror(errno)));
             return false;
+        }
         const qint64 size = fileSize(archive);
         const qint64 pieces = size < 0 ? 0 : (size + kPiece - 1) / kPiece;
         std::atomic<qint64> next{0};
@@ -191,9 +195,13 @@ struct PackageSealer::State {
                 if (ok && !standing)
                     ok = buffers.seal(cipher, out.handle(), at, DesCipher::paddedLength(length), readBack, &pieceProblem);
                 if (!ok) {
+                    const QString reason = QString::fromLocal8Bit(strerror(errno));
                     const std::lock_guard<std::mutex> guard(problemLock);
-                    if (!failed.exchange(true))
+                    if (!failed.exchange(true)) {
                         *problem = pieceProblem;
+                        if (pieceProblem.isEmpty())
+                            writeFailure = reason;
+                    }
                 }
             }
         };
@@ -205,8 +213,14 @@ struct PackageSealer::State {
         for (std::thread &worker : workers)
             worker.join();
         ::close(archive);
+        if (failed)
+            return false;
         // Whatever an early piece wrote beyond the archive's final end goes.
-        return !failed && ::ftruncate(out.handle(), off_t(DesCipher::paddedLength(size))) == 0;
+        if (::ftruncate(out.handle(), off_t(DesCipher::paddedLength(size))) != 0) {
+            writeFailure = QString::fromLocal8Bit(strerror(errno));
+            return false;
+        }
+        return true;
     }
 };
 
@@ -242,7 +256,22 @@ bool PackageSealer::finish(QString *problem)
         problem = &scratch;
     State &state = *m_state;
     state.endEarly();
-    return state.out.isOk() && state.sealAll(problem) && state.out.commit();
+    if (!state.out.isOk()) {
+        state.writeFailure = state.out.error();
+        return false;
+    }
+    if (!state.sealAll(problem))
+        return false;
+    if (!state.out.commit()) {
+        state.writeFailure = state.out.error();
+        return false;
+    }
+    return true;
+}
+
+QString PackageSealer::writeFailure() const
+{
+    return m_state->writeFailure;
 }
 
 bool encryptArchive(const QByteArray &key, const QString &archivePath, const QString &packagePath, ReadBack readBack,

@@ -23,6 +23,9 @@ public:
     // Once the compressor has ended. False when the package could not be written; *problem
     // says where when a piece was written but read back wrong (ReadBack::Verify).
     bool finish(QString *problem);
+    // Why finish() failed when no piece read back wrong: the system's reason for the package
+    // file that could not be made, written or put in place (a full disk says so).
+    QString writeFailure() const;
     // Pieces sealed early so far that finish() may keep (for the benchmark and the tests).
     int earlyPieces() const;
 

@@ -4,6 +4,7 @@
 #include "receive/ReceivingTables.h"
 #include "receive/ReceivingTarget.h"
 #include "store/FileHelpers.h"
+#include "store/Schema.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -27,7 +28,7 @@ QString currentRows(const ReceivingTable &table, bool bySender)
 {
     QStringList columns{QStringLiteral("p.sender")};
     for (const QString &column : table.columns)
-        columns << QStringLiteral("t.") + quotedName(column);
+        columns << QStringLiteral("t.") + quotedIdentifier(column);
     for (const MarkColumn &mark : latestMarkColumns())
         columns << QStringLiteral("t.") + mark.name;
     return QStringLiteral("SELECT ") + columns.join(u',') + QStringLiteral(" FROM latest_") + table.name +

@@ -3,6 +3,7 @@
 #include "receive/ReceivingSchema.h"
 #include "receive/ReceivingTables.h"
 #include "receive/ReceivingTarget.h"
+#include "store/Schema.h"
 
 #include <QCryptographicHash>
 #include <QHash>
@@ -70,7 +71,7 @@ std::optional<QMap<QString, CategoryPreview>> previewLoad(ReceivingTarget &targe
     for (const ReceivingTable &table : receivingTables()) {
         QStringList columns;
         for (const QString &column : table.columns)
-            columns << QStringLiteral("t.") + quotedName(column);
+            columns << QStringLiteral("t.") + quotedIdentifier(column);
         const QString select = QStringLiteral("SELECT t.package_id, ") + columns.join(u',') + QStringLiteral(" FROM ") +
                                table.name + QStringLiteral(" t WHERE t.package_id = ?");
         auto add = [&](const QStringList &values) {

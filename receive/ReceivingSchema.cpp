@@ -1,6 +1,7 @@
 #include "receive/ReceivingSchema.h"
 
 #include "receive/ReceivingTables.h"
+#include "store/Schema.h"
 
 namespace {
 
@@ -123,7 +124,7 @@ QStringList titleStatements(SqlDialect dialect)
         for (int i = 0; i < table.columns.size(); ++i)
             for (const QString &relation : {table.name, QStringLiteral("latest_") + table.name})
                 sql << QStringLiteral("COMMENT ON COLUMN %1.%2 IS %3")
-                           .arg(relation, quotedName(table.columns.at(i)), textLiteral(table.titles.at(i)));
+                           .arg(relation, quotedIdentifier(table.columns.at(i)), textLiteral(table.titles.at(i)));
         for (const MarkColumn &mark : latestMarkColumns())
             sql << QStringLiteral("COMMENT ON COLUMN latest_%1.%2 IS %3")
                        .arg(table.name, mark.name, textLiteral(mark.title));
@@ -139,13 +140,6 @@ const QList<MarkColumn> &latestMarkColumns()
         {QStringLiteral("rejected_package_id"), QStringLiteral("最新数据未能拆分：数据包编号")},
         {QStringLiteral("rejected_line_no"), QStringLiteral("最新数据未能拆分：行号")}};
     return marks;
-}
-
-QString quotedName(const QString &name)
-{
-    QString quoted = name;
-    quoted.replace(QLatin1Char('"'), QStringLiteral("\"\""));
-    return QLatin1Char('"') + quoted + QLatin1Char('"');
 }
 
 QStringList receivingSchemaStatements(SqlDialect dialect)
@@ -209,7 +203,7 @@ QStringList receivingSchemaStatements(SqlDialect dialect)
         QString create =
             QStringLiteral("CREATE TABLE IF NOT EXISTS ") + table.name + QStringLiteral(" (package_id BIGINT NOT NULL");
         for (const QString &column : table.columns)
-            create += QStringLiteral(", ") + quotedName(column) + QStringLiteral(" TEXT");
+            create += QStringLiteral(", ") + quotedIdentifier(column) + QStringLiteral(" TEXT");
         sql << create + QLatin1Char(')');
         // One person's current rows are read by identity number and category in every table.
         sql << QStringLiteral("CREATE INDEX IF NOT EXISTS ") + table.name + QStringLiteral("_person ON ") + table.name +

@@ -6,9 +6,6 @@
 // The two databases a receiving office loads into.
 enum class SqlDialect { Sqlite, Postgres };
 
-// An identifier in double quotes, as both dialects take it ("by" and "do" are header names).
-QString quotedName(const QString &name);
-
 // The columns a latest_ view has after its table's: the package and line number of the
 // person's newest line when it could not be split (the rows are then the previous ones).
 struct MarkColumn {

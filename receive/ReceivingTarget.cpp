@@ -2,6 +2,7 @@
 
 #include "receive/PostgresTarget.h"
 #include "receive/SqliteTarget.h"
+#include "store/Schema.h"
 
 #include <QRegularExpression>
 
@@ -14,8 +15,7 @@ constexpr qint64 kReceivingApplicationId = 0x5858434A;
 
 bool ReceivingTarget::isServer(const QString &target)
 {
-    static const QRegularExpression conninfo(
-        QStringLiteral("^\\s*(service|host|hostaddr|dbname|port|user)\\s*="));
+    static const QRegularExpression conninfo(QStringLiteral("^\\s*(service|host|hostaddr|dbname|port|user)\\s*="));
     return target.startsWith(QLatin1String("postgresql://")) || target.startsWith(QLatin1String("postgres://")) ||
            conninfo.match(target).hasMatch();
 }
@@ -109,7 +109,7 @@ QStringList ReceivingTarget::takeBulkColumns(const QList<BulkColumn> &columns)
     QStringList names;
     m_forms.clear();
     for (const BulkColumn &column : columns) {
-        names << quotedName(column.name);
+        names << quotedIdentifier(column.name);
         m_forms << column.form;
     }
     return names;

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 namespace {
@@ -180,7 +181,32 @@ bool ensureBackupFolder(const QString &appDir, QString *error)
     return false;
 }
 
-// Copies the store into temporary with the online backup, syncs and proves the copy. The copy
+// The newest copy always has the latest name, also when copies follow within one second
+// (or the clock was set back): the clean-up of old copies goes by the names.
+QString nextBackupPath(const QString &appDir)
+{
+    QDateTime time = QDateTime::fromSecsSinceEpoch(QDateTime::currentSecsSinceEpoch());
+    const QList<BackupInfo> existing = listBackups(appDir);
+    if (!existing.isEmpty() && existing.first().time >= time)
+        time = existing.first().time.addSecs(1);
+    return backupFolder(appDir) + QLatin1Char('/') + backupName(time);
+}
+
+// A proven temporary copy takes its name; then copies beyond the newest ten go.
+BackupResult putInPlace(const QString &appDir, const QString &temporary, const QString &target, const QString &spare)
+{
+    BackupResult result;
+    if (!renameInto(temporary, target, &result.error)) {
+        QFile::remove(temporary);
+        return result;
+    }
+    removeOldBackups(appDir, spare);
+    result.ok = true;
+    result.path = target;
+    return result;
+}
+
+// Copies the store's file into temporary, syncs and proves the copy. The copy
 // holds the store's pages as they are, so a damaged page in the store fails it too (damaged).
 BackupResult copyAndProve(const QString &appDir, const QString &key, const QString &temporary,
                           const std::function<bool()> &stop)
@@ -230,25 +256,28 @@ BackupResult writeBackup(const QString &appDir, const QString &key, const std::f
     BackupResult result;
     if (!ensureBackupFolder(appDir, &result.error))
         return result;
-    // The newest copy always has the latest name, also when copies follow within one second
-    // (or the clock was set back): the clean-up below goes by the names.
-    QDateTime time = QDateTime::fromSecsSinceEpoch(QDateTime::currentSecsSinceEpoch());
-    const QList<BackupInfo> existing = listBackups(appDir);
-    if (!existing.isEmpty() && existing.first().time >= time)
-        time = existing.first().time.addSecs(1);
-    const QString target = backupFolder(appDir) + QLatin1Char('/') + backupName(time);
+    const QString target = nextBackupPath(appDir);
     const QString temporary = target + processSuffix();
     result = copyAndProve(appDir, key, temporary, stop);
-    if (!result.ok)
+    return result.ok ? putInPlace(appDir, temporary, target, spare) : result;
+}
+
+BackupResult backupOpenStore(Store &store, const QString &appDir, const QString &key)
+{
+    BackupResult result;
+    if (!ensureBackupFolder(appDir, &result.error))
         return result;
-    if (!renameInto(temporary, target, &result.error)) {
+    const QString target = nextBackupPath(appDir);
+    const QString temporary = target + processSuffix();
+    if (!store.copyOpenDatabaseTo(temporary, key, &result.error))
+        return result;
+    result.error = checkStoreFile(temporary, key);
+    if (!result.error.isEmpty()) {
+        result.damaged = true;
         QFile::remove(temporary);
-        result.ok = false;
         return result;
     }
-    removeOldBackups(appDir, spare);
-    result.path = target;
-    return result;
+    return putInPlace(appDir, temporary, target, {});
 }
 
 BackupResult checkStoreByCopy(const QString &appDir, const QString &key, const std::function<bool()> &stop)
@@ -256,6 +285,18 @@ BackupResult checkStoreByCopy(const QString &appDir, const QString &key, const s
     BackupResult result;
     if (!ensureBackupFolder(appDir, &result.error))
         return result;
+    // The copy would fill the disk for the program's own saves, and fail anyway: the check waits
+    // for a day with room.
+    struct statvfs room {};
+    const qint64 needed = QFileInfo(storeFilePath(appDir)).size();
+    if (::statvfs(QFile::encodeName(backupFolder(appDir)).constData(), &room) == 0 &&
+        qint64(room.f_bavail) * qint64(room.f_frsize) < needed) {
+        result.error = QStringLiteral("%1 的可用空间（%2 MB）不足以复制数据库（%3 MB），本次跳过检查")
+                           .arg(backupFolder(appDir))
+                           .arg(qint64(room.f_bavail) * qint64(room.f_frsize) / (1024 * 1024))
+                           .arg((needed + 1024 * 1024 - 1) / (1024 * 1024));
+        return result;
+    }
     const QString scratch = backupFolder(appDir) + QStringLiteral("/LocalRes-check") + processSuffix();
     result = copyAndProve(appDir, key, scratch, stop);
     QFile::remove(scratch);

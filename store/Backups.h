@@ -7,6 +7,8 @@
 
 #include <functional>
 
+class Store;
+
 // Encrypted copies of the store in AppDir/Backup/LocalRes-<yyyyMMddHHmmss>.dll. A copy is
 // written under a temporary name, synced, opened with the key and checked with quick_check
 // before it is renamed into place; only then are copies beyond the newest ten removed.
@@ -47,6 +49,11 @@ struct BackupResult {
 // of old copies spares the copy named by spare (the one about to be restored).
 BackupResult writeBackup(const QString &appDir, const QString &key, const std::function<bool()> &stop = {},
                          const QString &spare = {});
+
+// A proven copy of what the open connection sees, written through the engine's online backup
+// from that connection: for a store whose file was removed or replaced while the program ran
+// (Store::fileReplaced), whose saves would otherwise vanish when the connection closes.
+BackupResult backupOpenStore(Store &store, const QString &appDir, const QString &key);
 
 // The check at start: quick_check of the store without holding it for the whole check. A copy
 // is made as for a backup (a save meanwhile waits for the length of a plain file copy) and

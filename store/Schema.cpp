@@ -204,7 +204,9 @@ QStringList indexSql(const TableDef &table)
 
 QString quotedIdentifier(const QString &identifier)
 {
-    return QLatin1Char('"') + identifier + QLatin1Char('"');
+    QString quoted = identifier;
+    quoted.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+    return QLatin1Char('"') + quoted + QLatin1Char('"');
 }
 
 QStringList TableDef::columnNames() const

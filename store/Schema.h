@@ -35,7 +35,8 @@ const TableDef *schemaTable(const QString &tableName);
 QStringList schemaColumnNames(const QString &tableName);
 // The 28 sub-record tables, in the order of schemaTables().
 QStringList subRecordTableNames();
-// A table or column name in double quotes, as the statements built from the schema write it.
+// A table or column name in double quotes (an inner quote doubled), as the statements built
+// from the schema and the receiving side's write it.
 QString quotedIdentifier(const QString &identifier);
 
 // Creates every table and index on an empty database, all in one transaction.

@@ -352,6 +352,11 @@ Store::Store(sqlite3 *db, QString path, Mode mode)
     , m_path(std::move(path))
     , m_mode(mode)
 {
+    struct stat info {};
+    if (::stat(QFile::encodeName(m_path).constData(), &info) == 0) {
+        m_device = quint64(info.st_dev);
+        m_inode = quint64(info.st_ino);
+    }
 }
 
 Store::~Store()
@@ -387,38 +392,82 @@ std::unique_ptr<Store> Store::open(const QString &path, const QString &key, Mode
     return std::unique_ptr<Store>(new Store(db, path, mode));
 }
 
-std::unique_ptr<Store> Store::create(const QString &path, const QString &key, QString *error)
+namespace {
+
+// A new, empty file keyed with key, open on db; the file is gone again when it fails.
+bool createKeyed(const QString &path, const QString &key, sqlite3 **db, QString *error)
 {
-    configureEngine();
     const QByteArray nativePath = QFile::encodeName(path);
     // O_EXCL refuses an existing file or link; the database holds personal data, owner only.
     const int fd = ::open(nativePath.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (fd < 0) {
         setError(error, QStringLiteral("cannot create %1: %2").arg(path, QString::fromLocal8Bit(strerror(errno))));
-        return nullptr;
+        return false;
     }
     ::fchmod(fd, 0600);
     ::close(fd);
 
-    sqlite3 *db = nullptr;
-    bool ok = sqlite3_open_v2(nativePath.constData(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK;
+    bool ok = sqlite3_open_v2(nativePath.constData(), db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK;
     if (!ok)
-        setError(error, errorText(db));
+        setError(error, errorText(*db));
     if (ok) {
-        sqlite3_extended_result_codes(db, 1);
-        ok = keyAndCheck(db, key, true, error);
-    }
-    // Writes the first page now, so the file is keyed even before any table exists.
-    if (ok && !runPlain(db, "PRAGMA user_version=1")) {
-        setError(error, errorText(db));
-        ok = false;
+        sqlite3_extended_result_codes(*db, 1);
+        ok = keyAndCheck(*db, key, true, error);
     }
     if (!ok) {
+        sqlite3_close_v2(*db);
+        *db = nullptr;
+        QFile::remove(path);
+    }
+    return ok;
+}
+
+} // namespace
+
+std::unique_ptr<Store> Store::create(const QString &path, const QString &key, QString *error)
+{
+    configureEngine();
+    sqlite3 *db = nullptr;
+    if (!createKeyed(path, key, &db, error))
+        return nullptr;
+    // Writes the first page now, so the file is keyed even before any table exists.
+    if (!runPlain(db, "PRAGMA user_version=1")) {
+        setError(error, errorText(db));
         sqlite3_close_v2(db);
         QFile::remove(path);
         return nullptr;
     }
     return std::unique_ptr<Store>(new Store(db, path, Mode::ReadWrite));
+}
+
+bool Store::fileReplaced() const
+{
+    if (m_inode == 0)
+        return false;
+    struct stat info {};
+    if (::stat(QFile::encodeName(m_path).constData(), &info) != 0)
+        return true;
+    return quint64(info.st_dev) != m_device || quint64(info.st_ino) != m_inode;
+}
+
+bool Store::copyOpenDatabaseTo(const QString &target, const QString &key, QString *error)
+{
+    sqlite3 *copy = nullptr;
+    if (!createKeyed(target, key, &copy, error))
+        return false;
+    sqlite3_backup *backup = sqlite3_backup_init(copy, "main", m_db, "main");
+    bool ok = backup != nullptr;
+    if (ok) {
+        const int rc = sqlite3_backup_step(backup, -1);
+        ok = rc == SQLITE_DONE;
+        sqlite3_backup_finish(backup);
+    }
+    if (!ok)
+        setError(error, errorText(copy));
+    ok = sqlite3_close(copy) == SQLITE_OK && ok;
+    if (!ok)
+        QFile::remove(target);
+    return ok;
 }
 
 std::unique_ptr<Store> Store::openPlain(const QString &path, QString *error)

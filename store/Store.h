@@ -119,6 +119,14 @@ public:
     // true when the engine opened the file read-only (file or folder not writable, or Mode::ReadOnly).
     bool isReadOnly() const;
 
+    // true when the path no longer names the file this connection opened: removed, or replaced
+    // by another file. The connection goes on reading and writing the file it opened, which
+    // vanishes when it closes.
+    bool fileReplaced() const;
+    // Writes what this connection sees into target, a new file keyed with key (the engine's
+    // online backup from the open connection, so it works also when the file is gone).
+    bool copyOpenDatabaseTo(const QString &target, const QString &key, QString *error);
+
     qint64 lastInsertRowId() const;
     int changes() const;
     // The message of the last failed call, for the windows that show the operator the store's error.
@@ -136,6 +144,9 @@ private:
     QString m_path;
     Mode m_mode;
     QString m_lastError;
+    // The file the connection opened, as the file system names it (device and inode).
+    quint64 m_device = 0;
+    quint64 m_inode = 0;
 };
 
 // Commits on commit(); rolls back when destroyed without it.

@@ -14,6 +14,7 @@
 #include "receive/PackageLoader.h"
 #include "receive/ReceivingTables.h"
 #include "receive/ReceivingTarget.h"
+#include "store/Schema.h"
 #include "tests/receive/support/TestPostgres.h"
 
 #include <QCoreApplication>
@@ -101,7 +102,7 @@ int main(int argc, char **argv)
                          QStringLiteral(" ALTER COLUMN package_id SET DEFAULT 0"));
                 QStringList columns;
                 for (const QString &column : table->columns)
-                    columns << quotedName(column);
+                    columns << quotedIdentifier(column);
                 copyScript += "\\copy " + table->name.toUtf8() + " (" + columns.join(u',').toUtf8() + ") FROM 'DATA/" +
                               file.toUtf8() + "' WITH (FORMAT csv, HEADER true)\n";
             }

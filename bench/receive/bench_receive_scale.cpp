@@ -13,6 +13,7 @@
 #include "bench/receive/BenchPackage.h"
 #include "receive/LoadedPackages.h"
 #include "receive/ReceivingSchema.h"
+#include "store/Schema.h"
 #include "tests/receive/support/TestPostgres.h"
 
 #include <QCoreApplication>
@@ -38,7 +39,7 @@ QString columnList(const ReceivingTable &table)
 {
     QStringList columns;
     for (const QString &column : table.columns)
-        columns << quotedName(column);
+        columns << quotedIdentifier(column);
     return columns.join(u',');
 }
 
@@ -109,7 +110,7 @@ QByteArray sqliteImportScript(ReceivingTarget &db, const QStringList &files)
         const ReceivingTable *table = receivingTable(file);
         QStringList values;
         for (const QString &column : table->columns)
-            values << QStringLiteral("NEW.") + quotedName(column);
+            values << QStringLiteral("NEW.") + quotedIdentifier(column);
         const QString view = QStringLiteral("tool_") + table->name;
         must(db, QStringLiteral("CREATE VIEW IF NOT EXISTS ") + view + QStringLiteral(" AS SELECT ") +
                      columnList(*table) + QStringLiteral(" FROM ") + table->name);

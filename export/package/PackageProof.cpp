@@ -8,9 +8,12 @@
 #include <QHash>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QJsonValue>
 #include <QSet>
 
 #include <algorithm>
+#include <climits>
+#include <cmath>
 #include <atomic>
 #include <functional>
 #include <memory>
@@ -194,19 +197,52 @@ QString PackageManifest::toStoredText() const
     return QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact));
 }
 
+namespace {
+
+// A count on record is a whole number within what an export can write; anything else (a huge
+// value, a fraction, a negative photo count that would mean "names follow") is a damaged record.
+std::optional<qint64> storedCount(const QJsonValue &value, qint64 limit)
+{
+    if (!value.isDouble())
+        return std::nullopt;
+    const double number = value.toDouble();
+    if (!(number >= 0 && number <= double(limit)) || number != std::floor(number))
+        return std::nullopt;
+    return qint64(number);
+}
+
+bool isSha256Hex(const QString &text)
+{
+    if (text.size() != 64)
+        return false;
+    for (QChar c : text)
+        if (!((c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f')))
+            return false;
+    return true;
+}
+
+} // namespace
+
 std::optional<PackageManifest> PackageManifest::fromStoredText(const QString &text)
 {
     const QJsonDocument document = QJsonDocument::fromJson(text.toUtf8());
     const QJsonObject object = document.object();
-    if (!document.isObject() || !object.value(QStringLiteral("csv")).isObject() ||
-        !object.value(QStringLiteral("photos")).isDouble() || !object.value(QStringLiteral("photoDigest")).isString())
+    if (!document.isObject() || !object.value(QStringLiteral("csv")).isObject())
         return std::nullopt;
     PackageManifest manifest;
     const QJsonObject rows = object.value(QStringLiteral("csv")).toObject();
-    for (auto it = rows.constBegin(); it != rows.constEnd(); ++it)
-        manifest.csvRows.insert(it.key(), qint64(it.value().toDouble()));
-    manifest.photoCount = object.value(QStringLiteral("photos")).toInt();
-    manifest.photoDigest = object.value(QStringLiteral("photoDigest")).toString().toLatin1();
+    for (auto it = rows.constBegin(); it != rows.constEnd(); ++it) {
+        const std::optional<qint64> count = storedCount(it.value(), qint64(1) << 53);
+        if (!count)
+            return std::nullopt;
+        manifest.csvRows.insert(it.key(), *count);
+    }
+    const std::optional<qint64> photos = storedCount(object.value(QStringLiteral("photos")), INT_MAX);
+    const QString digest = object.value(QStringLiteral("photoDigest")).toString();
+    if (!photos || !isSha256Hex(digest))
+        return std::nullopt;
+    manifest.photoCount = int(*photos);
+    manifest.photoDigest = digest.toLatin1();
     return manifest;
 }
 

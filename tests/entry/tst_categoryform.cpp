@@ -7,6 +7,7 @@
 #include "entry/RecordPage.h"
 #include "entry/SubRecordGrid.h"
 #include "shell/AppContext.h"
+#include "store/Backups.h"
 #include "store/Schema.h"
 #include "tests/support/IdentityNumbers.h"
 #include "tests/support/StoreFixture.h"
@@ -59,6 +60,8 @@ private slots:
     void deleteOnSubRecordPage();
     void failedSaveLeavesNothing();
     void failedNewSaveLeavesNothing();
+    void storeChangedUnderTheForm_data();
+    void storeChangedUnderTheForm();
     void identityExit_data();
     void identityExit();
     void identityExitOfStoredPerson();
@@ -590,6 +593,59 @@ void TestCategoryForm::failedNewSaveLeavesNothing()
     QCOMPARE(form->EditMode(), CategoryForm::Mode::New);
     QCOMPARE(form->PersonId(), 0);
     QVERIFY(form->LoadedIdCard().isEmpty());
+}
+
+void TestCategoryForm::storeChangedUnderTheForm_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<bool>("keptInBackup");
+    QTest::newRow("removed") << QStringLiteral("removed") << true;
+    QTest::newRow("replaced") << QStringLiteral("replaced") << true;
+    QTest::newRow("truncated") << QStringLiteral("truncated") << false;
+}
+
+// A store that changes under the program fails the save as the store's failure, never as a
+// finding about the number, and what the session saved is not lost with a removed file.
+void TestCategoryForm::storeChangedUnderTheForm()
+{
+    QFETCH(QString, change);
+    QFETCH(bool, keptInBackup);
+    m_ctx.deployment.DatabasePassword = QStringLiteral("Test_Key_1234");
+    CategoryForm *form = makeForm();
+    fillAndSave(kNumber, QStringLiteral("张三"));
+
+    const QString path = m_store->path();
+    if (change == QLatin1String("removed")) {
+        QVERIFY(QFile::remove(path));
+    } else if (change == QLatin1String("replaced")) {
+        const QString other = path + QStringLiteral(".other");
+        QVERIFY(QFile::copy(path, other));
+        QVERIFY(QFile::remove(path));
+        QVERIFY(QFile::rename(other, path));
+    } else {
+        QFile file(path);
+        QVERIFY(file.resize(0));
+    }
+
+    form->BtnNewClick();
+    edit("Edit_IDCARD")->setText(kOtherNumber);
+    edit("Edit_XM")->setText(QStringLiteral("李四"));
+    m_prompt.clear();
+    form->BtnSaveClick();
+    QCOMPARE(m_prompt.shown.size(), 1);
+    const QString shown = m_prompt.lastText();
+    QVERIFY2(shown.contains(QStringLiteral("本地数据库无法写入：")), qPrintable(shown));
+    QVERIFY2(!shown.contains(QStringLiteral("已经存在")), qPrintable(shown));
+    QCOMPARE(edit("Edit_XM")->text(), QStringLiteral("李四"));
+
+    const QList<BackupInfo> backups = listBackups(m_ctx.AppDir);
+    QCOMPARE(backups.size(), keptInBackup ? 1 : 0);
+    if (keptInBackup) {
+        QVERIFY2(shown.contains(backups.first().path), qPrintable(shown));
+        QMap<QString, qint64> persons;
+        QVERIFY(countPersonsPerCategory(backups.first().path, m_ctx.deployment.DatabasePassword, &persons));
+        QCOMPARE(persons, (QMap<QString, qint64>{{QStringLiteral("1"), 1}}));
+    }
 }
 
 void TestCategoryForm::identityExit_data()

@@ -104,9 +104,9 @@ void TestPersonRecords::savesNewPerson()
              (QVariantList{qlonglong(1), kNumber, qlonglong(1), u"lr01"_s, u"王五"_s, u"录入员"_s, u"录入"_s}));
     QCOMPARE(scalar(u"select TableName || ':' || KeyV from chgrecord"_s), u"RYXX:1"_s);
     QVERIFY(m_records->find(kNumber));
-    QVERIFY(m_records->numberTaken(kNumber));
+    QCOMPARE(m_records->numberTaken(kNumber), std::optional<bool>(true));
     QVERIFY(!m_records->find(kOtherNumber));
-    QVERIFY(!m_records->numberTaken(kOtherNumber));
+    QCOMPARE(m_records->numberTaken(kOtherNumber), std::optional<bool>(false));
 }
 
 void TestPersonRecords::updatesStoredPerson()

@@ -3,6 +3,7 @@
 #include "export/package/PackageProof.h"
 #include "shell/ActivityLog.h"
 #include "shell/AppContext.h"
+#include "store/Backups.h"
 #include "store/Store.h"
 #include "tests/support/ScriptedPrompt.h"
 #include "tests/support/TestStore.h"
@@ -108,6 +109,7 @@ private slots:
     void killedAtRandomMoments();
     void diskFull_data();
     void diskFull();
+    void startCheckWithoutRoom();
 
 private:
     QTemporaryDir m_dir;
@@ -236,6 +238,9 @@ void TestExportFaults::diskFull_data()
 
     QTest::newRow("CSV files") << 2000 << 1000 << "48k";
     QTest::newRow("photos") << 0 << 2 << "96k";
+    // The work folder fits; the compressor's archive or the package beside it does not.
+    QTest::newRow("archive") << 0 << 1 << "3m";
+    QTest::newRow("package") << 0 << 1 << "4m";
 }
 
 // A full disk ends the export with the system's reason, and takes the partial folder away.
@@ -285,12 +290,39 @@ void TestExportFaults::diskFull()
     QCOMPARE(prompt.texts().size(), 1);
     const QString shown = prompt.texts().first();
     QVERIFY2(shown.contains(QStringLiteral("No space left on device")), qPrintable(shown));
+    QVERIFY2(shown.contains(exportDir.chopped(1) + QStringLiteral("：磁盘空间不足")), qPrintable(shown));
     QVERIFY2(!shown.contains(QStringLiteral("Unknown error")), qPrintable(shown));
     QVERIFY(!pane.isEmpty());
-    QCOMPARE(pane.last(), QStringLiteral("信息导出失败！"));
+    QVERIFY2(pane.last() == QStringLiteral("信息导出失败！") || pane.last() == QStringLiteral("导出失败!"),
+             qPrintable(pane.join(QLatin1Char('\n'))));
+    QVERIFY2(pane.join(QLatin1Char('\n')).contains(QStringLiteral("磁盘空间不足")), qPrintable(pane.join(QLatin1Char('\n'))));
     QCOMPARE(entries(exportDir), QStringList());
     QCOMPARE(changeKeys(*store, QStringLiteral("RYXX")).size(), 20);
     QVERIFY(!job.isBusy());
+}
+
+// The check at start copies the store first: without room for the copy it says so and is
+// skipped, leaving the full disk as it was.
+void TestExportFaults::startCheckWithoutRoom()
+{
+    if (!g_ownMounts)
+        QSKIP("no private mount namespace here, so no small file system to fill");
+    QTemporaryDir dir;
+    const QString appDir = dir.filePath(QStringLiteral("app"));
+    QVERIFY(QDir().mkpath(appDir + QStringLiteral("/Backup")));
+    QVERIFY(QFile::copy(m_pristine, appDir + QStringLiteral("/LocalRes.dll")));
+    const QByteArray backup = QFile::encodeName(appDir + QStringLiteral("/Backup"));
+    QVERIFY(::mount("tmpfs", backup.constData(), "tmpfs", 0, "size=64k,mode=0700") == 0);
+    struct Unmount {
+        QByteArray path;
+        ~Unmount() { ::umount(path.constData()); }
+    } unmount{backup};
+
+    const BackupResult check = checkStoreByCopy(appDir, DatabaseKey);
+    QVERIFY(!check.ok);
+    QVERIFY(!check.damaged);
+    QVERIFY2(check.error.contains(QStringLiteral("本次跳过检查")), qPrintable(check.error));
+    QCOMPARE(entries(appDir + QStringLiteral("/Backup")), QStringList());
 }
 
 int main(int argc, char *argv[])

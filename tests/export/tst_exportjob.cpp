@@ -600,18 +600,25 @@ void TestExportJob::compressorFailures_data()
     QTest::newRow("missing") << QStringLiteral("/nonexistent/7za") << QStringLiteral("数据压缩出错！")
                              << QStringLiteral("压缩程序/nonexistent/7za无法启动") << failed << QString()
                              << State::NoPackage << QStringList();
+    // A failed compressor is told in a box too, in the pane's words: a clerk may have looked away.
+    const QString failedBox = failed + QLatin1Char('\n');
     QTest::newRow("non-zero exit") << QStringLiteral("/bin/false") << QString()
-                                   << QStringLiteral("压缩程序出错退出（退出码 1）") << failed << QString()
+                                   << QStringLiteral("压缩程序出错退出（退出码 1）") << failed << failedBox
                                    << State::NoPackage << QStringList();
     QTest::newRow("status 1 with an archive")
         << QStringLiteral("script:7za \"$@\" >/dev/null; exit 1") << QString()
-        << QStringLiteral("压缩程序出错退出（退出码 1）") << failed << QString() << State::NoPackage << QStringList();
+        << QStringLiteral("压缩程序出错退出（退出码 1）") << failed << failedBox << State::NoPackage << QStringList();
+    // What the compressor says on its error output is the reason given.
+    QTest::newRow("error output") << QStringLiteral("script:echo 'errno=5 : Input/output error' >&2; exit 2")
+                                  << QString() << QStringLiteral("errno=5 : Input/output error") << failed
+                                  << failedBox + QStringLiteral("压缩程序出错退出（退出码 2）：") << State::NoPackage
+                                  << QStringList();
     QTest::newRow("crashes") << QStringLiteral("script:7za \"$@\" >/dev/null; kill -9 $$") << QString()
-                             << QStringLiteral("压缩程序异常终止（信号 9）") << failed << QString() << State::NoPackage
+                             << QStringLiteral("压缩程序异常终止（信号 9）") << failed << failedBox << State::NoPackage
                              << QStringList();
     QTest::newRow("exit 0 without an archive")
-        << QStringLiteral("script:exit 0") << QString() << QStringLiteral("没有生成压缩文件") << failed << QString()
-        << State::NoPackage << QStringList();
+        << QStringLiteral("script:exit 0") << QString() << QStringLiteral("压缩程序已结束，但没有生成压缩文件") << failed
+        << failedBox << State::NoPackage << QStringList();
     // The compressor says it succeeded; only the proof of the package finds out.
     QTest::newRow("garbage with exit 0") << QStringLiteral("script:head -c 5000 /dev/urandom > \"$3\"") << QString()
                                          << QStringLiteral("数据包校验未通过：压缩程序生成的文件不是 ZIP 归档") << failed
@@ -661,8 +668,9 @@ void TestExportJob::compressorFailures()
     if (!message.isEmpty())
         QVERIFY2(m_prompt.lastText().startsWith(message + reason.mid(reason.indexOf(QStringLiteral("：")) + 1)),
                  qPrintable(m_prompt.lastText()));
-    else
-        QCOMPARE(m_prompt.texts(), shown);
+    else if (!hint.isEmpty())
+        // The hint leads its box; the system's reason may follow it.
+        QVERIFY2(m_prompt.texts().first().startsWith(hint), qPrintable(m_prompt.texts().first()));
     const QStringList lines = paneLines();
     QCOMPARE(lines.last(), pane);
     if (!reason.isEmpty())

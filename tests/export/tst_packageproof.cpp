@@ -46,6 +46,8 @@ private slots:
     void reportsContents();
     void provesThePlainArchive_data();
     void provesThePlainArchive();
+    void damagedRecordIsRefused_data();
+    void damagedRecordIsRefused();
     void readsEntriesOfABigPackageOnManyThreads_data();
     void readsEntriesOfABigPackageOnManyThreads();
 
@@ -321,6 +323,37 @@ void TestPackageProof::provesThePlainArchive()
 
 // Enough entries and bytes that every thread reads several, and a file big enough to be
 // decrypted ahead in chunks; the result is that of one thread.
+void TestPackageProof::damagedRecordIsRefused_data()
+{
+    const QString digest = QString::fromLatin1(photoNamesDigest({}));
+    QTest::addColumn<QString>("record");
+    QTest::addColumn<bool>("accepted");
+    const auto record = [&](const QString &rows, const QString &photos, const QString &photoDigest) {
+        return QStringLiteral("{\"csv\":{\"XX8.csv\":%1},\"photos\":%2,\"photoDigest\":\"%3\"}")
+            .arg(rows, photos, photoDigest);
+    };
+    QTest::newRow("as written") << record(QStringLiteral("3"), QStringLiteral("0"), digest) << true;
+    QTest::newRow("huge row count") << record(QStringLiteral("1e300"), QStringLiteral("0"), digest) << false;
+    QTest::newRow("negative row count") << record(QStringLiteral("-1"), QStringLiteral("0"), digest) << false;
+    QTest::newRow("fractional row count") << record(QStringLiteral("2.5"), QStringLiteral("0"), digest) << false;
+    QTest::newRow("photos -1") << record(QStringLiteral("3"), QStringLiteral("-1"), digest) << false;
+    QTest::newRow("huge photo count") << record(QStringLiteral("3"), QStringLiteral("1e12"), digest) << false;
+    QTest::newRow("row count as text") << record(QStringLiteral("\"3\""), QStringLiteral("0"), digest) << false;
+    QTest::newRow("digest not hex") << record(QStringLiteral("3"), QStringLiteral("0"), QStringLiteral("zz")) << false;
+}
+
+void TestPackageProof::damagedRecordIsRefused()
+{
+    QFETCH(QString, record);
+    QFETCH(bool, accepted);
+    const std::optional<PackageManifest> manifest = PackageManifest::fromStoredText(record);
+    QCOMPARE(manifest.has_value(), accepted);
+    if (accepted) {
+        QCOMPARE(manifest->csvRows.value(QStringLiteral("XX8.csv")), 3);
+        QCOMPARE(manifest->photoCount, 0);
+    }
+}
+
 void TestPackageProof::readsEntriesOfABigPackageOnManyThreads_data()
 {
     QTest::addColumn<QStringList>("zipArguments");

@@ -3,6 +3,7 @@
 //
 // The package key comes from deployment.ini, beside the tool unless --settings names one.
 
+#include "store/CoreDumps.h"
 #include "store/DeploymentSettings.h"
 #include "tools/package/CommandLine.h"
 
@@ -11,6 +12,7 @@
 
 int main(int argc, char *argv[])
 {
+    keepSecretsOutOfCoreDumps();
     QCoreApplication app(argc, argv);
     QTextStream out(stdout);
     QTextStream err(stderr);
