@@ -15,7 +15,15 @@
 #include <QRawFont>
 #include <QTextLayout>
 
+#include <QMutex>
+#include <QThreadPool>
+#include <QtConcurrent>
+
 #include <array>
+#include <climits>
+#include <deque>
+#include <memory>
+#include <vector>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -494,9 +502,99 @@ private:
     QHash<QString, QStringList> m_wrapped;
 };
 
+// Answers the measures of a device without painting on it, so that sheets can be laid out on
+// other threads than the one that paints.
+class MeasureDevice : public QPaintDevice {
+public:
+    explicit MeasureDevice(const QPaintDevice &device)
+        : m_width(device.width())
+        , m_height(device.height())
+        , m_widthMm(device.widthMM())
+        , m_heightMm(device.heightMM())
+        , m_dpiX(device.logicalDpiX())
+        , m_dpiY(device.logicalDpiY())
+        , m_physicalDpiX(device.physicalDpiX())
+        , m_physicalDpiY(device.physicalDpiY())
+        , m_depth(device.depth())
+    {
+    }
+    QPaintEngine *paintEngine() const override { return nullptr; }
+
+protected:
+    int metric(PaintDeviceMetric metric) const override
+    {
+        switch (metric) {
+        case PdmWidth:
+            return m_width;
+        case PdmHeight:
+            return m_height;
+        case PdmWidthMM:
+            return m_widthMm;
+        case PdmHeightMM:
+            return m_heightMm;
+        case PdmNumColors:
+            return INT_MAX;
+        case PdmDepth:
+            return m_depth;
+        case PdmDpiX:
+            return m_dpiX;
+        case PdmDpiY:
+            return m_dpiY;
+        case PdmPhysicalDpiX:
+            return m_physicalDpiX;
+        case PdmPhysicalDpiY:
+            return m_physicalDpiY;
+        case PdmDevicePixelRatio:
+            return 1;
+        case PdmDevicePixelRatioScaled:
+            return int(devicePixelRatioFScale());
+        }
+        return 0;
+    }
+
+private:
+    int m_width, m_height, m_widthMm, m_heightMm, m_dpiX, m_dpiY, m_physicalDpiX, m_physicalDpiY, m_depth;
+};
+
+// Composers for the laying-out threads, each with its cache of wrapped texts, handed out one
+// at a time.
+class ComposerPool {
+public:
+    explicit ComposerPool(MeasureDevice &device)
+        : m_device(device)
+    {
+    }
+    std::unique_ptr<SheetComposer> take()
+    {
+        const QMutexLocker lock(&m_mutex);
+        if (m_free.empty())
+            return std::make_unique<SheetComposer>(m_device);
+        std::unique_ptr<SheetComposer> composer = std::move(m_free.back());
+        m_free.pop_back();
+        return composer;
+    }
+    void give(std::unique_ptr<SheetComposer> composer)
+    {
+        const QMutexLocker lock(&m_mutex);
+        m_free.push_back(std::move(composer));
+    }
+
+private:
+    MeasureDevice &m_device;
+    QMutex m_mutex;
+    std::vector<std::unique_ptr<SheetComposer>> m_free;
+};
+
+struct LaidOutSheet {
+    RegistrationSheet sheet;
+    QList<Page> pages;
+};
+
 void paintText(QPainter &painter, SheetComposer &composer, const TextBox &box)
 {
-    painter.setFont(composer.font(box.font));
+    // Changing the font is dear on a PDF device; most boxes keep the one before.
+    if (painter.font() != composer.font(box.font))
+        painter.setFont(composer.font(box.font));
     const qreal line = composer.lineHeight(box.font);
     qreal y = box.rect.top();
     if (box.middle)
@@ -513,15 +611,15 @@ void paintText(QPainter &painter, SheetComposer &composer, const TextBox &box)
 void paintPage(QPainter &painter, SheetComposer &composer, const Page &page, const RegistrationSheet &sheet, int number,
                int count, const QDate &date)
 {
-    const QColor shade(0xEE, 0xEE, 0xEE);
-    for (const QRectF &rect : page.shaded)
-        painter.fillRect(rect, shade);
+    // All boxes of a page in one call each: the device takes them as one path.
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(0xEE, 0xEE, 0xEE));
+    painter.drawRects(page.shaded);
     QPen rule(Qt::black);
     rule.setWidthF(composer.mm(0.25));
     painter.setPen(rule);
     painter.setBrush(Qt::NoBrush);
-    for (const QRectF &rect : page.frames)
-        painter.drawRect(rect);
+    painter.drawRects(page.frames);
     if (!page.photoFrame.isNull()) {
         painter.drawRect(page.photoFrame);
         if (page.hasPhoto)
@@ -556,20 +654,46 @@ SheetRunResult paintRegistrationSheets(Store &store, const QString &appDir, cons
         result.error = u"无法开始打印。"_s;
         return result;
     }
-    SheetComposer composer(device);
-    for (qint64 personId : personIds) {
-        QString error;
-        const auto sheet = loadRegistrationSheet(store, appDir, personId, &error);
-        if (!sheet) {
-            result.outcome = SheetRunResult::Outcome::Failed;
-            result.error = error;
-            break;
+    // The store is read here, in order; decoding the photos and laying out the sheets run on
+    // a few threads ahead of the painting, which the device allows on this thread alone.
+    MeasureDevice measures(device);
+    SheetComposer composer(measures);
+    ComposerPool composers(measures);
+    QThreadPool threads;
+    // Each thread keeps its own glyph caches of the large CJK font: a few are enough to keep
+    // ahead of the painting.
+    threads.setMaxThreadCount(qBound(1, QThread::idealThreadCount() - 1, 3));
+    const qsizetype window = 2 * threads.maxThreadCount() + 1;
+    std::deque<QFuture<LaidOutSheet>> ahead;
+    qsizetype next = 0;
+    while (next < personIds.size() || !ahead.empty()) {
+        while (next < personIds.size() && qsizetype(ahead.size()) < window) {
+            QString error;
+            auto sheet = loadRegistrationSheet(store, appDir, personIds.at(next), &error);
+            if (!sheet) {
+                result.outcome = SheetRunResult::Outcome::Failed;
+                result.error = error;
+                break;
+            }
+            ++next;
+            ahead.push_back(QtConcurrent::run(&threads, [&composers, sheet = std::move(*sheet)]() mutable {
+                decodeSheetPhoto(sheet);
+                std::unique_ptr<SheetComposer> own = composers.take();
+                LaidOutSheet laid{std::move(sheet), {}};
+                laid.pages = own->compose(laid.sheet);
+                composers.give(std::move(own));
+                return laid;
+            }));
         }
-        const QList<Page> pages = composer.compose(*sheet);
-        for (int i = 0; i < pages.size(); ++i) {
+        if (!result.done())
+            break;
+        const LaidOutSheet laid = ahead.front().result();
+        ahead.pop_front();
+        for (int i = 0; i < laid.pages.size(); ++i) {
             if (result.pages > 0)
                 device.newPage();
-            paintPage(painter, composer, pages.at(i), *sheet, i + 1, int(pages.size()), options.printDate);
+            paintPage(painter, composer, laid.pages.at(i), laid.sheet, i + 1, int(laid.pages.size()),
+                      options.printDate);
             ++result.pages;
         }
         ++result.persons;
@@ -578,6 +702,8 @@ SheetRunResult paintRegistrationSheets(Store &store, const QString &appDir, cons
             break;
         }
     }
+    for (QFuture<LaidOutSheet> &pending : ahead)
+        pending.waitForFinished();
     painter.end();
     return result;
 }

@@ -87,15 +87,6 @@ void addBasicCells(RegistrationSheet &sheet, const CategoryLayout &layout, const
     sheet.basicRows = placed.lastRow + 1;
 }
 
-QImage readPhoto(const QString &appDir, const QString &stored)
-{
-    const QString path = resolvePhotoPath(appDir, stored);
-    if (path.isEmpty() || !QFileInfo(path).isFile())
-        return {};
-    QImageReader reader(path);
-    return reader.read();
-}
-
 // The rows of the person in one table, the listed columns only (those the table has).
 std::optional<RowSet> readPage(Store &store, const QString &table, const QStringList &columns, qint64 personId)
 {
@@ -217,7 +208,9 @@ std::optional<RegistrationSheet> loadRegistrationSheet(Store &store, const QStri
     sheet.title = def->menuHint;
     sheet.name = person.text(u"XM"_s);
     addBasicCells(sheet, *layout, person);
-    sheet.photo = readPhoto(appDir, person.text(u"ZPWJ"_s));
+    const QString photo = person.text(u"ZPWJ"_s);
+    if (!photo.isEmpty())
+        sheet.photoFile = resolvePhotoPath(appDir, photo);
     for (int i = 0; i < def->tabs.size(); ++i) {
         const auto section = readSection(store, def->tabs.at(i), layout->pages.value(i), personId);
         if (!section)
@@ -226,4 +219,12 @@ std::optional<RegistrationSheet> loadRegistrationSheet(Store &store, const QStri
             sheet.sections.append(*section);
     }
     return sheet;
+}
+
+void decodeSheetPhoto(RegistrationSheet &sheet)
+{
+    if (sheet.photoFile.isEmpty() || !QFileInfo(sheet.photoFile).isFile())
+        return;
+    QImageReader reader(sheet.photoFile);
+    sheet.photo = reader.read();
 }

@@ -39,11 +39,15 @@ struct RegistrationSheet {
     QString name;
     QList<SheetCell> basic;
     int basicRows = 0;            // rows 0 .. basicRows - 1 of the basic table
-    QImage photo;                 // null when the person has none or its file does not decode
+    QString photoFile;            // the stored photo's file; empty when the person has none
+    QImage photo;                 // from photoFile by decodeSheetPhoto; null when missing or not a picture
     QList<SheetSection> sections; // pages with data, in tab order
 };
 
-// Reads the person of RYID personId with every page of its category; nothing (and *error)
-// when the person is not stored or the store cannot be read.
+// Reads the person of RYID personId with every page of its category, all but decoding the photo;
+// nothing (and *error) when the person is not stored or the store cannot be read.
 std::optional<RegistrationSheet> loadRegistrationSheet(Store &store, const QString &appDir, qint64 personId,
                                                        QString *error = nullptr);
+
+// Decodes the photo file into photo; needs no store, so it can run on another thread.
+void decodeSheetPhoto(RegistrationSheet &sheet);
