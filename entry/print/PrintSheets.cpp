@@ -43,6 +43,9 @@ QFont sheetFont(FontRole role)
     QFont font;
     font.setFamilies(sheetFamilies());
     font.setStyleHint(QFont::Serif);
+    // Shaped Latin runs take the font's proportional digits, glyphs with no character behind
+    // them: in the file "2002X" would read "X". Plain glyphs keep every character findable.
+    font.setStyleStrategy(QFont::PreferNoShaping);
     static constexpr std::array<qreal, FontRoleCount> sizes = {9.5, 9.5, 16, 11, 8.5};
     font.setPointSizeF(sizes[role]);
     font.setBold(role == Strong || role == Title || role == SectionCaption);

@@ -176,7 +176,7 @@ qint64 TestRegistrationSheet::storePerson(qint64 id, const QString &name, int st
                          {u"SZQYMC"_s, kLongUnit},
                          {u"ZW"_s, u"总经理"_s},
                          {u"CJGZRQ"_s, u"2002-07-01"_s},
-                         {u"EMAIL"_s, u"zhang@example.cn"_s},
+                         {u"EMAIL"_s, u"zhang2002@example.cn"_s},
                          {u"ZPWJ"_s, photo}});
     for (int i = 0; i < studies; ++i)
         insert(u"t_xxjl"_s, {{u"RYID"_s, id},
