@@ -225,7 +225,7 @@ void PersonSearchDialog::BtnSelClick()
     accept();
 }
 
-QList<qint64> PersonSearchDialog::selectedPersonIds() const
+QList<int> PersonSearchDialog::selectedRows() const
 {
     QList<int> rows;
     for (const QModelIndex &index : m_grid->selectionModel()->selectedRows())
@@ -233,21 +233,26 @@ QList<qint64> PersonSearchDialog::selectedPersonIds() const
     if (rows.isEmpty() && currentRow() >= 0)
         rows.append(currentRow());
     std::sort(rows.begin(), rows.end());
+    return rows;
+}
+
+QList<qint64> PersonSearchDialog::selectedPersonIds() const
+{
     QList<qint64> ids;
-    for (int row : rows)
+    for (int row : selectedRows())
         ids.append(m_model->text(row, SelRyxxModel::KeyColumn).toLongLong());
     return ids;
 }
 
 void PersonSearchDialog::btnPrintSelClick()
 {
-    const QList<qint64> ids = selectedPersonIds();
-    if (ids.isEmpty()) {
+    const QList<int> rows = selectedRows();
+    if (rows.isEmpty()) {
         m_ctx.prompt->message(QStringLiteral("请先查找并选择要打印的人员。"));
         return;
     }
-    const QString name = ids.size() == 1 ? m_model->text(currentRow() < 0 ? 0 : currentRow(), 1) : QString();
-    saveSheetsAsPdf(m_ctx, ids, proposedSheetFileName(name, int(ids.size())), this);
+    const QString name = rows.size() == 1 ? m_model->text(rows.first(), 1) : QString();
+    saveSheetsAsPdf(m_ctx, selectedPersonIds(), proposedSheetFileName(name, int(rows.size())), this);
 }
 
 void PersonSearchDialog::BtnCloseClick()

@@ -44,6 +44,7 @@ protected:
 
 private:
     bool FormKeyDown(QKeyEvent *event);
+    QList<int> selectedRows() const;
     void list(const QString &condition, const QVariantList &params);
     void moveCurrent(int delta);
 

@@ -14,11 +14,6 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-QString quoted(const QString &identifier)
-{
-    return QLatin1Char('"') + identifier + QLatin1Char('"');
-}
-
 // A stored value as the form shows it: dates as "yyyy-MM-dd", the zero date (never set) blank.
 QString shownText(const QVariant &value, ColumnKind kind)
 {
@@ -96,10 +91,11 @@ std::optional<RowSet> readPage(Store &store, const QString &table, const QString
     QStringList names;
     for (const QString &column : columns)
         if (const ColumnDef *known = def->column(column))
-            names.append(quoted(known->name));
+            names.append(quotedIdentifier(known->name));
     if (names.isEmpty())
         return RowSet{};
-    return store.query(u"select %1 from %2 where RYID = ?"_s.arg(names.join(u", "_s), quoted(def->name)), {personId});
+    return store.query(u"select %1 from %2 where RYID = ?"_s.arg(names.join(u", "_s), quotedIdentifier(def->name)),
+                       {personId});
 }
 
 bool hasText(const QStringList &texts)
