@@ -200,9 +200,7 @@ std::optional<RegistrationSheet> loadRegistrationSheet(Store &store, const QStri
         return fail(u"人员编号 %1 的人才类别 %2 没有登记表。"_s.arg(personId).arg(code));
 
     RegistrationSheet sheet;
-    sheet.personId = personId;
     sheet.title = def->menuHint;
-    sheet.name = person.text(u"XM"_s);
     addBasicCells(sheet, *layout, person);
     const QString photo = person.text(u"ZPWJ"_s);
     if (!photo.isEmpty())

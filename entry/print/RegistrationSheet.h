@@ -34,9 +34,7 @@ struct SheetSection {
 
 // What the paper shows of one stored person, as texts: laid out and painted elsewhere.
 struct RegistrationSheet {
-    qint64 personId = 0;
     QString title; // the catalogue's "...信息表"
-    QString name;
     QList<SheetCell> basic;
     int basicRows = 0;            // rows 0 .. basicRows - 1 of the basic table
     QString photoFile;            // the stored photo's file; empty when the person has none

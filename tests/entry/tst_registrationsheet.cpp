@@ -1,5 +1,7 @@
 #include "entry/print/PrintSheets.h"
 
+#include "entry/CategoryCatalogue.h"
+#include "entry/CategoryLayout.h"
 #include "store/Store.h"
 #include "tests/support/StoreFixture.h"
 
@@ -100,6 +102,8 @@ private slots:
     void cleanup();
 
     void sheetShowsEveryCaptionAndValueInOrder();
+    void everyCategoryHasItsSheet_data();
+    void everyCategoryHasItsSheet();
     void photoAndFontAreEmbedded();
     void longPagesRunOntoFurtherPages_data();
     void longPagesRunOntoFurtherPages();
@@ -265,6 +269,39 @@ void TestRegistrationSheet::sheetShowsEveryCaptionAndValueInOrder()
     // A value wider than its cell wraps within it, whole.
     QVERIFY(withoutBlanks(pdfText(pdf, u"-raw"_s)).contains(kLongUnit));
     QVERIFY(!text.contains(kLongUnit));
+}
+
+void TestRegistrationSheet::everyCategoryHasItsSheet_data()
+{
+    QTest::addColumn<int>("code");
+    for (const CategoryLayout *layout : categoryLayouts())
+        QTest::newRow(qPrintable(QString::number(layout->code))) << layout->code;
+}
+
+void TestRegistrationSheet::everyCategoryHasItsSheet()
+{
+    QFETCH(int, code);
+    const CategoryLayout *layout = findLayout(code);
+    QVariantMap person = {{u"RYID"_s, 5}, {u"IDCARD"_s, u"110105198001010005"_s}, {u"RCLX"_s, code}};
+    // Each box holds its own column's name, so the sheet shows where each value went.
+    QStringList values;
+    for (const FieldDef &field : layout->basicFields)
+        if (field.kind == FieldKind::Text || field.kind == FieldKind::Choice) {
+            person.insert(field.column, u"值"_s + field.column);
+            values << u"值"_s + field.column;
+        }
+    insert(u"t_jbqk"_s, person);
+    const QString pdf = pdfPath(u"category.pdf"_s);
+    QVERIFY(write({5}, pdf).done());
+    const QString raw = withoutBlanks(pdfText(pdf, u"-raw"_s));
+    QVERIFY(raw.contains(withoutBlanks(findCategory(code)->menuHint)));
+    for (const FieldDef &field : layout->basicFields) {
+        const QStringList captions = field.kind == FieldKind::Heading ? field.items : QStringList{field.label};
+        for (const QString &caption : captions)
+            QVERIFY2(field.besidePrevious || raw.contains(withoutBlanks(caption)), qPrintable(caption));
+    }
+    for (const QString &value : values)
+        QVERIFY2(raw.contains(value), qPrintable(value));
 }
 
 void TestRegistrationSheet::photoAndFontAreEmbedded()
