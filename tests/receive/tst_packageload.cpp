@@ -156,10 +156,8 @@ void TestPackageLoad::initTestCase()
     QVERIFY2(m_packages->writeFull(&m_full, &why), qPrintable(why));
     QVERIFY2(m_packages->writeIncremental(&m_incremental, &why), qPrintable(why));
     QVERIFY(packageStamp(QFileInfo(m_full).fileName()) < packageStamp(QFileInfo(m_incremental).fileName()));
-    // Where the test command installed PostgreSQL, a server that does not start is a failure:
-    // a skip would leave that target untested without anyone noticing.
     if (!m_server.start(&m_serverProblem)) {
-        if (qEnvironmentVariableIsSet("XXCJ_REQUIRE_POSTGRES"))
+        if (TestPostgres::required())
             QFAIL(qPrintable(QStringLiteral("no PostgreSQL server: ") + m_serverProblem));
         qWarning("PostgreSQL tests are skipped: %s", qPrintable(m_serverProblem));
     }

@@ -88,8 +88,11 @@ void TestPackageTool::initTestCase()
     // Named as an office sends it on, the stamp after its name.
     m_otherFull = m_dir.filePath(QStringLiteral("县二-") + QFileInfo(other).fileName());
     QVERIFY(QFile::rename(other, m_otherFull));
-    if (!m_server.start(&m_serverProblem))
+    if (!m_server.start(&m_serverProblem)) {
+        if (TestPostgres::required())
+            QFAIL(qPrintable(QStringLiteral("no PostgreSQL server: ") + m_serverProblem));
         qWarning("PostgreSQL tests are skipped: %s", qPrintable(m_serverProblem));
+    }
 }
 
 void TestPackageTool::cleanupTestCase()

@@ -16,8 +16,12 @@ public:
     TestPostgres(const TestPostgres &) = delete;
     TestPostgres &operator=(const TestPostgres &) = delete;
 
-    // false with *why set when no server can be started here (the tests then skip).
+    // false with *why set when no server can be started here (the tests then skip, unless
+    // required()).
     bool start(QString *why);
+    // Whether the test command installed PostgreSQL, so that a server that does not start is a
+    // failure: a skip would leave that target untested without anyone noticing.
+    static bool required() { return qEnvironmentVariableIsSet("XXCJ_REQUIRE_POSTGRES"); }
     void stop();
 
     // The loader's account: a password login over TCP to the database "receiving".
