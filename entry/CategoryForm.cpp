@@ -8,6 +8,7 @@
 #include "entry/Photo.h"
 #include "entry/RecordPage.h"
 #include "entry/SubRecordGrid.h"
+#include "entry/print/SheetPreviewDialog.h"
 #include "shell/AppContext.h"
 #include "shell/Prompt.h"
 #include "shell/ReplacedStore.h"
@@ -86,13 +87,16 @@ void CategoryForm::buildToolBar()
     QToolButton *btnDel = makeButton(QStringLiteral("BtnDel"), QStringLiteral("删除"), QStringLiteral("Ctrl+Delete"));
     QToolButton *btnSave = makeButton(QStringLiteral("BtnSave"), QStringLiteral("保存"), QStringLiteral("Ctrl+S"));
     QToolButton *btnSel = makeButton(QStringLiteral("BtnSel"), QStringLiteral("查找"), QStringLiteral("Ctrl+Shift+F"));
+    QToolButton *btnPrint = makeButton(QStringLiteral("BtnPrint"), QStringLiteral("打印登记表"), QStringLiteral("Ctrl+P"));
+    btnPrint->setFixedSize(100, 40);
     QToolButton *btnClose = makeButton(QStringLiteral("BtnClose"), QStringLiteral("关闭"), QStringLiteral("Ctrl+W"));
     btnNew->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_N));
     btnDel->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Delete));
     btnSave->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
     btnSel->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F));
+    btnPrint->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
     btnClose->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_W));
-    for (QToolButton *button : {btnNew, btnDel, btnSave, btnSel, btnClose})
+    for (QToolButton *button : {btnNew, btnDel, btnSave, btnSel, btnPrint, btnClose})
         row->addWidget(button);
     m_title = new QLabel(m_def.title, bar);
     m_title->setObjectName(QStringLiteral("LabelTitle"));
@@ -105,6 +109,7 @@ void CategoryForm::buildToolBar()
     connect(btnDel, &QToolButton::clicked, this, &CategoryForm::BtnDelClick);
     connect(btnSave, &QToolButton::clicked, this, &CategoryForm::BtnSaveClick);
     connect(btnSel, &QToolButton::clicked, this, &CategoryForm::BtnSelClick);
+    connect(btnPrint, &QToolButton::clicked, this, &CategoryForm::BtnPrintClick);
     connect(btnClose, &QToolButton::clicked, this, &CategoryForm::BtnCloseClick);
 }
 
@@ -505,6 +510,26 @@ void CategoryForm::BtnSelClick()
     const auto choice = PersonSearchDialog::choose(m_ctx, m_def.code, this);
     if (choice)
         showChosenPerson(*choice);
+}
+
+void CategoryForm::BtnPrintClick()
+{
+    if (!commitOpenEditors())
+        return;
+    const bool stored = m_editMode == Mode::Existing && m_personId != 0;
+    if (!stored && m_basic->idCardBox()->text().trimmed().isEmpty()) {
+        m_ctx.prompt->message(QStringLiteral("请先查找或保存一位人员，再打印登记表。"));
+        return;
+    }
+    // The paper shows what the store holds: the changes are saved first or nothing is printed.
+    if (!stored || IsModified()) {
+        if (!m_ctx.prompt->hint(QStringLiteral("打印登记表前须先保存当前人员的信息，是否保存？"), true))
+            return;
+        if (!saveClicked())
+            return;
+    }
+    SheetPreviewDialog preview(m_ctx, {m_personId}, m_basic->nameText(), this);
+    preview.exec();
 }
 
 void CategoryForm::BtnCloseClick()

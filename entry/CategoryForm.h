@@ -62,6 +62,8 @@ public slots:
     void BtnSaveClick();
     void BtnDelClick();
     void BtnSelClick();
+    // 打印登记表: the preview of the person's sheet, once the form holds nothing unsaved.
+    void BtnPrintClick();
     void BtnCloseClick();
     void Edit_IDCARDExit();
 

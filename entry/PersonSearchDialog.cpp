@@ -1,7 +1,9 @@
 #include "entry/PersonSearchDialog.h"
 
+#include "entry/print/SaveSheets.h"
 #include "shell/AppContext.h"
 #include "shell/GbkText.h"
+#include "shell/Prompt.h"
 #include "shell/TextRows.h"
 #include "store/Schema.h"
 
@@ -125,10 +127,12 @@ PersonSearchDialog::PersonSearchDialog(AppContext &ctx, int rclx, QWidget *paren
     m_sel = makeButton("BtnSel", "选中", "快捷键F5");
     m_all = makeButton("BtnAll", "全部记录", nullptr);
     m_close = makeButton("BtnClose", "关闭", nullptr);
+    m_print = makeButton("BtnPrintSel", "打印所选", "所选人员的登记表存为一个 PDF 文件（Ctrl+P）");
     connect(m_query, &QPushButton::clicked, this, &PersonSearchDialog::btnQueryClick);
     connect(m_sel, &QPushButton::clicked, this, &PersonSearchDialog::BtnSelClick);
     connect(m_all, &QPushButton::clicked, this, &PersonSearchDialog::btnAllClick);
     connect(m_close, &QPushButton::clicked, this, &PersonSearchDialog::BtnCloseClick);
+    connect(m_print, &QPushButton::clicked, this, &PersonSearchDialog::btnPrintSelClick);
 
     m_model = new SelRyxxModel(this);
     m_grid = new QTableView(this);
@@ -137,7 +141,8 @@ PersonSearchDialog::PersonSearchDialog(AppContext &ctx, int rclx, QWidget *paren
     m_grid->setToolTip(QStringLiteral("双击选中"));
     m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
+    // Several persons can be chosen for printing (Ctrl or Shift with a click, Ctrl+A for all).
+    m_grid->setSelectionMode(QAbstractItemView::ExtendedSelection);
     m_grid->setAlternatingRowColors(true);
     // The pale green of the category grids, on the fixed cells and every other row.
     QPalette gridPalette = m_grid->palette();
@@ -155,6 +160,7 @@ PersonSearchDialog::PersonSearchDialog(AppContext &ctx, int rclx, QWidget *paren
     strip->addWidget(m_query);
     strip->addWidget(m_sel);
     strip->addWidget(m_all);
+    strip->addWidget(m_print);
     strip->addWidget(m_close);
     strip->addStretch(1);
     auto *layout = new QVBoxLayout(this);
@@ -219,6 +225,36 @@ void PersonSearchDialog::BtnSelClick()
     accept();
 }
 
+QList<int> PersonSearchDialog::selectedRows() const
+{
+    QList<int> rows;
+    for (const QModelIndex &index : m_grid->selectionModel()->selectedRows())
+        rows.append(index.row());
+    if (rows.isEmpty() && currentRow() >= 0)
+        rows.append(currentRow());
+    std::sort(rows.begin(), rows.end());
+    return rows;
+}
+
+QList<qint64> PersonSearchDialog::selectedPersonIds() const
+{
+    QList<qint64> ids;
+    for (int row : selectedRows())
+        ids.append(m_model->text(row, SelRyxxModel::KeyColumn).toLongLong());
+    return ids;
+}
+
+void PersonSearchDialog::btnPrintSelClick()
+{
+    const QList<int> rows = selectedRows();
+    if (rows.isEmpty()) {
+        m_ctx.prompt->message(QStringLiteral("请先查找并选择要打印的人员。"));
+        return;
+    }
+    const QString name = rows.size() == 1 ? m_model->text(rows.first(), 1) : QString();
+    saveSheetsAsPdf(m_ctx, selectedPersonIds(), proposedSheetFileName(name, int(rows.size())), this);
+}
+
 void PersonSearchDialog::BtnCloseClick()
 {
     m_choice.reset();
@@ -269,6 +305,11 @@ bool PersonSearchDialog::FormKeyDown(QKeyEvent *event)
         return true;
     case Qt::Key_Escape:
         BtnCloseClick();
+        return true;
+    case Qt::Key_P:
+        if (event->modifiers() != Qt::ControlModifier)
+            return false;
+        btnPrintSelClick();
         return true;
     default:
         return false;

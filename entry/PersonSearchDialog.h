@@ -26,12 +26,16 @@ public:
     std::optional<qint64> choice() const { return m_choice; }
     int rowCount() const;
     int currentRow() const;
+    // RYID of the selected rows in grid order; the current row when none is selected.
+    QList<qint64> selectedPersonIds() const;
 
 public slots:
     void btnQueryClick();
     void BtnSelClick();
     void btnAllClick();
     void BtnCloseClick();
+    // 打印所选: the chosen persons' registration sheets as one PDF file.
+    void btnPrintSelClick();
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -40,6 +44,7 @@ protected:
 
 private:
     bool FormKeyDown(QKeyEvent *event);
+    QList<int> selectedRows() const;
     void list(const QString &condition, const QVariantList &params);
     void moveCurrent(int delta);
 
@@ -51,6 +56,7 @@ private:
     QPushButton *m_sel = nullptr;
     QPushButton *m_all = nullptr;
     QPushButton *m_close = nullptr;
+    QPushButton *m_print = nullptr;
     QTableView *m_grid = nullptr;
     SelRyxxModel *m_model = nullptr;
 };

@@ -354,6 +354,7 @@ private:
         }
     }
 
+    // Counts from the end of the line, for settled(): the forms and the widths, not the lists.
     void backwardField(size_t k, const unsigned char *from, unsigned char *to) const
     {
         const FieldRule &rule = m_rules.at(qsizetype(k));

@@ -6,6 +6,13 @@
 
 #include <QRegularExpression>
 
+namespace {
+
+// The SQLite header's application id of a receiving database: "XXCJ".
+constexpr qint64 kReceivingApplicationId = 0x5858434A;
+
+} // namespace
+
 bool ReceivingTarget::isServer(const QString &target)
 {
     static const QRegularExpression conninfo(QStringLiteral("^\\s*(service|host|hostaddr|dbname|port|user)\\s*="));
@@ -55,9 +62,26 @@ bool ReceivingTarget::prepareSchema()
         rollback();
         return fail(error);
     }
-    if (any->toInt() > 0 && known->toInt() < 3) {
+    // An SQLite file of another program may be marked as such in its header even while it is
+    // empty; one made here is marked as a receiving database.
+    const std::optional<QString> application =
+        dialect() == SqlDialect::Sqlite ? scalar(QStringLiteral("PRAGMA application_id")) : QString();
+    if (!application) {
+        const QString error = m_error;
+        rollback();
+        return fail(error);
+    }
+    const bool foreignMark = !application->isEmpty() && application->toLongLong() != 0 &&
+                             application->toLongLong() != kReceivingApplicationId;
+    if ((any->toInt() > 0 && known->toInt() < 3) || foreignMark) {
         rollback();
         return fail(QStringLiteral("目标数据库中已有其他程序的表，不是接收数据库：未作任何改动"));
+    }
+    if (dialect() == SqlDialect::Sqlite &&
+        !exec(QStringLiteral("PRAGMA application_id = %1").arg(kReceivingApplicationId))) {
+        const QString error = m_error;
+        rollback();
+        return fail(error);
     }
     for (const QString &statement : receivingSchemaStatements(dialect())) {
         if (!exec(statement)) {

@@ -87,6 +87,16 @@ private:
     QMap<QString, Entry> m_entries;
 };
 
+// A package of the usual name whose SHA-256 is the digit given 64 times.
+PackageInfo packageInfo(QLatin1Char digit)
+{
+    PackageInfo info;
+    info.fileName = QStringLiteral("20260305143007.he");
+    info.sha256 = QString(64, digit);
+    info.stamp = QStringLiteral("20260305143007");
+    return info;
+}
+
 // The largest resident size this process has had, in bytes.
 qint64 peakMemory()
 {
@@ -444,10 +454,7 @@ void TestPackageLoad::photosKeepTheirBytes()
     entries.insert(QStringLiteral("DATA/XX8.csv"), csv);
     MemoryContents contents(entries, readyFromCall);
 
-    PackageInfo info;
-    info.fileName = QStringLiteral("20260305143007.he");
-    info.sha256 = QString(64, QLatin1Char('a'));
-    info.stamp = QStringLiteral("20260305143007");
+    const PackageInfo info = packageInfo(QLatin1Char('a'));
     const LoadOutcome outcome = loadPackageContents(*target, info, contents);
     QVERIFY2(outcome.status == LoadOutcome::Status::Loaded, qPrintable(outcome.reason));
     QCOMPARE(outcome.rows, rows);
@@ -648,11 +655,22 @@ void TestPackageLoad::anotherProgramsDatabaseIsUntouched()
         QVERIFY2(target->lastError().contains(QStringLiteral("不是接收数据库")), qPrintable(target->lastError()));
         QCOMPARE(count(*target, QStringLiteral("SELECT count(*) FROM sqlite_master")), QStringLiteral("1"));
     }
+    // An empty file that another program marked as its own in the header is refused as well.
+    {
+        QString error;
+        std::unique_ptr<ReceivingTarget> marked =
+            ReceivingTarget::open(m_dir.filePath(QStringLiteral("marked.db")), &error);
+        QVERIFY2(marked, qPrintable(error));
+        QVERIFY(marked->exec(QStringLiteral("PRAGMA application_id = 1234")));
+        QVERIFY(!marked->prepareSchema());
+        QCOMPARE(count(*marked, QStringLiteral("SELECT count(*) FROM sqlite_master")), QStringLiteral("0"));
+    }
     // A receiving database made before is taken as it is, and an empty file becomes one.
     std::unique_ptr<ReceivingTarget> again = openTarget(QStringLiteral("sqlite"), QStringLiteral("road"));
     QVERIFY(again && again->lastError().isEmpty());
     std::unique_ptr<ReceivingTarget> fresh = openTarget(QStringLiteral("sqlite"), QStringLiteral("fresh"));
     QVERIFY(fresh && fresh->lastError().isEmpty());
+    QCOMPARE(count(*fresh, QStringLiteral("PRAGMA application_id")), QString::number(0x5858434A));
 }
 
 // Two loads into one new SQLite file at once: the second waits for the first and says so, and
@@ -713,10 +731,7 @@ void TestPackageLoad::craftedContentsStayBounded()
         entries.insert(QStringLiteral("PIC/3_1.jpg"), {{}, "\xff", qint64(1) << 30});
     }
     StreamContents contents(entries);
-    PackageInfo info;
-    info.fileName = QStringLiteral("20260305143007.he");
-    info.sha256 = QString(64, QLatin1Char('c'));
-    info.stamp = QStringLiteral("20260305143007");
+    const PackageInfo info = packageInfo(QLatin1Char('c'));
     const qint64 before = peakMemory();
     const LoadOutcome outcome = loadPackageContents(*target, info, contents);
     QCOMPARE(int(outcome.status), status);
@@ -746,10 +761,7 @@ void TestPackageLoad::manyPersonsGoThroughTheDatabase()
             log += "\r\n" + id + ",\"y\",3";
     }
     MemoryContents contents({{QStringLiteral("DATA/XX1.csv"), opinions}, {QStringLiteral("DATA/XX21.csv"), log}}, 0);
-    PackageInfo info;
-    info.fileName = QStringLiteral("20260305143007.he");
-    info.sha256 = QString(64, QLatin1Char('d'));
-    info.stamp = QStringLiteral("20260305143007");
+    const PackageInfo info = packageInfo(QLatin1Char('d'));
     const LoadOutcome outcome = loadPackageContents(*target, info, contents);
     QVERIFY2(outcome.status == LoadOutcome::Status::Loaded, qPrintable(outcome.reason));
     QCOMPARE(count(*target, QStringLiteral("SELECT count(*) FROM package_persons")), QString::number(persons));

@@ -13,6 +13,16 @@ const QByteArray kGood = "[deployment]\n"
                          "ZipOffsetPair=5, 2\n"
                          "PackageKey=xxcj.package_key.2026a\n";
 
+// dir's deployment.ini holding text; its path.
+QString writeIni(const QTemporaryDir &dir, const QByteArray &text)
+{
+    const QString path = dir.filePath(QStringLiteral("deployment.ini"));
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        file.write(text);
+    return path;
+}
+
 } // namespace
 
 class TestDeployment : public QObject {
@@ -24,6 +34,8 @@ private slots:
     void refusesMissingFile();
     void refusesBadValues_data();
     void refusesBadValues();
+    void namesEveryFaultAtOnce();
+    void packageKeyAlone();
 };
 
 void TestDeployment::loadsGoodFile()
@@ -110,6 +122,34 @@ void TestDeployment::refusesBadValues()
     QString error;
     QVERIFY(!DeploymentSettings::load(path, &error));
     QVERIFY2(error.contains(key), qPrintable(error));
+}
+
+// One message for a file with several faults, so it is put right in one go.
+void TestDeployment::namesEveryFaultAtOnce()
+{
+    QTemporaryDir dir;
+    const QString path =
+        writeIni(dir, "[deployment]\nAdminInitialPassword=X\nZipOffsetPair=1,2\nPackageKey=xxcj.package_key.2026a\n");
+    QString error;
+    QVERIFY(!DeploymentSettings::load(path, &error));
+    for (const char *key : {"缺少 DatabasePassword", "AdminInitialPassword 的值格式不对", "缺少 AccountOffsetPair"})
+        QVERIFY2(error.contains(QString::fromUtf8(key)), qPrintable(error));
+    QVERIFY(!error.contains(QLatin1String("ZipOffsetPair")) && !error.contains(QLatin1String("PackageKey")));
+    QVERIFY(error.endsWith(path));
+}
+
+// The receiving office's file holds the package key alone; the package tool needs no more.
+void TestDeployment::packageKeyAlone()
+{
+    QTemporaryDir dir;
+    const QString path = writeIni(dir, "[deployment]\nPackageKey=xxcj.package_key.2026a\n");
+    QString error;
+    QCOMPARE(DeploymentSettings::loadPackageKey(path, &error), QStringLiteral("xxcj.package_key.2026a"));
+    QVERIFY(!DeploymentSettings::load(path, &error));
+
+    writeIni(dir, "[deployment]\nPackageKey=short\n");
+    QVERIFY(!DeploymentSettings::loadPackageKey(path, &error));
+    QVERIFY2(error.contains(QStringLiteral("PackageKey 的值格式不对")) && error.contains(path), qPrintable(error));
 }
 
 QTEST_GUILESS_MAIN(TestDeployment)
