@@ -9,12 +9,10 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
-#include <QSaveFile>
+#include <QTemporaryFile>
 
 #include <optional>
 
-#include <fcntl.h>
-#include <unistd.h>
 #include <xlsxwriter.h>
 
 namespace {
@@ -233,29 +231,24 @@ CurrentDataExport Export::toWorkbook(const QString &path)
         return failed(QStringLiteral("文件夹 %1 不存在").arg(folder));
     if (!isPlainFileName(info.fileName()))
         return failed(QStringLiteral("文件名 %1 不能使用").arg(info.fileName()));
-    // Owner-only from the first byte: the library reopens the file without changing that.
-    QByteArray temporary =
-        QFile::encodeName(folder + QStringLiteral("/.") + info.fileName() + QStringLiteral(".XXXXXX"));
-    const int fd = mkstemp(temporary.data());
-    if (fd < 0)
-        return failed(QStringLiteral("无法在 %1 中写文件：%2").arg(folder, QString::fromLocal8Bit(strerror(errno))));
-    ::close(fd);
-    const QString temporaryPath = QFile::decodeName(temporary);
-    auto discard = [&](const QString &error) {
-        QFile::remove(temporaryPath);
-        return failed(error);
-    };
+    // The library writes a scratch file of its own, owner-only from the first byte (it reopens
+    // it without changing that); the safe writer then puts it in place whole.
+    QTemporaryFile scratch(folder + QStringLiteral("/.") + info.fileName() + QStringLiteral(".work.XXXXXX"));
+    if (!scratch.open())
+        return failed(QStringLiteral("无法在 %1 中写文件：%2").arg(folder, scratch.errorString()));
+    const QString scratchPath = scratch.fileName();
+    scratch.close();
 
     QString closeError;
     {
-        Workbook book(temporaryPath, folder);
+        Workbook book(scratchPath, folder);
         if (!book.isOpen())
-            return discard(QStringLiteral("无法创建工作簿 %1").arg(path));
+            return failed(QStringLiteral("无法创建工作簿 %1").arg(path));
         QStringList used;
         for (const ReceivingTable &table : receivingTables()) {
             const QStringList header = headerOf(table);
             if (!book.startSheet(sheetName(table.title, &used), header))
-                return discard(QStringLiteral("无法添加工作表 %1").arg(table.title));
+                return failed(QStringLiteral("无法添加工作表 %1").arg(table.title));
             bool sheetsLeft = true;
             const bool read = eachCurrentRow(table, [&](const QStringList &values) {
                 // A sheet holds about a million rows: the rest go on to a sheet of the same title.
@@ -270,21 +263,25 @@ CurrentDataExport Export::toWorkbook(const QString &path)
                 return true;
             });
             if (!read)
-                return discard(m_target.lastError());
+                return failed(m_target.lastError());
             if (!sheetsLeft)
-                return discard(QStringLiteral("无法添加工作表 %1").arg(table.title));
+                return failed(QStringLiteral("无法添加工作表 %1").arg(table.title));
         }
         closeError = book.close();
     }
     if (!closeError.isEmpty())
-        return discard(QStringLiteral("无法写入 %1：%2").arg(path, closeError));
-    const int written = ::open(temporary.constData(), O_RDONLY | O_CLOEXEC);
-    const bool synced = written >= 0 && ::fsync(written) == 0;
-    if (written >= 0)
-        ::close(written);
-    if (!synced || ::rename(temporary.constData(), QFile::encodeName(path).constData()) != 0)
-        return discard(QStringLiteral("无法写入 %1：%2").arg(path, QString::fromLocal8Bit(strerror(errno))));
-    syncFolder(folder);
+        return failed(QStringLiteral("无法写入 %1：%2").arg(path, closeError));
+    QFile book(scratchPath);
+    SafeFileWriter file(path);
+    bool ok = book.open(QIODevice::ReadOnly) && file.open();
+    QByteArray chunk;
+    while (ok && !book.atEnd()) {
+        chunk = book.read(qint64(1) << 20);
+        ok = !chunk.isEmpty() && file.write(chunk);
+    }
+    if (!ok || !file.commit())
+        return failed(
+            QStringLiteral("无法写入 %1：%2").arg(path, file.error().isEmpty() ? book.errorString() : file.error()));
     m_result.ok = true;
     return m_result;
 }
@@ -300,19 +297,17 @@ CurrentDataExport Export::toFolder(const QString &folder)
     for (const ReceivingTable &table : receivingTables()) {
         QString name = table.title + QStringLiteral(".csv");
         name.replace(QLatin1Char('/'), QLatin1Char('_'));
-        QSaveFile file(QDir(folder).filePath(name));
-        if (!file.open(QIODevice::WriteOnly) || !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner))
-            return failed(QStringLiteral("无法写入 %1：%2").arg(file.fileName(), file.errorString()));
-        // The byte-order mark tells a spreadsheet the file is UTF-8.
-        file.write("\xef\xbb\xbf" + csvLine(headerOf(table)));
-        if (!eachCurrentRow(table, [&](const QStringList &values) { return file.write(csvLine(values)) >= 0; })) {
-            file.cancelWriting();
+        const QString path = QDir(folder).filePath(name);
+        SafeFileWriter file(path);
+        // The byte-order mark tells a spreadsheet the file is UTF-8. A failure sticks to the
+        // writer: the rows stop and its commit tells why.
+        if (file.open())
+            file.write("\xef\xbb\xbf" + csvLine(headerOf(table)));
+        if (!eachCurrentRow(table, [&](const QStringList &values) { return file.write(csvLine(values)); }))
             return failed(m_target.lastError());
-        }
         if (!file.commit())
-            return failed(QStringLiteral("无法写入 %1：%2").arg(file.fileName(), file.errorString()));
+            return failed(QStringLiteral("无法写入 %1：%2").arg(path, file.error()));
     }
-    syncFolder(folder);
     m_result.ok = true;
     return m_result;
 }
