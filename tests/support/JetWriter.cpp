@@ -620,9 +620,12 @@ bool JetWriter::finish()
     if (!d->file || d->finished)
         return d->fail(QStringLiteral("no file open"));
     d->finished = true;
-    if (d->password.size() > 20) {
+    // A row or table that was refused leaves no file that lacks it.
+    if (d->password.size() > 20)
+        d->fail(QStringLiteral("a database password has at most 20 characters"));
+    if (!d->error.isEmpty()) {
         d->file->cancelWriting();
-        return d->fail(QStringLiteral("a database password has at most 20 characters"));
+        return false;
     }
     Table catalog;
     catalog.name = QStringLiteral("MSysObjects");

@@ -62,7 +62,8 @@ public:
     // A row stored as the file's owner deleted it: its bytes stay on the page, flagged deleted,
     // and the table's row count leaves it out.
     bool addDeletedRow(int table, const QVariantList &values);
-    // Writes the catalogue, the table definitions and the header and puts the file in place.
+    // Writes the catalogue, the table definitions and the header and puts the file in place;
+    // after any refused call before it, it writes nothing and gives false.
     bool finish();
 
     QString errorString() const;
