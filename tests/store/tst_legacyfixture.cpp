@@ -3,11 +3,14 @@
 
 #include "store/DeploymentSettings.h"
 #include "store/Schema.h"
+#include "store/Scrambler.h"
+#include "store/SeedData.h"
 #include "tests/support/JetWriter.h"
 #include "tests/support/LegacyDatabase.h"
 
 #include <QDateTime>
 #include <QFile>
+#include <QHash>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -322,6 +325,64 @@ private slots:
         QVERIFY(!jet.errorString().isEmpty());
         QVERIFY(!jet.finish());
         QVERIFY(!QFile::exists(path));
+    }
+
+    // Interleaved tables of a few hundred persons spread over more pages than an inline usage
+    // map covers, so the readers go through the map pages as they will on an office's file.
+    void generatorWritesWhatReadersCount()
+    {
+        const QString ini = m_dir.filePath(u"deployment.ini"_s);
+        QFile settings(ini);
+        QVERIFY(settings.open(QIODevice::WriteOnly));
+        settings.write("[deployment]\nDatabasePassword=Bench_Key_123\nAdminInitialPassword=bench2009ab\n"
+                       "AccountOffsetPair=11,5\nZipOffsetPair=5,2\nPackageKey=xxcj.package_key.2026a\n");
+        settings.close();
+        const QString generator = qEnvironmentVariable("XXCJ_BINARY_DIR") + u"/bench/legacy/xxcj_bench_legacy_gen"_s;
+        const QString file = m_dir.filePath(u"bench.mdb"_s);
+        constexpr int kPersons = 600;
+        QVERIFY(!run(generator, {file, QString::number(kPersons), u"--settings"_s, ini}).isEmpty());
+
+        QProcess again;
+        again.start(generator, {file, u"1"_s, u"--settings"_s, ini});
+        QVERIFY(again.waitForFinished(60000));
+        QCOMPARE(again.exitCode(), 1);
+
+        QHash<QString, QList<QVariantList>> tables;
+        for (const TableDef &table : schemaTables()) {
+            const QList<QVariantList> rows = parseCsv(run(u"mdb-export"_s, {file, table.name}));
+            QVERIFY2(!rows.isEmpty(), qPrintable(table.name));
+            QCOMPARE(run(u"mdb-count"_s, {file, table.name}).trimmed(), QString::number(rows.size() - 1));
+            tables.insert(table.name, rows.mid(1));
+        }
+        QCOMPARE(tables.value(u"t_jbqk"_s).size(), kPersons);
+        QCOMPARE(tables.value(u"chgrecord"_s).size(), kPersons);
+        qsizetype subRows = 0;
+        for (const QString &name : subRecordTableNames())
+            subRows += tables.value(name).size();
+        QVERIFY(subRows > 25 * kPersons && subRows < 31 * kPersons);
+
+        const int photo = int(schemaColumnNames(u"t_jbqk"_s).indexOf(u"ZPWJ"_s));
+        int photos = 0;
+        for (const QVariantList &person : tables.value(u"t_jbqk"_s)) {
+            if (!person.at(photo).isNull()) {
+                ++photos;
+                QVERIFY2(person.at(photo).toString().startsWith(u"D:\\xxcj\\Photo\\"_s), qPrintable(person.at(photo).toString()));
+            }
+        }
+        QCOMPARE(photos, kPersons / 10);
+
+        const auto deployment = DeploymentSettings::load(ini);
+        QVERIFY(deployment);
+        QStringList logins;
+        for (const QVariantList &account : tables.value(u"yhxx"_s)) {
+            logins << account.at(0).toString();
+            QCOMPARE(UnscrambleText(account.at(1), deployment->AccountOffsetPair), deployment->AdminInitialPassword);
+        }
+        QCOMPARE(logins, (QStringList{u"admin"_s, u"bench"_s}));
+        const auto dictionary = loadDictionarySeed(qEnvironmentVariable("XXCJ_SOURCE_DIR") + u"/data/dictionary.txt"_s);
+        QVERIFY(dictionary);
+        QCOMPARE(tables.value(u"jcxx"_s).size(), dictionary->size());
+        QVERIFY(tables.value(u"config"_s).contains(QVariantList{u"人员编号"_s, QString::number(kPersons)}));
     }
 
 private:
