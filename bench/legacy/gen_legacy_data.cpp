@@ -97,13 +97,14 @@ public:
         bool ok = true;
         for (const DictionaryEntry &entry : *dictionary)
             ok = ok && addRow(QStringLiteral("jcxx"), {{QStringLiteral("ID"), entry.ID},
-                                                        {QStringLiteral("NAME"), entry.NAME},
-                                                        {QStringLiteral("Type"), entry.Type}});
+                                                       {QStringLiteral("NAME"), entry.NAME},
+                                                       {QStringLiteral("Type"), entry.Type}});
         for (const CityRow &city : *cities)
             ok = ok && addRow(QStringLiteral("city"), {{QStringLiteral("ProvinceName"), city.ProvinceName},
-                                                        {QStringLiteral("CityName"), city.CityName}});
+                                                       {QStringLiteral("CityName"), city.CityName}});
         auto config = [&](const QString &name, const QString &value) {
-            return addRow(QStringLiteral("config"), {{QStringLiteral("ConfigName"), name}, {QStringLiteral("ConfigValue"), value}});
+            return addRow(QStringLiteral("config"),
+                          {{QStringLiteral("ConfigName"), name}, {QStringLiteral("ConfigValue"), value}});
         };
         ok = ok && config(QStringLiteral("人员编号"), QString::number(persons)) &&
              config(QStringLiteral("导出目录"), kOldAppDir + QStringLiteral("\\数据导出文件夹\\")) &&
@@ -125,15 +126,7 @@ public:
             return false;
         }
         auto account = [&](const QString &login, const QString &name, bool everything) {
-            QList<std::pair<QString, QVariant>> values{{QStringLiteral("LoginCode"), login},
-                                                       {QStringLiteral("Passwd"), stored},
-                                                       {QStringLiteral("UserName"), name},
-                                                       {QStringLiteral("ClassType"), name}};
-            for (const QString &column : schemaColumnNames(QStringLiteral("yhxx"))) {
-                if (column.startsWith(QLatin1Char('_')))
-                    values.append({column, everything || column == QStringLiteral("_用户管理")});
-            }
-            return addRow(QStringLiteral("yhxx"), values);
+            return addRow(QStringLiteral("yhxx"), legacyAccount(login, stored, name, name, everything));
         };
         const bool ok = account(QStringLiteral("admin"), QStringLiteral("管理员"), false) &&
                         account(QStringLiteral("bench"), QStringLiteral("录入员"), true);
@@ -159,13 +152,13 @@ public:
         set(QStringLiteral("RCLX"), category);
         set(QStringLiteral("XM"), name);
         set(QStringLiteral("ZT"), false);
-        set(QStringLiteral("ZPWJ"), id % 10 == 0 ? QVariant(QStringLiteral("%1\\Photo\\%2_%3_%4.jpg")
-                                                              .arg(kOldAppDir, idCard, name)
-                                                              .arg(category))
-                                                 : QVariant());
+        set(QStringLiteral("ZPWJ"),
+            id % 10 == 0
+                ? QVariant(QStringLiteral("%1\\Photo\\%2_%3_%4.jpg").arg(kOldAppDir, idCard, name).arg(category))
+                : QVariant());
         bool ok = addRow(QStringLiteral("t_jbqk"), values) &&
-                  addRow(QStringLiteral("chgrecord"), {{QStringLiteral("TableName"), QStringLiteral("RYXX")},
-                                                       {QStringLiteral("KeyV"), id}});
+                  addRow(QStringLiteral("chgrecord"),
+                         {{QStringLiteral("TableName"), QStringLiteral("RYXX")}, {QStringLiteral("KeyV"), id}});
         // 28 tables with 0 to 2 rows each and two log rows: about 30 rows per person.
         for (const QString &table : subRecordTableNames()) {
             const int rows = random.below(3);
@@ -179,15 +172,16 @@ public:
             }
         }
         for (int r = 0; ok && r < 2; ++r) {
-            ok = addRow(QStringLiteral("t_logs"),
-                        {{QStringLiteral("RYID"), id},
-                         {QStringLiteral("IDCARD"), idCard},
-                         {QStringLiteral("RCLX"), category},
-                         {QStringLiteral("LOGINNAME"), QStringLiteral("user%1").arg(category)},
-                         {QStringLiteral("UserName"), bench::words(random, 3)},
-                         {QStringLiteral("PART"), bench::words(random, 6)},
-                         {QStringLiteral("DO"), r == 0 ? QStringLiteral("录入") : QStringLiteral("修改")},
-                         {QStringLiteral("TIME"), valueFor(schemaTable(QStringLiteral("t_logs"))->columns.at(7), random)}});
+            ok = addRow(
+                QStringLiteral("t_logs"),
+                {{QStringLiteral("RYID"), id},
+                 {QStringLiteral("IDCARD"), idCard},
+                 {QStringLiteral("RCLX"), category},
+                 {QStringLiteral("LOGINNAME"), QStringLiteral("user%1").arg(category)},
+                 {QStringLiteral("UserName"), bench::words(random, 3)},
+                 {QStringLiteral("PART"), bench::words(random, 6)},
+                 {QStringLiteral("DO"), r == 0 ? QStringLiteral("录入") : QStringLiteral("修改")},
+                 {QStringLiteral("TIME"), valueFor(schemaTable(QStringLiteral("t_logs"))->columns.at(7), random)}});
         }
         return ok;
     }
@@ -197,8 +191,8 @@ public:
 private:
     JetWriter &m_jet;
     const DeploymentSettings &m_settings;
-    QStringList m_numbers;          // table names in schema order, which numbers them
-    QList<QStringList> m_columns;   // their columns
+    QStringList m_numbers;        // table names in schema order, which numbers them
+    QList<QStringList> m_columns; // their columns
     qint64 m_rows = 0;
 };
 

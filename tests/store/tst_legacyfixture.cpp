@@ -302,8 +302,10 @@ private slots:
     {
         QTest::addColumn<JetWriter::Column>("column");
         QTest::addColumn<QVariant>("value");
-        QTest::newRow("text over its length") << JetWriter::Column{u"A"_s, JetWriter::Type::Text, 4} << QVariant(u"五个汉字啊"_s);
-        QTest::newRow("integer over 32 bits") << JetWriter::Column{u"A"_s, JetWriter::Type::Long} << QVariant(qint64(1) << 31);
+        QTest::newRow("text over its length")
+            << JetWriter::Column{u"A"_s, JetWriter::Type::Text, 4} << QVariant(u"五个汉字啊"_s);
+        QTest::newRow("integer over 32 bits")
+            << JetWriter::Column{u"A"_s, JetWriter::Type::Long} << QVariant(qint64(1) << 31);
         QTest::newRow("no integer") << JetWriter::Column{u"A"_s, JetWriter::Type::Long} << QVariant(u"12a"_s);
         QTest::newRow("no date") << JetWriter::Column{u"A"_s, JetWriter::Type::DateTime} << QVariant(u"2012-02-30"_s);
         QTest::newRow("row over a page") << JetWriter::Column{u"A"_s, JetWriter::Type::Text, 255}
@@ -366,7 +368,8 @@ private slots:
         for (const QVariantList &person : tables.value(u"t_jbqk"_s)) {
             if (!person.at(photo).isNull()) {
                 ++photos;
-                QVERIFY2(person.at(photo).toString().startsWith(u"D:\\xxcj\\Photo\\"_s), qPrintable(person.at(photo).toString()));
+                QVERIFY2(person.at(photo).toString().startsWith(u"D:\\xxcj\\Photo\\"_s),
+                         qPrintable(person.at(photo).toString()));
             }
         }
         QCOMPARE(photos, kPersons / 10);
@@ -391,7 +394,6 @@ private:
     DeploymentSettings m_settings;
     QList<LegacyTable> m_tables;
 };
-
 
 QTEST_GUILESS_MAIN(TestLegacyFixture)
 #include "tst_legacyfixture.moc"

@@ -7,22 +7,22 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
-#include <list>
+#include <vector>
 
 #include <openssl/rc4.h>
 
 namespace {
 
 constexpr int kPage = 4096;
-constexpr int kDataHeader = 14;       // type, flag, free space, owner, 4 unknown, row count
-constexpr int kMaxRowsPerPage = 255;  // a long-value pointer holds the row in one byte
-constexpr int kMapBytes = 64;         // a table's usage map row, as Jet sizes it
+constexpr int kDataHeader = 14;      // type, flag, free space, owner, 4 unknown, row count
+constexpr int kMaxRowsPerPage = 255; // a long-value pointer holds the row in one byte
+constexpr int kMapBytes = 64;        // a table's usage map row, as Jet sizes it
 constexpr int kInlineMapPages = (kMapBytes - 5) * 8;
-constexpr int kMapPagePages = (kPage - 4) * 8; // pages one usage map page (type 0x05) covers
+constexpr int kMapPagePages = (kPage - 4) * 8;      // pages one usage map page (type 0x05) covers
 constexpr int kChunk = kPage - kDataHeader - 2 - 4; // long-value bytes per page of a chain
-constexpr int kInlineMemo = 64;      // longer memos go to long-value pages
+constexpr int kInlineMemo = 64;                     // longer memos go to long-value pages
 constexpr int kCompressibleMemo = 1024;
-constexpr quint32 kCatalogPage = 2;  // MSysObjects' definition, where readers look for it
+constexpr quint32 kCatalogPage = 2; // MSysObjects' definition, where readers look for it
 constexpr quint32 kTablesContainer = 0x0F000001;
 
 void put16(QByteArray &b, int at, quint32 v)
@@ -151,12 +151,25 @@ struct Table {
     int fixedArea = 0;
     int varColumns = 0;
     quint32 definitionPage = 0;
-    quint32 flags = 0;
     bool system = false;
     quint32 rowCount = 0;
     qint64 nextAuto = 1;
     QList<quint32> dataPages;
-    std::unique_ptr<RowPage> open;
+    std::unique_ptr<RowPage> open; // the page rows go to until it is full
+
+    // Fixed columns take their place in the fixed area, the others their slot among the
+    // variable ones.
+    void addColumn(const JetWriter::Column &column)
+    {
+        ColumnLayout layout{column, int(columns.size())};
+        if (isFixed(column.type)) {
+            layout.fixedOffset = fixedArea;
+            fixedArea += fixedSize(column.type);
+        } else {
+            layout.varIndex = varColumns++;
+        }
+        columns.append(layout);
+    }
 };
 
 } // namespace
@@ -168,8 +181,7 @@ struct JetWriter::State {
     QString error;
     bool finished = false;
     quint32 nextPage = 3; // 0 header, 1 usage maps, 2 catalogue definition
-    std::list<Table> tablesStore;
-    QList<Table *> tables;
+    std::vector<std::unique_ptr<Table>> tables;
     std::unique_ptr<RowPage> longValues;
     quint32 longValuePage = 0;
 
@@ -273,10 +285,10 @@ struct JetWriter::State {
         case Type::Long: {
             bool ok = false;
             const qint64 v = value.toLongLong(&ok);
-            const qint64 low = column.type == Type::Short ? std::numeric_limits<qint16>::min()
-                                                          : std::numeric_limits<qint32>::min();
-            const qint64 high = column.type == Type::Short ? std::numeric_limits<qint16>::max()
-                                                           : std::numeric_limits<qint32>::max();
+            const qint64 low =
+                column.type == Type::Short ? std::numeric_limits<qint16>::min() : std::numeric_limits<qint32>::min();
+            const qint64 high =
+                column.type == Type::Short ? std::numeric_limits<qint16>::max() : std::numeric_limits<qint32>::max();
             if (!ok || v < low || v > high)
                 return fail(where + QStringLiteral(": %1 is no integer in range").arg(value.toString()));
             QByteArray bytes;
@@ -397,7 +409,7 @@ struct JetWriter::State {
 
     bool addRow(int number, const QVariantList &values, bool deleted)
     {
-        if (!file || finished || number < 0 || number >= tables.size())
+        if (!file || finished || number < 0 || size_t(number) >= tables.size())
             return fail(QStringLiteral("no such table or file: %1").arg(number));
         Table &table = *tables.at(number);
         QByteArray row;
@@ -534,7 +546,7 @@ struct JetWriter::State {
         QByteArray page(kPage, '\0');
         put32(page, 0, 0x00000100);
         page.replace(4, 16, QByteArray("Standard Jet DB\0", 16));
-        put32(page, 0x14, 1); // Jet 4
+        put32(page, 0x14, 1);   // Jet 4
         put16(page, 0x3c, 936); // the Chinese code page the old program ran under
         const double createdValue = dateValue(created);
         page.replace(0x42, 40, maskedPassword(password, createdValue));
@@ -581,27 +593,19 @@ int JetWriter::addTable(const QString &name, const QList<Column> &columns)
         d->fail(QStringLiteral("cannot add table %1").arg(name));
         return -1;
     }
-    Table &table = d->tablesStore.emplace_back();
-    table.name = name;
+    auto table = std::make_unique<Table>();
+    table->name = name;
     for (const Column &column : columns) {
         const bool badText = column.type == Type::Text && (column.length < 1 || column.length > 255);
         const bool badAuto = column.autoIncrement && column.type != Type::Long;
         if (column.name.isEmpty() || badText || badAuto) {
-            d->tablesStore.pop_back();
             d->fail(QStringLiteral("%1: bad column %2").arg(name, column.name));
             return -1;
         }
-        ColumnLayout layout{column, int(table.columns.size())};
-        if (isFixed(column.type)) {
-            layout.fixedOffset = table.fixedArea;
-            table.fixedArea += fixedSize(column.type);
-        } else {
-            layout.varIndex = table.varColumns++;
-        }
-        table.columns.append(layout);
+        table->addColumn(column);
     }
-    table.definitionPage = d->nextPage++;
-    d->tables.append(&table);
+    table->definitionPage = d->nextPage++;
+    d->tables.push_back(std::move(table));
     return int(d->tables.size() - 1);
 }
 
@@ -632,32 +636,30 @@ bool JetWriter::finish()
     catalog.system = true;
     catalog.definitionPage = kCatalogPage;
     const QList<Column> catalogColumns{
-        {QStringLiteral("Id"), Type::Long},           {QStringLiteral("ParentId"), Type::Long},
-        {QStringLiteral("Name"), Type::Text, 128},    {QStringLiteral("Type"), Type::Short},
-        {QStringLiteral("DateCreate"), Type::DateTime}, {QStringLiteral("DateUpdate"), Type::DateTime},
-        {QStringLiteral("Flags"), Type::Long},        {QStringLiteral("LvProp"), Type::Ole},
+        {QStringLiteral("Id"), Type::Long},
+        {QStringLiteral("ParentId"), Type::Long},
+        {QStringLiteral("Name"), Type::Text, 128},
+        {QStringLiteral("Type"), Type::Short},
+        {QStringLiteral("DateCreate"), Type::DateTime},
+        {QStringLiteral("DateUpdate"), Type::DateTime},
+        {QStringLiteral("Flags"), Type::Long},
+        {QStringLiteral("LvProp"), Type::Ole},
     };
-    for (const Column &column : catalogColumns) {
-        ColumnLayout layout{column, int(catalog.columns.size())};
-        if (isFixed(column.type)) {
-            layout.fixedOffset = catalog.fixedArea;
-            catalog.fixedArea += fixedSize(column.type);
-        } else {
-            layout.varIndex = catalog.varColumns++;
-        }
-        catalog.columns.append(layout);
-    }
+    for (const Column &column : catalogColumns)
+        catalog.addColumn(column);
     const QDateTime created = d->created;
     auto catalogRow = [&](quint32 page, const QString &name, quint32 flags) {
-        return QVariantList{qint32(page), qint32(kTablesContainer), name, 1, created, created, qint32(flags), QVariant()};
+        return QVariantList{qint32(page), qint32(kTablesContainer), name, 1, created, created, qint32(flags),
+                            QVariant()};
     };
     bool ok = true;
     QList<QByteArray> catalogRows;
     QByteArray row;
     ok = d->encodeRow(catalog, catalogRow(kCatalogPage, catalog.name, 0x80000000u), &row);
     catalogRows.append(row);
-    for (Table *table : d->tables) {
-        ok = ok && d->flushTablePage(*table) && d->encodeRow(catalog, catalogRow(table->definitionPage, table->name, 0), &row);
+    for (const auto &table : d->tables) {
+        ok = ok && d->flushTablePage(*table) &&
+             d->encodeRow(catalog, catalogRow(table->definitionPage, table->name, 0), &row);
         catalogRows.append(row);
     }
     ok = ok && d->flushLongValues();
@@ -675,7 +677,8 @@ bool JetWriter::finish()
 
     // Each table's used-pages and free-pages maps are rows of map pages, the first at page 1.
     QList<Table *> all{&catalog};
-    all += d->tables;
+    for (const auto &table : d->tables)
+        all.append(table.get());
     RowPage maps(0x01, ownerOf(0));
     quint32 mapPage = 1;
     for (Table *table : all) {

@@ -8,6 +8,8 @@
 #include <QString>
 #include <QVariant>
 
+#include <utility>
+
 // The Access database of the program this one replaces, as its offices hold it: every table
 // of the schema, declared the way Access declares them (text(n) as Text of n characters, a
 // text without length as Text(255), memos as Memo, integers as Long, SerialID as an
@@ -24,6 +26,11 @@ bool addLegacyTables(JetWriter &jet);
 // GBK bytes read back as GBK text. Empty when those bytes are no text that reads back to them
 // (the offsets of the pair and the password do not allow it).
 QString legacyPassword(const QString &password, OffsetPair pair);
+
+// The values of a yhxx row by column: an account with every permission, or with account
+// management only, as the old program's built-in admin had.
+QList<std::pair<QString, QVariant>> legacyAccount(const QString &login, const QString &storedPassword,
+                                                  const QString &userName, const QString &role, bool everything);
 
 // The rows of one table, values in the table's column order (null QVariant for NULL).
 struct LegacyTable {
