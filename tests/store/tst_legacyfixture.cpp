@@ -9,6 +9,7 @@
 #include "tests/support/LegacyDatabase.h"
 
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QHash>
 #include <QProcess>
@@ -326,7 +327,7 @@ private slots:
         QVERIFY(!jet.addRow(table, QVariantList(columns.size(), value)));
         QVERIFY(!jet.errorString().isEmpty());
         QVERIFY(!jet.finish());
-        QVERIFY(!QFile::exists(path));
+        QCOMPARE(QDir(m_dir.path()).entryList({u"*refused*"_s}, QDir::Files | QDir::Hidden), QStringList());
     }
 
     // Interleaved tables of a few hundred persons spread over more pages than an inline usage

@@ -1,9 +1,12 @@
 #include "tests/support/JetWriter.h"
 
-#include <QSaveFile>
+#include "export/package/PositionedIo.h"
+#include "store/FileHelpers.h"
+
 #include <QTimeZone>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -177,7 +180,7 @@ struct Table {
 struct JetWriter::State {
     QString password;
     QDateTime created{QDate(2009, 6, 15), QTime(9, 41, 27), QTimeZone::utc()};
-    std::unique_ptr<QSaveFile> file;
+    std::unique_ptr<SafeFileWriter> file;
     QString error;
     bool finished = false;
     quint32 nextPage = 3; // 0 header, 1 usage maps, 2 catalogue definition
@@ -194,8 +197,12 @@ struct JetWriter::State {
 
     bool writePage(quint32 page, const QByteArray &bytes)
     {
-        if (!file->seek(qint64(page) * kPage) || file->write(bytes) != bytes.size())
-            return fail(QStringLiteral("cannot write page %1: %2").arg(page).arg(file->errorString()));
+        // Pages go where they belong: definitions and the header are written last, before them.
+        errno = 0;
+        if (!writeFullAt(file->handle(), qint64(page) * kPage, bytes.size(), bytes.constData()))
+            return fail(QStringLiteral("cannot write page %1: %2")
+                            .arg(page)
+                            .arg(QString::fromLocal8Bit(std::strerror(errno ? errno : ENOSPC))));
         return true;
     }
 
@@ -580,10 +587,9 @@ void JetWriter::setCreationDate(const QDateTime &created)
 
 bool JetWriter::open(const QString &path)
 {
-    d->file = std::make_unique<QSaveFile>(path);
-    if (!d->file->open(QIODevice::WriteOnly))
-        return d->fail(QStringLiteral("cannot create %1: %2").arg(path, d->file->errorString()));
-    d->file->setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    d->file = std::make_unique<SafeFileWriter>(path);
+    if (!d->file->open())
+        return d->fail(QStringLiteral("cannot create %1: %2").arg(path, d->file->error()));
     return true;
 }
 
@@ -628,7 +634,7 @@ bool JetWriter::finish()
     if (d->password.size() > 20)
         d->fail(QStringLiteral("a database password has at most 20 characters"));
     if (!d->error.isEmpty()) {
-        d->file->cancelWriting();
+        d->file.reset(); // takes its temporary file with it
         return false;
     }
     Table catalog;
@@ -698,9 +704,9 @@ bool JetWriter::finish()
     }
     ok = ok && d->writePage(mapPage, maps.bytes) && d->writePage(0, d->header());
     if (ok && !d->file->commit())
-        ok = d->fail(QStringLiteral("cannot put the file in place: %1").arg(d->file->errorString()));
+        ok = d->fail(QStringLiteral("cannot put the file in place: %1").arg(d->file->error()));
     if (!ok)
-        d->file->cancelWriting();
+        d->file.reset();
     return ok;
 }
 

@@ -51,7 +51,8 @@ public:
     // with a time of day, so files written alike are alike.
     void setCreationDate(const QDateTime &created);
 
-    // Starts the file through a temporary name; it takes path only when finish() succeeds.
+    // Starts the file under an owner-only temporary name beside path; finish() syncs it and puts
+    // it in place, and a writer that does not finish leaves nothing behind.
     bool open(const QString &path);
     // The table's number for addRow, or -1 (bad name, type or length, or after finish()).
     int addTable(const QString &name, const QList<Column> &columns);
