@@ -10,6 +10,7 @@
 // right (password AdminInitialPassword), the person counter at N and the export folder
 // <folder>/数据导出文件夹/. An existing LocalRes.dll is never replaced.
 
+#include "bench/BenchRandom.h"
 #include "bench/export/BenchData.h"
 #include "store/DeliveredStore.h"
 #include "store/Passwords.h"
@@ -32,44 +33,12 @@
 
 namespace {
 
-// Deterministic and fast; the data only has to look like an office's.
-class Random {
-public:
-    explicit Random(quint64 seed)
-        : m_state(seed | 1)
-    {
-    }
-    quint64 next()
-    {
-        m_state ^= m_state << 13;
-        m_state ^= m_state >> 7;
-        m_state ^= m_state << 17;
-        return m_state;
-    }
-    int below(int n) { return int(next() % quint64(n)); }
-
-private:
-    quint64 m_state;
-};
-
-const QString kHanzi = QStringLiteral(
-    "张王李赵刘陈杨黄周吴徐孙马朱胡郭何高林罗郑梁谢宋唐许韩冯邓曹彭曾肖田董袁潘于蒋蔡余杜叶程苏魏吕丁任沈"
-    "省市县区镇村街道路号楼单位公司学院大学研究所中心工程技术管理经济农业工业服务科学教育文化卫生旅游律师"
-    "高级专业人才创新创业海外国有企业社会工作宣传实用技能项目成果奖励荣誉称号论文著作培训进修");
-
-QString words(Random &random, int maxLength)
-{
-    const int length = 1 + random.below(std::max(1, maxLength));
-    QString text;
-    text.reserve(length);
-    for (int i = 0; i < length; ++i)
-        text.append(kHanzi.at(random.below(int(kHanzi.size()))));
-    return text;
-}
+using bench::Random;
+using bench::words;
 
 QString isoDate(Random &random)
 {
-    return QDate(1950, 1, 1).addDays(random.below(27000)).toString(Qt::ISODate);
+    return bench::someDay(random).toString(Qt::ISODate);
 }
 
 QVariant valueFor(const ColumnDef &column, Random &random)
