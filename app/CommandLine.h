@@ -13,6 +13,8 @@ struct CommandLine {
     bool checkStart = false;
     // Replace the store by this backup copy and end (for an office whose program no longer starts).
     QString restoreBackup;
+    // Convert this Access database of the program this one replaces into the store and end.
+    QString importLegacy;
     // The help text was asked for: print it and end.
     bool helpRequested = false;
     QString helpText;

@@ -1,9 +1,11 @@
 #include "app/CommandLine.h"
+#include "app/LegacyConversion.h"
 #include "app/MainWindow.h"
 #include "app/Sessions.h"
 #include "app/StartCheck.h"
 #include "app/StoreRestore.h"
 
+#include "shell/ActivityLog.h"
 #include "shell/AppContext.h"
 #include "shell/QtPrompt.h"
 #include "store/CoreDumps.h"
@@ -39,6 +41,19 @@ int main(int argc, char *argv[])
         const bool restored = restoreStore(options->appDir, options->restoreBackup, true, &message);
         QTextStream(restored ? stdout : stderr) << message << Qt::endl;
         return restored ? 0 : 1;
+    }
+    if (!options->importLegacy.isEmpty()) {
+        QString message;
+        QTextStream out(stdout);
+        const bool converted = convertLegacyStore(
+            options->appDir, options->importLegacy, PasswordCost{}, &askLegacyLoginOnTerminal,
+            [&](const QString &line) {
+                LogToPane(options->appDir, line, nullptr);
+                out << line << Qt::endl;
+            },
+            &message);
+        QTextStream(converted ? stdout : stderr) << message << Qt::endl;
+        return converted ? 0 : 1;
     }
 
     // Qt's own dialogs (file and folder choosers, standard buttons) speak the operator's language.
