@@ -6,6 +6,7 @@
 #include "store/legacy/LegacyImport.h"
 #include "tests/support/LegacyDatabase.h"
 #include "tests/support/TestContext.h"
+#include "tests/support/TestStore.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -355,6 +356,49 @@ private slots:
         QVERIFY(store);
         QCOMPARE(store->SqlScalar(u"select ZT from t_jbqk where RYID=1"_s), u"0"_s);
         QCOMPARE(store->SqlScalar(u"select count(*) from t_zyzg"_s), u"0"_s);
+    }
+
+    // A file from elsewhere replaces an installation's empty store (kept as a backup first),
+    // never one that holds persons; the file itself stays where it is.
+    void replacesOnlyAnEmptyStore_data()
+    {
+        QTest::addColumn<bool>("withPerson");
+        QTest::newRow("empty store") << false;
+        QTest::newRow("store with a person") << true;
+    }
+    void replacesOnlyAnEmptyStore()
+    {
+        QFETCH(bool, withPerson);
+        QVERIFY(QDir(m_appDir).removeRecursively());
+        QVERIFY(QDir().mkpath(m_appDir));
+        {
+            auto store = makeTestStore(m_appDir, m_settings.DatabasePassword);
+            QVERIFY(store);
+            if (withPerson)
+                QVERIFY(store->ExecSql(u"insert into t_jbqk (RYID, XM, RCLX) values (1, '张三', 3)"_s));
+        }
+        const QByteArray storeBefore = digest(accessPath());
+        QTemporaryDir elsewhere;
+        const QString source = elsewhere.filePath(u"old.mdb"_s);
+        QString error;
+        QVERIFY2(writeLegacyDatabase(source, m_settings.DatabasePassword, legacyFixture(m_settings), &error),
+                 qPrintable(error));
+        const QByteArray sourceBefore = digest(source);
+        const LegacyImportResult result = importLegacyStore(m_appDir, source, m_settings);
+        QCOMPARE(digest(source), sourceBefore);
+        if (withPerson) {
+            QVERIFY(!result.ok);
+            QVERIFY2(result.error.contains(u"已有人员信息"_s), qPrintable(result.error));
+            QCOMPARE(digest(accessPath()), storeBefore);
+            return;
+        }
+        QVERIFY2(result.ok, qPrintable(result.error));
+        QCOMPARE(digest(result.report.replacedStoreKeptAs).isEmpty(), false);
+        QCOMPARE(checkStoreFile(result.report.replacedStoreKeptAs, m_settings.DatabasePassword), QString());
+        QCOMPARE(digest(result.report.keptAs), sourceBefore);
+        const auto store = Store::open(accessPath(), m_settings.DatabasePassword);
+        QVERIFY(store);
+        QCOMPARE(store->SqlScalar(u"select count(*) from t_jbqk"_s), u"3"_s);
     }
 
     // A full disk ends the conversion with the system's reason and nothing half-written.
