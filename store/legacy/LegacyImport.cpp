@@ -7,13 +7,19 @@
 #include "store/Schema.h"
 #include "store/Scrambler.h"
 #include "store/Store.h"
+#include "store/legacy/RowBatches.h"
 
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 
+#include <algorithm>
 #include <cstdio>
+#include <future>
+#include <thread>
+#include <utility>
 
 namespace {
 
@@ -23,6 +29,10 @@ const QStringList kCoreTables = {QStringLiteral("config"), QStringLiteral("yhxx"
                                  QStringLiteral("t_jbqk")};
 
 constexpr qint64 kProgressEvery = 2000;
+// A batch of rows on its way from the reading thread; a few of them wait at most.
+constexpr qsizetype kBatchRows = 2000;
+constexpr qsizetype kBatchBytes = 1 << 20;
+constexpr size_t kQueuedBatches = 16;
 
 QString findName(const QStringList &names, const QString &name)
 {
@@ -49,6 +59,25 @@ bool parseInteger(QByteArrayView text, qint64 *value)
 struct ColumnCopy {
     const ColumnDef *target;
     AccessType source;
+    bool password = false; // yhxx.Passwd: a scrambled value becomes the program's hash
+};
+
+// Where the person's number, name and photo path are among a t_jbqk row's copied columns.
+struct PhotoColumns {
+    int ryid = -1;
+    int xm = -1;
+    int zpwj = -1;
+};
+
+// How one table of the schema is filled from the file.
+struct TablePlan {
+    const TableDef *table = nullptr;
+    QString fileTable; // empty: the file lacks it
+    QList<int> wanted; // the file's columns, in the order of copies
+    QList<ColumnCopy> copies;
+    QString insertSql;
+    PhotoColumns photo;
+    LegacyTableReport report;
 };
 
 class Conversion {
@@ -71,12 +100,16 @@ private:
     bool checkOwner(const LegacyLoginAsk &askLogin);
     bool checkExistingStore();
     bool writeStore(const QString &path);
-    bool copyTable(Store &store, const TableDef &table, const QString &fileTable, LegacyTableReport *report);
+    bool planTable(const TableDef &table, const QString &fileTable, TablePlan *plan);
+    void readTables(const QList<TablePlan> &plans, BatchQueue &queue) const;
+    bool writeTable(Store &store, TablePlan &plan, BatchQueue &queue);
     bool bindValue(Statement &insert, int at, const ColumnCopy &column, const AccessRow &row, int i,
                    QByteArray *scratch);
     bool proveStore(const QString &path);
     bool putInPlace(const QString &temporary);
-    void notePhoto(const AccessRow &row, int ryid, int xm, int zpwj);
+    void notePhoto(const AccessRow &row, const PhotoColumns &columns);
+    bool hashPasswords(const QString &fileTable, int passwdColumn);
+    QString passwordHash(const QString &stored);
 
     QString m_appDir;
     QString m_source;
@@ -85,6 +118,10 @@ private:
     std::unique_ptr<AccessFile> m_file;
     LegacyImportResult m_result;
     bool m_replacesStore = false;
+    // The accounts' hashes, made on a thread of their own while the rows are copied: each
+    // takes a good part of a second by design.
+    std::future<QHash<QString, QString>> m_hashing;
+    QHash<QString, QString> m_hashes;
     qint64 m_done = 0;
     qint64 m_total = 0;
 };
@@ -176,11 +213,13 @@ bool Conversion::checkExistingStore()
     return true;
 }
 
-void Conversion::notePhoto(const AccessRow &row, int ryid, int xm, int zpwj)
+void Conversion::notePhoto(const AccessRow &row, const PhotoColumns &columns)
 {
-    if (zpwj < 0 || row.isNull(zpwj) || row.value(zpwj).isEmpty())
+    const int ryid = columns.ryid;
+    const int xm = columns.xm;
+    if (row.isNull(columns.zpwj) || row.value(columns.zpwj).isEmpty())
         return;
-    const QString stored = QString::fromUtf8(row.value(zpwj));
+    const QString stored = QString::fromUtf8(row.value(columns.zpwj));
     if (QFileInfo(resolvePhotoPath(m_appDir, stored)).isFile()) {
         ++m_result.report.photosFound;
         return;
@@ -212,11 +251,10 @@ bool Conversion::bindValue(Statement &insert, int at, const ColumnCopy &column, 
     default:
         break;
     }
-    if (column.target->name == QLatin1String("Passwd") && !value.isEmpty()) {
+    if (column.password && !value.isEmpty()) {
         const QString stored = QString::fromUtf8(value);
         if (!isPasswordHash(stored)) {
-            *scratch = PasswordHash(UnscrambleText(stored, m_settings.AccountOffsetPair), m_settings.passwordCost)
-                           .toUtf8();
+            *scratch = passwordHash(stored).toUtf8();
             if (scratch->isEmpty())
                 return false;
             ++m_result.report.accountsConverted;
@@ -226,8 +264,48 @@ bool Conversion::bindValue(Statement &insert, int at, const ColumnCopy &column, 
     return insert.bindText(at, value);
 }
 
-bool Conversion::copyTable(Store &store, const TableDef &table, const QString &fileTable, LegacyTableReport *report)
+bool Conversion::hashPasswords(const QString &fileTable, int passwdColumn)
 {
+    QStringList scrambled;
+    qint64 rows = 0;
+    QString error;
+    const bool read = m_file->readRows(
+        fileTable, {passwdColumn},
+        [&](const AccessRow &row) {
+            const QString stored = QString::fromUtf8(row.value(0));
+            if (!row.isNull(0) && !stored.isEmpty() && !isPasswordHash(stored) && !scrambled.contains(stored))
+                scrambled.append(stored);
+            return true;
+        },
+        &rows, &error);
+    if (!read)
+        return fail(error);
+    const OffsetPair pair = m_settings.AccountOffsetPair;
+    const PasswordCost cost = m_settings.passwordCost;
+    m_hashing = std::async(std::launch::async, [scrambled, pair, cost] {
+        QHash<QString, QString> hashes;
+        for (const QString &stored : scrambled)
+            hashes.insert(stored, PasswordHash(UnscrambleText(stored, pair), cost));
+        return hashes;
+    });
+    return true;
+}
+
+QString Conversion::passwordHash(const QString &stored)
+{
+    if (m_hashing.valid())
+        m_hashes = m_hashing.get();
+    return m_hashes.value(stored);
+}
+
+bool Conversion::planTable(const TableDef &table, const QString &fileTable, TablePlan *plan)
+{
+    plan->table = &table;
+    plan->fileTable = fileTable;
+    plan->report.name = table.name;
+    plan->report.missingInFile = fileTable.isEmpty();
+    if (fileTable.isEmpty())
+        return true;
     QString error;
     const auto fileColumns = m_file->columns(fileTable, &error);
     if (!fileColumns)
@@ -235,85 +313,136 @@ bool Conversion::copyTable(Store &store, const TableDef &table, const QString &f
     QStringList fileNames;
     for (const AccessColumn &column : *fileColumns)
         fileNames.append(column.name);
-    QList<int> wanted;
-    QList<ColumnCopy> copies;
     QStringList targetNames;
     for (const ColumnDef &column : table.columns) {
-        const QString name = findName(fileNames, column.name);
-        const qsizetype index = fileNames.indexOf(name);
-        if (name.isEmpty() || fileColumns->at(index).type == AccessType::Binary) {
-            report->defaultedColumns.append(column.name);
+        const qsizetype index = fileNames.indexOf(findName(fileNames, column.name));
+        if (index < 0 || fileColumns->at(index).type == AccessType::Binary) {
+            plan->report.defaultedColumns.append(column.name);
             continue;
         }
-        wanted.append(int(index));
-        copies.append({&column, fileColumns->at(index).type});
+        plan->wanted.append(int(index));
+        const bool password = table.name == QLatin1String("yhxx") && column.name == QLatin1String("Passwd");
+        plan->copies.append({&column, fileColumns->at(index).type, password});
+        if (password && !hashPasswords(fileTable, int(index)))
+            return false;
         targetNames.append(quoted(column.name));
     }
     for (const AccessColumn &column : *fileColumns) {
         if (!table.column(column.name) || column.type == AccessType::Binary)
-            report->droppedColumns.append(column.name);
+            plan->report.droppedColumns.append(column.name);
     }
-    if (copies.isEmpty()) {
+    // Rows without a single known column still count: each becomes a row of defaults.
+    plan->insertSql = plan->copies.isEmpty()
+                          ? QStringLiteral("insert into %1 default values").arg(quoted(table.name))
+                          : QStringLiteral("insert into %1 (%2) values (%3)")
+                                .arg(quoted(table.name), targetNames.join(QLatin1Char(',')),
+                                     QStringList(plan->copies.size(), QStringLiteral("?")).join(QLatin1Char(',')));
+    if (table.name == QLatin1String("t_jbqk")) {
+        auto copyOf = [&](const QString &name) {
+            for (qsizetype i = 0; i < plan->copies.size(); ++i) {
+                if (plan->copies.at(i).target->name == name)
+                    return int(i);
+            }
+            return -1;
+        };
+        plan->photo = {copyOf(QStringLiteral("RYID")), copyOf(QStringLiteral("XM")), copyOf(QStringLiteral("ZPWJ"))};
+    }
+    m_total += m_file->rowCountHint(fileTable);
+    return true;
+}
+
+void Conversion::readTables(const QList<TablePlan> &plans, BatchQueue &queue) const
+{
+    for (int t = 0; t < plans.size(); ++t) {
+        const TablePlan &plan = plans.at(t);
+        if (plan.fileTable.isEmpty())
+            continue;
+        const auto fresh = [&] {
+            BatchItem next;
+            next.table = t;
+            next.batch = RowBatch(int(plan.wanted.size()));
+            return next;
+        };
+        BatchItem item = fresh();
+        bool handedOver = true;
         qint64 rows = 0;
-        if (!m_file->readRows(fileTable, {}, [](const AccessRow &) { return true; }, &rows, &error))
-            return fail(error);
-        report->read = rows;
-        // Rows without a single known column still count: each becomes a row of defaults.
-        for (qint64 r = 0; r < rows; ++r) {
-            if (!store.ExecSql(QStringLiteral("insert into %1 default values").arg(quoted(table.name))))
-                return fail(QStringLiteral("数据表 %1 写入失败：%2").arg(table.name, store.lastError()));
-        }
-        report->written = rows;
-        return true;
+        QString error;
+        const bool read = m_file->readRows(
+            plan.fileTable, plan.wanted,
+            [&](const AccessRow &row) {
+                item.batch.append(row);
+                if (item.batch.rowCount() < kBatchRows && item.batch.byteCount() < kBatchBytes)
+                    return true;
+                handedOver = queue.push(std::exchange(item, fresh()));
+                return handedOver;
+            },
+            &rows, &error);
+        // The writer gave up: nobody takes the rest.
+        if (!handedOver)
+            return;
+        if (item.batch.rowCount() > 0 && !queue.push(std::exchange(item, fresh())))
+            return;
+        item.end = true;
+        item.readOk = read;
+        item.rowsRead = rows;
+        item.error = error;
+        if (!queue.push(std::move(item)) || !read)
+            return;
     }
-    const QString placeholders = QStringList(copies.size(), QStringLiteral("?")).join(QLatin1Char(','));
-    Statement insert = store.prepareUnbound(QStringLiteral("insert into %1 (%2) values (%3)")
-                                                .arg(quoted(table.name), targetNames.join(QLatin1Char(',')), placeholders));
+}
+
+bool Conversion::writeTable(Store &store, TablePlan &plan, BatchQueue &queue)
+{
+    const TableDef &table = *plan.table;
+    LegacyTableReport &report = plan.report;
+    Statement insert = store.prepareUnbound(plan.insertSql);
     if (!insert.isValid())
         return fail(QStringLiteral("数据表 %1 无法写入：%2").arg(table.name, store.lastError()));
-    const bool persons = table.name == QLatin1String("t_jbqk");
-    const int ryid = persons ? int(wanted.indexOf(int(fileNames.indexOf(findName(fileNames, QStringLiteral("RYID")))))) : -1;
-    const int xm = persons ? int(wanted.indexOf(int(fileNames.indexOf(findName(fileNames, QStringLiteral("XM")))))) : -1;
-    const int zpwj = persons ? int(wanted.indexOf(int(fileNames.indexOf(findName(fileNames, QStringLiteral("ZPWJ")))))) : -1;
-    QString rowError;
-    qint64 rows = 0;
     QByteArray scratch;
-    const bool read = m_file->readRows(
-        fileTable, wanted,
-        [&](const AccessRow &row) {
-            for (qsizetype i = 0; i < copies.size(); ++i) {
-                if (!bindValue(insert, int(i), copies.at(i), row, int(i), &scratch)) {
-                    rowError = QStringLiteral("数据表 %1 第 %2 行的 %3 无法转换")
-                                   .arg(table.name)
-                                   .arg(report->written + 1)
-                                   .arg(copies.at(i).target->name);
-                    return false;
-                }
+    for (;;) {
+        std::optional<BatchItem> item = queue.pop();
+        if (!item)
+            return fail(QStringLiteral("数据表 %1 未读完").arg(table.name));
+        if (item->end) {
+            report.read = item->rowsRead;
+            return item->readOk || fail(item->error);
+        }
+        for (qsizetype r = 0; r < item->batch.rowCount(); ++r) {
+            const RowBatch::Row row = item->batch.row(r);
+            for (qsizetype i = 0; i < plan.copies.size(); ++i) {
+                if (!bindValue(insert, int(i), plan.copies.at(i), row, int(i), &scratch))
+                    return fail(QStringLiteral("数据表 %1 第 %2 行的 %3 无法转换")
+                                    .arg(table.name)
+                                    .arg(report.written + 1)
+                                    .arg(plan.copies.at(i).target->name));
             }
-            if (insert.step() != Statement::Step::Done) {
-                rowError = QStringLiteral("数据表 %1 第 %2 行写入失败：%3")
-                               .arg(table.name)
-                               .arg(report->written + 1)
-                               .arg(insert.errorMessage());
-                return false;
-            }
+            if (insert.step() != Statement::Step::Done)
+                return fail(QStringLiteral("数据表 %1 第 %2 行写入失败：%3")
+                                .arg(table.name)
+                                .arg(report.written + 1)
+                                .arg(insert.errorMessage()));
             insert.reset();
-            ++report->written;
-            if (persons)
-                notePhoto(row, ryid, xm, zpwj);
+            ++report.written;
+            if (plan.photo.zpwj >= 0)
+                notePhoto(row, plan.photo);
             if (m_progress && ++m_done % kProgressEvery == 0)
                 m_progress(m_done, m_total);
-            return true;
-        },
-        &rows, &error);
-    report->read = rows;
-    if (!read)
-        return fail(rowError.isEmpty() ? error : rowError);
-    return true;
+        }
+    }
 }
 
 bool Conversion::writeStore(const QString &path)
 {
+    QList<TablePlan> plans;
+    const QStringList fileTables = m_file->tableNames();
+    for (const TableDef &table : schemaTables()) {
+        plans.append(TablePlan());
+        if (!planTable(table, findName(fileTables, table.name), &plans.last()))
+            return false;
+    }
+    // The accounts come last: their hashes are made meanwhile.
+    std::stable_partition(plans.begin(), plans.end(),
+                          [](const TablePlan &plan) { return plan.table->name != QLatin1String("yhxx"); });
     QString error;
     std::unique_ptr<Store> store = Store::create(path, m_settings.DatabasePassword, &error);
     if (!store)
@@ -323,17 +452,27 @@ bool Conversion::writeStore(const QString &path)
     Transaction transaction(*store);
     if (!transaction.isActive())
         return fail(QStringLiteral("新数据库无法写入：") + store->lastError());
-    const QStringList fileTables = m_file->tableNames();
-    for (const TableDef &table : schemaTables())
-        m_total += m_file->rowCountHint(findName(fileTables, table.name));
+    // The file is read on a thread of its own while this one writes the store.
+    BatchQueue queue(kQueuedBatches);
+    bool written = true;
+    {
+        std::jthread reader([&] { readTables(plans, queue); });
+        for (TablePlan &plan : plans) {
+            if (!plan.fileTable.isEmpty() && !writeTable(*store, plan, queue)) {
+                written = false;
+                break;
+            }
+        }
+        queue.close();
+    }
+    if (!written)
+        return false;
+    // The report keeps the schema's order.
     for (const TableDef &table : schemaTables()) {
-        LegacyTableReport report;
-        report.name = table.name;
-        const QString fileTable = findName(fileTables, table.name);
-        report.missingInFile = fileTable.isEmpty();
-        if (!report.missingInFile && !copyTable(*store, table, fileTable, &report))
-            return false;
-        m_result.report.tables.append(report);
+        for (const TablePlan &plan : std::as_const(plans)) {
+            if (plan.table == &table)
+                m_result.report.tables.append(plan.report);
+        }
     }
     if (!transaction.commit())
         return fail(QStringLiteral("新数据库无法写入：") + store->lastError());
