@@ -15,8 +15,8 @@ LegacyOwnerDialog::LegacyOwnerDialog(const QString &reason, QWidget *parent)
 {
     setObjectName(QStringLiteral("FormLegacyOwner"));
     setWindowTitle(QStringLiteral("确认转换"));
-    auto *text = new QLabel(reason + QStringLiteral("。\n请用该数据库中具有用户管理权限的帐户登录，以确认转换本单位的数据库。"),
-                            this);
+    auto *text = new QLabel(
+        reason + QStringLiteral("。\n请用该数据库中具有用户管理权限的帐户登录，以确认转换本单位的数据库。"), this);
     text->setWordWrap(true);
     m_editLoginCode = new QLineEdit(this);
     m_editLoginCode->setObjectName(QStringLiteral("Edit_LoginCode"));

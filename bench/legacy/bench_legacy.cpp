@@ -89,8 +89,8 @@ int main(int argc, char *argv[])
     std::printf("tables %lld, rows %lld, file %.1f MB\n", qlonglong(tables.size()), qlonglong(rows),
                 double(QFileInfo(file).size()) / 1048576.0);
     std::printf("mdb-export, every table as CSV: %.2f s\n", exportSeconds);
-    std::printf("conversion (store proven, Access file kept): %.2f s, %.2f x mdb-export (at most 2)\n",
-                convertSeconds, ratio);
+    std::printf("conversion (store proven, Access file kept): %.2f s, %.2f x mdb-export (at most 2)\n", convertSeconds,
+                ratio);
     std::printf("memory peak: %.0f MB (at most 300)\n", peak);
     return ratio <= 2.0 && peak < 300.0 ? 0 : 1;
 }

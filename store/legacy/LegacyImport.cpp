@@ -24,7 +24,7 @@
 namespace {
 
 // Without these the file is not one of this system's databases, whatever else it holds.
-const QStringList kCoreTables = {QStringLiteral("config"), QStringLiteral("yhxx"),    QStringLiteral("jcxx"),
+const QStringList kCoreTables = {QStringLiteral("config"), QStringLiteral("yhxx"),      QStringLiteral("jcxx"),
                                  QStringLiteral("city"),   QStringLiteral("chgrecord"), QStringLiteral("t_logs"),
                                  QStringLiteral("t_jbqk")};
 
@@ -41,6 +41,20 @@ QString findName(const QStringList &names, const QString &name)
             return candidate;
     }
     return {};
+}
+
+QStringList namesOf(const QList<AccessColumn> &columns)
+{
+    QStringList names;
+    for (const AccessColumn &column : columns)
+        names.append(column.name);
+    return names;
+}
+
+// The position of name among names, ignoring letter case as the file's engine does; -1 when absent.
+int indexOf(const QStringList &names, const QString &name)
+{
+    return int(names.indexOf(findName(names, name)));
 }
 
 QString quoted(const QString &identifier)
@@ -84,7 +98,10 @@ class Conversion {
 public:
     Conversion(const QString &appDir, const QString &source, const DeploymentSettings &settings,
                const LegacyProgress &progress)
-        : m_appDir(appDir), m_source(source), m_settings(settings), m_progress(progress)
+        : m_appDir(appDir)
+        , m_source(source)
+        , m_settings(settings)
+        , m_progress(progress)
     {
     }
 
@@ -166,12 +183,9 @@ bool Conversion::checkOwner(const LegacyLoginAsk &askLogin)
     const auto columns = m_file->columns(fileTable, &error);
     if (!columns)
         return fail(error);
-    QStringList names;
-    for (const AccessColumn &column : *columns)
-        names.append(column.name);
-    const QList<int> wanted = {int(names.indexOf(findName(names, QStringLiteral("LoginCode")))),
-                               int(names.indexOf(findName(names, QStringLiteral("Passwd")))),
-                               int(names.indexOf(findName(names, QStringLiteral("_用户管理"))))};
+    const QStringList names = namesOf(*columns);
+    const QList<int> wanted = {indexOf(names, QStringLiteral("LoginCode")), indexOf(names, QStringLiteral("Passwd")),
+                               indexOf(names, QStringLiteral("_用户管理"))};
     if (wanted.contains(-1))
         return fail(reason + QStringLiteral("；文件的帐户表不完整，无法确认。"));
     bool confirmed = false;
@@ -241,8 +255,7 @@ bool Conversion::bindValue(Statement &insert, int at, const ColumnCopy &column, 
         return parseInteger(value, &number) ? insert.bindInteger(at, number) : insert.bindText(at, value);
     case ColumnKind::Boolean:
         // Access writes True as -1 where a Yes/No is read as a number.
-        return parseInteger(value, &number) ? insert.bindInteger(at, number != 0 ? 1 : 0)
-                                            : insert.bindText(at, value);
+        return parseInteger(value, &number) ? insert.bindInteger(at, number != 0 ? 1 : 0) : insert.bindText(at, value);
     case ColumnKind::Date:
         // Dates are kept at midnight as the day alone; a time of day the file holds is kept.
         if (column.source == AccessType::DateTime && value.size() == 19 && value.endsWith(" 00:00:00"))
@@ -310,12 +323,10 @@ bool Conversion::planTable(const TableDef &table, const QString &fileTable, Tabl
     const auto fileColumns = m_file->columns(fileTable, &error);
     if (!fileColumns)
         return fail(error);
-    QStringList fileNames;
-    for (const AccessColumn &column : *fileColumns)
-        fileNames.append(column.name);
+    const QStringList fileNames = namesOf(*fileColumns);
     QStringList targetNames;
     for (const ColumnDef &column : table.columns) {
-        const qsizetype index = fileNames.indexOf(findName(fileNames, column.name));
+        const int index = indexOf(fileNames, column.name);
         if (index < 0 || fileColumns->at(index).type == AccessType::Binary) {
             plan->report.defaultedColumns.append(column.name);
             continue;
@@ -491,7 +502,8 @@ bool Conversion::proveStore(const QString &path)
     for (const LegacyTableReport &table : std::as_const(m_result.report.tables)) {
         const QString count = store->SqlScalar(QStringLiteral("select count(*) from %1").arg(quoted(table.name)));
         if (count != QString::number(table.read))
-            return fail(QStringLiteral("新数据库的数据表 %1 有 %2 行，文件中有 %3 行").arg(table.name, count).arg(table.read));
+            return fail(
+                QStringLiteral("新数据库的数据表 %1 有 %2 行，文件中有 %3 行").arg(table.name, count).arg(table.read));
     }
     return true;
 }
@@ -521,8 +533,8 @@ bool Conversion::putInPlace(const QString &temporary)
     if (std::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(store).constData()) != 0)
         return undo(QStringLiteral("新数据库无法改名为 ") + store);
     syncFolder(m_appDir);
-    m_result.report.reportFile = QFileInfo(m_result.report.keptAs).path() + QStringLiteral("/LocalRes-access-") +
-                                 stamp + QStringLiteral(".txt");
+    m_result.report.reportFile =
+        QFileInfo(m_result.report.keptAs).path() + QStringLiteral("/LocalRes-access-") + stamp + QStringLiteral(".txt");
     return true;
 }
 
@@ -567,7 +579,8 @@ QStringList LegacyImportReport::lines() const
     if (ownerByLogin)
         lines.append(QStringLiteral("数据库密码与本程序的设置不符，已由该数据库中具有用户管理权限的帐户确认转换。"));
     for (const LegacyTableReport &table : tables) {
-        QString line = QStringLiteral("数据表 %1：读出 %2 行，写入 %3 行").arg(table.name).arg(table.read).arg(table.written);
+        QString line =
+            QStringLiteral("数据表 %1：读出 %2 行，写入 %3 行").arg(table.name).arg(table.read).arg(table.written);
         if (table.missingInFile)
             line += QStringLiteral("；文件中没有此表，已建空表");
         if (!table.defaultedColumns.isEmpty() && !table.missingInFile)

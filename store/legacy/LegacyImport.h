@@ -28,15 +28,15 @@ struct LegacyTableReport {
 struct LegacyImportReport {
     QString source;
     AccessFormat format = AccessFormat::Jet4;
-    QString keptAs;                 // the Access file's copy in Backup/
-    QString reportFile;             // this report as text, beside the copy
-    QString replacedStoreKeptAs;    // an empty store the conversion replaced, as its backup copy
+    QString keptAs;              // the Access file's copy in Backup/
+    QString reportFile;          // this report as text, beside the copy
+    QString replacedStoreKeptAs; // an empty store the conversion replaced, as its backup copy
     QList<LegacyTableReport> tables;
-    QStringList droppedTables;      // the schema does not know them: left out
+    QStringList droppedTables; // the schema does not know them: left out
     qint64 photosFound = 0;
-    QStringList photosMissing;      // "<RYID> <XM>: <ZPWJ>"
-    int accountsConverted = 0;      // scrambled passwords replaced by the hash
-    bool ownerByLogin = false;      // the header's password differed; an account of the file confirmed
+    QStringList photosMissing; // "<RYID> <XM>: <ZPWJ>"
+    int accountsConverted = 0; // scrambled passwords replaced by the hash
+    bool ownerByLogin = false; // the header's password differed; an account of the file confirmed
 
     // The lines for the pane, the day's log and the text file.
     QStringList lines() const;

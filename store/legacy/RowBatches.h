@@ -27,7 +27,8 @@ public:
     class Row : public AccessRow {
     public:
         Row(const RowBatch &batch, qsizetype row)
-            : m_batch(batch), m_first(row * batch.m_columns)
+            : m_batch(batch)
+            , m_first(row * batch.m_columns)
         {
         }
         bool isNull(int i) const override { return m_batch.m_nulls[size_t(m_first + i)]; }

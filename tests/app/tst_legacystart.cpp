@@ -6,11 +6,11 @@
 #include "store/InstallationLock.h"
 #include "store/Store.h"
 #include "store/legacy/AccessFile.h"
+#include "tests/support/FileDigest.h"
 #include "tests/support/LegacyDatabase.h"
 #include "tests/support/ScriptedPrompt.h"
 #include "tests/support/TestContext.h"
 
-#include <QCryptographicHash>
 #include <QDate>
 #include <QDir>
 #include <QFile>
@@ -23,14 +23,6 @@
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
-
-QByteArray digest(const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    return QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256);
-}
 
 QString dayLog(const QString &appDir)
 {
@@ -110,9 +102,9 @@ private slots:
         QVERIFY(m_prompt.texts().isEmpty());
         const QString pane = formMain.findChild<QPlainTextEdit *>(u"MemoTishi"_s)->toPlainText();
         const QString log = dayLog(m_appDir);
-        for (const QString &text : {u"旧数据库已转换："_s, u"数据表 t_jbqk：读出 3 行，写入 3 行"_s,
-                                    u"帐户：2 个密码已转换为本程序的形式"_s, u"原Access文件保留为："_s,
-                                    u"转换报告已存为："_s}) {
+        for (const QString &text :
+             {u"旧数据库已转换："_s, u"数据表 t_jbqk：读出 3 行，写入 3 行"_s, u"帐户：2 个密码已转换为本程序的形式"_s,
+              u"原Access文件保留为："_s, u"转换报告已存为："_s}) {
             QVERIFY2(pane.contains(text), qPrintable(text));
             QVERIFY2(log.contains(text), qPrintable(text));
         }
@@ -125,28 +117,28 @@ private slots:
         QVERIFY(jet.open(storePath()));
         QVERIFY(jet.addTable(u"Customers"_s, {{u"Name"_s, JetWriter::Type::Text, 40}}) >= 0);
         QVERIFY(jet.finish());
-        const QByteArray before = digest(storePath());
+        const QByteArray before = fileDigest(storePath());
         AppContext ctx = makeTestContext(m_appDir, nullptr, &m_prompt);
         MainWindow formMain(ctx);
         formMain.setLoginStep([](AppContext &) { return true; });
         QCOMPARE(formMain.FormCreate(), MainWindow::StartResult::StoreFailed);
         QCOMPARE(m_prompt.texts(), QStringList{u"本地Access数据库连接失败!"_s});
         QVERIFY(dayLog(m_appDir).contains(u"旧数据库转换失败：不是本系统的数据库，缺少数据表：config、yhxx"_s));
-        QCOMPARE(digest(storePath()), before);
+        QCOMPARE(fileDigest(storePath()), before);
     }
 
     // Another copy of the program holding the installation keeps the command from converting.
     void commandRefusedWhileTheProgramRuns()
     {
         writeAccessStore(m_settings.DatabasePassword);
-        const QByteArray before = digest(storePath());
+        const QByteArray before = fileDigest(storePath());
         const auto running = InstallationLock::acquire(m_appDir, InstallationLock::Kind::Shared);
         QVERIFY(running);
         QProcess *tool = startTool({u"--import-legacy"_s, storePath()});
         QVERIFY(tool->waitForFinished(60000));
         QCOMPARE(tool->exitCode(), 1);
         QVERIFY(QString::fromUtf8(tool->readAllStandardError()).contains(u"另一个程序正在使用本地数据库"_s));
-        QCOMPARE(digest(storePath()), before);
+        QCOMPARE(fileDigest(storePath()), before);
     }
 
     // Killed while it writes the store, the command leaves the Access file as it was; the
@@ -154,7 +146,7 @@ private slots:
     void killedCommandConvertsAgain()
     {
         writeAccessStore(m_settings.DatabasePassword);
-        const QByteArray before = digest(storePath());
+        const QByteArray before = fileDigest(storePath());
         QProcess *tool = startTool({u"--import-legacy"_s, storePath()});
         // The accounts' hashes at the real cost keep it busy for a while with the store half written.
         QDeadlineTimer deadline(30000);
@@ -164,7 +156,7 @@ private slots:
         QVERIFY2(tool->state() == QProcess::Running, "the conversion ended before it could be killed");
         tool->kill();
         QVERIFY(tool->waitForFinished(10000));
-        QCOMPARE(digest(storePath()), before);
+        QCOMPARE(fileDigest(storePath()), before);
         QVERIFY(accessFileFormat(storePath()).has_value());
 
         QProcess *again = startTool({u"--import-legacy"_s, storePath()});

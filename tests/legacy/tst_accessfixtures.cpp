@@ -1,9 +1,9 @@
 #include "store/Backups.h"
 #include "store/legacy/AccessFile.h"
 #include "store/legacy/LegacyImport.h"
+#include "tests/support/FileDigest.h"
 #include "tests/support/TestContext.h"
 
-#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -20,13 +20,6 @@ private:
     {
         return QDir::cleanPath(qEnvironmentVariable("XXCJ_SOURCE_DIR") + QStringLiteral("/../shared/fixtures/access"));
     }
-    static QByteArray digest(const QString &path)
-    {
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly))
-            return {};
-        return QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256);
-    }
     static QString tool(const QString &program, const QStringList &arguments)
     {
         QProcess process;
@@ -40,7 +33,8 @@ private slots:
     void initTestCase()
     {
         if (!QFileInfo(fixtureFolder()).isDir())
-            QSKIP(qPrintable(QStringLiteral("%1 is absent: the Access-written fixtures are skipped").arg(fixtureFolder())));
+            QSKIP(qPrintable(
+                QStringLiteral("%1 is absent: the Access-written fixtures are skipped").arg(fixtureFolder())));
     }
 
     void readsEveryTable_data()
@@ -59,7 +53,8 @@ private slots:
         const auto access = AccessFile::open(path, &error);
         QVERIFY2(access, qPrintable(error));
         QCOMPARE(int(access->format()), format);
-        const QStringList expected = tool(QStringLiteral("mdb-tables"), {QStringLiteral("-1"), path}).split(QLatin1Char('\n'));
+        const QStringList expected =
+            tool(QStringLiteral("mdb-tables"), {QStringLiteral("-1"), path}).split(QLatin1Char('\n'));
         QCOMPARE(access->tableNames(), expected);
         for (const QString &table : access->tableNames()) {
             const auto columns = access->columns(table, &error);
@@ -71,13 +66,14 @@ private slots:
             }
             qint64 rows = 0;
             qint64 values = 0;
-            QVERIFY2(access->readRows(table, wanted,
-                                      [&](const AccessRow &row) {
-                                          for (int i = 0; i < wanted.size(); ++i)
-                                              values += row.isNull(i) ? 0 : 1;
-                                          return true;
-                                      },
-                                      &rows, &error),
+            QVERIFY2(access->readRows(
+                         table, wanted,
+                         [&](const AccessRow &row) {
+                             for (int i = 0; i < wanted.size(); ++i)
+                                 values += row.isNull(i) ? 0 : 1;
+                             return true;
+                         },
+                         &rows, &error),
                      qPrintable(error));
             QCOMPARE(QString::number(rows), tool(QStringLiteral("mdb-count"), {path, table}));
             QVERIFY(rows == 0 || wanted.isEmpty() || values > 0);
@@ -91,7 +87,7 @@ private slots:
         QTemporaryDir appDir;
         const QString copy = storeFilePath(appDir.path());
         QVERIFY(QFile::copy(fixtureFolder() + QLatin1Char('/') + file, copy));
-        const QByteArray before = digest(copy);
+        const QByteArray before = fileDigest(copy);
         DeploymentSettings settings;
         settings.DatabasePassword = QStringLiteral("Test_Key_1234");
         settings.passwordCost = QuickPasswordCost;
@@ -105,8 +101,9 @@ private slots:
         for (const QString &table : {QStringLiteral("yhxx"), QStringLiteral("t_jbqk"), QStringLiteral("t_zyzg")})
             QVERIFY2(result.error.contains(table), qPrintable(result.error));
         QVERIFY(!asked);
-        QCOMPARE(digest(copy), before);
-        QCOMPARE(QDir(appDir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{QStringLiteral("LocalRes.dll")});
+        QCOMPARE(fileDigest(copy), before);
+        QCOMPARE(QDir(appDir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+                 QStringList{QStringLiteral("LocalRes.dll")});
     }
 };
 

@@ -4,11 +4,11 @@
 #include "store/Store.h"
 #include "store/legacy/AccessFile.h"
 #include "store/legacy/LegacyImport.h"
+#include "tests/support/FileDigest.h"
 #include "tests/support/LegacyDatabase.h"
 #include "tests/support/TestContext.h"
 #include "tests/support/TestStore.h"
 
-#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -23,14 +23,6 @@ using namespace Qt::Literals::StringLiterals;
 namespace {
 
 bool g_ownMounts = false;
-
-QByteArray digest(const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    return QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256);
-}
 
 QStringList entries(const QString &folder)
 {
@@ -137,11 +129,11 @@ private:
     // Nothing of a failed conversion is left: the Access file as it was, no store, no copy.
     void verifyUntouched(const QByteArray &before)
     {
-        QCOMPARE(digest(accessPath()), before);
+        QCOMPARE(fileDigest(accessPath()), before);
         QVERIFY(accessFileFormat(accessPath()).has_value());
-        QCOMPARE(entries(m_appDir), QStringList{u"LocalRes.dll"_s} + (QFileInfo::exists(backupFolder(m_appDir))
-                                                                          ? QStringList{u"Backup"_s}
-                                                                          : QStringList{}));
+        QCOMPARE(entries(m_appDir),
+                 QStringList{u"LocalRes.dll"_s} +
+                     (QFileInfo::exists(backupFolder(m_appDir)) ? QStringList{u"Backup"_s} : QStringList{}));
         QCOMPARE(entries(backupFolder(m_appDir)), QStringList());
     }
 
@@ -162,9 +154,8 @@ private slots:
     void convertsEveryRow()
     {
         writeFixture(m_settings.DatabasePassword);
-        const QByteArray before = digest(accessPath());
-        QCOMPARE(tool(u"mdb-tables"_s, {u"-1"_s, accessPath()}).split(u'\n', Qt::SkipEmptyParts),
-                 QStringList([] {
+        const QByteArray before = fileDigest(accessPath());
+        QCOMPARE(tool(u"mdb-tables"_s, {u"-1"_s, accessPath()}).split(u'\n', Qt::SkipEmptyParts), QStringList([] {
                      QStringList names;
                      for (const TableDef &table : schemaTables())
                          names.append(table.name);
@@ -186,8 +177,9 @@ private slots:
         const LegacyImportReport &report = result.report;
         QVERIFY(report.keptAs.startsWith(backupFolder(m_appDir) + u"/LocalRes-access-"_s));
         QVERIFY(report.keptAs.endsWith(u".mdb"_s));
-        QCOMPARE(digest(report.keptAs), before);
-        QCOMPARE(QFileInfo(report.keptAs).permissions() & ~(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser),
+        QCOMPARE(fileDigest(report.keptAs), before);
+        QCOMPARE(QFileInfo(report.keptAs).permissions() &
+                     ~(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser),
                  QFile::Permissions());
         QFile reportFile(report.reportFile);
         QVERIFY(reportFile.open(QIODevice::ReadOnly));
@@ -197,7 +189,8 @@ private slots:
         const auto store = Store::open(accessPath(), m_settings.DatabasePassword);
         QVERIFY(store);
         const QList<LegacyTable> fixture = legacyFixture(m_settings);
-        const QMap<QString, QString> plain = {{u"admin"_s, m_settings.AdminInitialPassword}, {u"wang.li"_s, u"wl2009pass"_s}};
+        const QMap<QString, QString> plain = {{u"admin"_s, m_settings.AdminInitialPassword},
+                                              {u"wang.li"_s, u"wl2009pass"_s}};
         for (const LegacyTable &expected : fixture) {
             const TableDef &table = *schemaTable(expected.name);
             const auto rows = store->query(u"select * from \"%1\" order by rowid"_s.arg(table.name));
@@ -214,14 +207,17 @@ private slots:
                     if (c == passwd) {
                         const QString hash = got.at(c).toString();
                         QVERIFY2(isPasswordHash(hash), qPrintable(where));
-                        QVERIFY2(VerifyPassword(plain.value(got.at(0).toString()), hash, m_settings), qPrintable(where));
+                        QVERIFY2(VerifyPassword(plain.value(got.at(0).toString()), hash, m_settings),
+                                 qPrintable(where));
                         continue;
                     }
                     const QVariant want = storedForm(expected.rows.at(r).at(c), table.columns.at(c));
                     QVERIFY2(got.at(c).isNull() == want.isNull(), qPrintable(where));
                     QVERIFY2(got.at(c).toString() == want.toString(),
-                             qPrintable(where + u": "_s + got.at(c).toString().left(60) + u" != "_s + want.toString().left(60)));
-                    QVERIFY2(csv.at(r + 1).at(c) == csvForm(got.at(c), table.columns.at(c)), qPrintable(where + u" (mdb-export)"_s));
+                             qPrintable(where + u": "_s + got.at(c).toString().left(60) + u" != "_s +
+                                        want.toString().left(60)));
+                    QVERIFY2(csv.at(r + 1).at(c) == csvForm(got.at(c), table.columns.at(c)),
+                             qPrintable(where + u" (mdb-export)"_s));
                 }
             }
             const auto tableReport = std::find_if(report.tables.cbegin(), report.tables.cend(),
@@ -269,8 +265,8 @@ private slots:
         QTest::newRow("no password, another account's password")
             << QString() << u"wang.li"_s << m_settings.AdminInitialPassword << qint64(-1)
             << u"帐户、密码不对或该帐户没有用户管理权限"_s;
-        QTest::newRow("truncated mid-page") << QString() << QString() << QString() << qint64(3 * 4096 + 100)
-                                            << u"文件不完整"_s;
+        QTest::newRow("truncated mid-page")
+            << QString() << QString() << QString() << qint64(3 * 4096 + 100) << u"文件不完整"_s;
         QTest::newRow("truncated at a page") << QString() << QString() << QString() << qint64(-2) << u"文件不完整"_s;
     }
     void refusesAndLeavesTheFile()
@@ -286,7 +282,7 @@ private slots:
             // At a page boundary: the last pages of the file are gone.
             QVERIFY(file.resize(cutTo > 0 ? cutTo : (file.size() / 4096 - 2) * 4096));
         }
-        const QByteArray before = digest(accessPath());
+        const QByteArray before = fileDigest(accessPath());
         int asked = 0;
         const LegacyImportResult result =
             importLegacyStore(m_appDir, accessPath(), m_settings, [&](const QString &) -> std::optional<LegacyLogin> {
@@ -377,25 +373,25 @@ private slots:
             if (withPerson)
                 QVERIFY(store->ExecSql(u"insert into t_jbqk (RYID, XM, RCLX) values (1, '张三', 3)"_s));
         }
-        const QByteArray storeBefore = digest(accessPath());
+        const QByteArray storeBefore = fileDigest(accessPath());
         QTemporaryDir elsewhere;
         const QString source = elsewhere.filePath(u"old.mdb"_s);
         QString error;
         QVERIFY2(writeLegacyDatabase(source, m_settings.DatabasePassword, legacyFixture(m_settings), &error),
                  qPrintable(error));
-        const QByteArray sourceBefore = digest(source);
+        const QByteArray sourceBefore = fileDigest(source);
         const LegacyImportResult result = importLegacyStore(m_appDir, source, m_settings);
-        QCOMPARE(digest(source), sourceBefore);
+        QCOMPARE(fileDigest(source), sourceBefore);
         if (withPerson) {
             QVERIFY(!result.ok);
             QVERIFY2(result.error.contains(u"已有人员信息"_s), qPrintable(result.error));
-            QCOMPARE(digest(accessPath()), storeBefore);
+            QCOMPARE(fileDigest(accessPath()), storeBefore);
             return;
         }
         QVERIFY2(result.ok, qPrintable(result.error));
-        QCOMPARE(digest(result.report.replacedStoreKeptAs).isEmpty(), false);
+        QCOMPARE(fileDigest(result.report.replacedStoreKeptAs).isEmpty(), false);
         QCOMPARE(checkStoreFile(result.report.replacedStoreKeptAs, m_settings.DatabasePassword), QString());
-        QCOMPARE(digest(result.report.keptAs), sourceBefore);
+        QCOMPARE(fileDigest(result.report.keptAs), sourceBefore);
         const auto store = Store::open(accessPath(), m_settings.DatabasePassword);
         QVERIFY(store);
         QCOMPARE(store->SqlScalar(u"select count(*) from t_jbqk"_s), u"3"_s);
@@ -422,7 +418,7 @@ private slots:
             ~Unmount() { ::umount(path.constData()); }
         } unmount{QFile::encodeName(m_appDir)};
         QVERIFY(QFile::copy(source, accessPath()));
-        const QByteArray before = digest(accessPath());
+        const QByteArray before = fileDigest(accessPath());
         const LegacyImportResult result = importLegacyStore(m_appDir, accessPath(), m_settings);
         QVERIFY(!result.ok);
         QVERIFY2(result.error.contains(u"full"_s) || result.error.contains(u"No space"_s), qPrintable(result.error));
