@@ -58,3 +58,20 @@ std::optional<CommandLine> parseCommandLine(const QStringList &arguments, const 
     result.appDir = QDir::cleanPath(QFileInfo(folder).absoluteFilePath());
     return result;
 }
+
+bool namesFileCommand(const QStringList &arguments)
+{
+    for (qsizetype i = 1; i < arguments.size(); ++i) {
+        const QString &argument = arguments.at(i);
+        if (argument == QLatin1String("--"))
+            return false;
+        for (const QLatin1String option : {QLatin1String("--restore-backup"), QLatin1String("--import-legacy")}) {
+            if (argument == option || argument.startsWith(option + QLatin1Char('=')))
+                return true;
+        }
+        // The value of an option that takes one is no option itself.
+        if (argument == QLatin1String("--app-dir"))
+            ++i;
+    }
+    return false;
+}

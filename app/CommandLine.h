@@ -20,6 +20,10 @@ struct CommandLine {
     QString helpText;
 };
 
+// true when the arguments ask for one of the commands that work on files alone
+// (--restore-backup, --import-legacy), which need no display; read before Qt starts.
+bool namesFileCommand(const QStringList &arguments);
+
 // arguments[0] is the program; defaultAppDir is used when --app-dir is not given.
 // Gives nullopt and a message in *error for an unknown option, a stray argument or a folder
 // that does not exist.

@@ -63,6 +63,20 @@ QString readTerminalLine(bool echo)
 
 } // namespace
 
+LegacyProgress terminalProgress()
+{
+    if (!::isatty(STDERR_FILENO))
+        return {};
+    // A line every tenth, so that the report's lines that follow start on their own.
+    return [shown = 0](qint64 done, qint64 total) mutable {
+        const int tenths = total > 0 ? int(qMin<qint64>(10, done * 10 / total)) : 0;
+        if (tenths <= shown)
+            return;
+        shown = tenths;
+        QTextStream(stderr) << QStringLiteral("正在转换：%1%").arg(tenths * 10) << Qt::endl;
+    };
+}
+
 std::optional<LegacyLogin> askLegacyLoginOnTerminal(const QString &reason)
 {
     QTextStream err(stderr);

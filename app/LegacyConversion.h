@@ -16,6 +16,9 @@ bool convertLegacyStore(const QString &appDir, const QString &accessFile, const 
                         const LegacyLoginAsk &askLogin, const std::function<void(const QString &)> &log,
                         QString *message, const LegacyProgress &progress = {});
 
+// For the command line: the share converted so far on standard error, when that is a terminal.
+LegacyProgress terminalProgress();
+
 // For the command line: asks for an account of the file on the terminal, the password without
 // echo; nullopt when standard input is no terminal or nothing was entered.
 std::optional<LegacyLogin> askLegacyLoginOnTerminal(const QString &reason);

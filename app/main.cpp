@@ -16,20 +16,38 @@
 #include <QTextStream>
 #include <QTranslator>
 
+#include <memory>
+
 int main(int argc, char *argv[])
 {
     keepSecretsOutOfCoreDumps();
-    QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("信息采集"));
-    // Desktops match the windows to the menu entry cn.xxcj.xxcj.desktop by this name.
-    QApplication::setDesktopFileName(QStringLiteral("cn.xxcj.xxcj"));
-    // No display name: Qt would append it to every window's caption ("用户登录 — 信息采集").
-    QApplication::setFont(mainWindowFont());
+    // The commands that only work on the installation's files need no display: an office runs
+    // them where the program itself no longer starts, or before it ever has.
+    QStringList rawArguments;
+    for (int i = 0; i < argc; ++i)
+        rawArguments.append(QString::fromLocal8Bit(argv[i]));
+    const bool fileCommand = namesFileCommand(rawArguments);
+    std::unique_ptr<QCoreApplication> app;
+    if (fileCommand) {
+        app = std::make_unique<QCoreApplication>(argc, argv);
+    } else {
+        app = std::make_unique<QApplication>(argc, argv);
+        // Desktops match the windows to the menu entry cn.xxcj.xxcj.desktop by this name.
+        QApplication::setDesktopFileName(QStringLiteral("cn.xxcj.xxcj"));
+        // No display name: Qt would append it to every window's caption ("用户登录 — 信息采集").
+        QApplication::setFont(mainWindowFont());
+    }
+    QCoreApplication::setApplicationName(QStringLiteral("信息采集"));
 
     QString error;
-    const auto options = parseCommandLine(QApplication::arguments(), QCoreApplication::applicationDirPath(), &error);
+    const auto options = parseCommandLine(QCoreApplication::arguments(), QCoreApplication::applicationDirPath(), &error);
     if (!options) {
         QTextStream(stderr) << error << Qt::endl;
+        return 2;
+    }
+    if (fileCommand != (!options->restoreBackup.isEmpty() || !options->importLegacy.isEmpty())) {
+        QTextStream(stderr) << "The options could not be told apart; give each of them once, as --option value."
+                            << Qt::endl;
         return 2;
     }
     if (options->helpRequested) {
@@ -51,7 +69,7 @@ int main(int argc, char *argv[])
                 LogToPane(options->appDir, line, nullptr);
                 out << line << Qt::endl;
             },
-            &message);
+            &message, terminalProgress());
         QTextStream(converted ? stdout : stderr) << message << Qt::endl;
         return converted ? 0 : 1;
     }
