@@ -57,11 +57,6 @@ int indexOf(const QStringList &names, const QString &name)
     return int(names.indexOf(findName(names, name)));
 }
 
-QString quoted(const QString &identifier)
-{
-    return QLatin1Char('"') + identifier + QLatin1Char('"');
-}
-
 bool parseInteger(QByteArrayView text, qint64 *value)
 {
     bool ok = false;
@@ -336,7 +331,7 @@ bool Conversion::planTable(const TableDef &table, const QString &fileTable, Tabl
         plan->copies.append({&column, fileColumns->at(index).type, password});
         if (password && !hashPasswords(fileTable, int(index)))
             return false;
-        targetNames.append(quoted(column.name));
+        targetNames.append(quotedIdentifier(column.name));
     }
     for (const AccessColumn &column : *fileColumns) {
         if (!table.column(column.name) || column.type == AccessType::Binary)
@@ -344,9 +339,9 @@ bool Conversion::planTable(const TableDef &table, const QString &fileTable, Tabl
     }
     // Rows without a single known column still count: each becomes a row of defaults.
     plan->insertSql = plan->copies.isEmpty()
-                          ? QStringLiteral("insert into %1 default values").arg(quoted(table.name))
+                          ? QStringLiteral("insert into %1 default values").arg(quotedIdentifier(table.name))
                           : QStringLiteral("insert into %1 (%2) values (%3)")
-                                .arg(quoted(table.name), targetNames.join(QLatin1Char(',')),
+                                .arg(quotedIdentifier(table.name), targetNames.join(QLatin1Char(',')),
                                      QStringList(plan->copies.size(), QStringLiteral("?")).join(QLatin1Char(',')));
     if (table.name == QLatin1String("t_jbqk")) {
         auto copyOf = [&](const QString &name) {
@@ -500,7 +495,7 @@ bool Conversion::proveStore(const QString &path)
     if (!store)
         return fail(QStringLiteral("新数据库无法打开：") + error);
     for (const LegacyTableReport &table : std::as_const(m_result.report.tables)) {
-        const QString count = store->SqlScalar(QStringLiteral("select count(*) from %1").arg(quoted(table.name)));
+        const QString count = store->SqlScalar(QStringLiteral("select count(*) from %1").arg(quotedIdentifier(table.name)));
         if (count != QString::number(table.read))
             return fail(
                 QStringLiteral("新数据库的数据表 %1 有 %2 行，文件中有 %3 行").arg(table.name, count).arg(table.read));
