@@ -235,6 +235,26 @@ private slots:
         QVERIFY(report.lines().contains(u"原Access文件保留为："_s + report.keptAs));
     }
 
+    // A memo longer than Access lets anyone type (a program may write one) comes over whole.
+    void keepsAVeryLongMemo()
+    {
+        QList<LegacyTable> tables = legacyFixture(m_settings);
+        const QString memo = QString(100000, QChar(0x7814)) + u"。end"_s;
+        for (LegacyTable &table : tables) {
+            if (table.name == u"t_yjjs"_s)
+                table.rows.first()[4] = memo;
+        }
+        QVERIFY(QDir(m_appDir).removeRecursively());
+        QVERIFY(QDir().mkpath(m_appDir));
+        QString error;
+        QVERIFY2(writeLegacyDatabase(accessPath(), m_settings.DatabasePassword, tables, &error), qPrintable(error));
+        const LegacyImportResult result = importLegacyStore(m_appDir, accessPath(), m_settings);
+        QVERIFY2(result.ok, qPrintable(result.error));
+        const auto store = Store::open(accessPath(), m_settings.DatabasePassword);
+        QVERIFY(store);
+        QCOMPARE(store->SqlScalar(u"select CONTENT from t_yjjs where SerialID=1"_s), memo);
+    }
+
     // A photo the moved-installation rule finds in this installation's Photo folder is found.
     void findsPhotosOfTheInstallation()
     {
