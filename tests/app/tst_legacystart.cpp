@@ -1,4 +1,5 @@
 #include "app/LegacyConversion.h"
+#include "app/LegacyOwnerDialog.h"
 #include "app/MainWindow.h"
 
 #include "shell/AppContext.h"
@@ -11,6 +12,7 @@
 #include "tests/support/ScriptedPrompt.h"
 #include "tests/support/TestContext.h"
 
+#include <QApplication>
 #include <QDate>
 #include <QDir>
 #include <QFile>
@@ -18,7 +20,9 @@
 #include <QProcess>
 #include <QStringDecoder>
 #include <QTemporaryDir>
+#include <QLineEdit>
 #include <QTest>
+#include <QTimer>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -108,6 +112,32 @@ private slots:
             QVERIFY2(pane.contains(text), qPrintable(text));
             QVERIFY2(log.contains(text), qPrintable(text));
         }
+    }
+
+    // The confirming dialog hands over what was typed; Esc declines.
+    void ownerDialogTakesTheAccount()
+    {
+        auto answer = [](bool typed) {
+            QTimer::singleShot(0, [typed] {
+                auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+                QVERIFY(dialog);
+                QCOMPARE(dialog->objectName(), u"FormLegacyOwner"_s);
+                if (!typed) {
+                    QTest::keyClick(dialog->findChild<QLineEdit *>(u"Edit_LoginCode"_s), Qt::Key_Escape);
+                    return;
+                }
+                QTest::keyClicks(dialog->findChild<QLineEdit *>(u"Edit_LoginCode"_s), u"admin"_s);
+                QTest::keyClick(dialog->findChild<QLineEdit *>(u"Edit_LoginCode"_s), Qt::Key_Return);
+                QTest::keyClicks(dialog->findChild<QLineEdit *>(u"Edit_Passwd"_s), u"pw 01"_s);
+                QTest::keyClick(dialog->findChild<QLineEdit *>(u"Edit_Passwd"_s), Qt::Key_Return);
+            });
+            return LegacyOwnerDialog::ask(u"数据库密码与本程序的设置（DatabasePassword）不符"_s);
+        };
+        const auto login = answer(true);
+        QVERIFY(login);
+        QCOMPARE(login->loginCode, u"admin"_s);
+        QCOMPARE(login->password, u"pw 01"_s);
+        QVERIFY(!answer(false));
     }
 
     // A file that is not this system's ends the start with the one message, untouched.
