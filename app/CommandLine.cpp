@@ -21,9 +21,15 @@ std::optional<CommandLine> parseCommandLine(const QStringList &arguments, const 
         QStringLiteral("restore-backup"),
         QStringLiteral("Replace the database by the backup copy <file> and end; refused while the program runs."),
         QStringLiteral("file"));
+    const QCommandLineOption importLegacy(
+        QStringLiteral("import-legacy"),
+        QStringLiteral("Convert the old program's Access database <file> into the database and end; "
+                       "refused while the program runs."),
+        QStringLiteral("file"));
     parser.addOption(appDir);
     parser.addOption(checkStart);
     parser.addOption(restoreBackup);
+    parser.addOption(importLegacy);
 
     if (!parser.parse(arguments)) {
         *error = parser.errorText();
@@ -42,6 +48,7 @@ std::optional<CommandLine> parseCommandLine(const QStringList &arguments, const 
     }
     result.checkStart = parser.isSet(checkStart);
     result.restoreBackup = parser.value(restoreBackup);
+    result.importLegacy = parser.value(importLegacy);
     const QString folder = parser.isSet(appDir) ? parser.value(appDir) : defaultAppDir;
     // A folder that is missing would only surface later as a database failure with a misleading reason.
     if (folder.isEmpty() || !QFileInfo(folder).isDir()) {
@@ -50,4 +57,21 @@ std::optional<CommandLine> parseCommandLine(const QStringList &arguments, const 
     }
     result.appDir = QDir::cleanPath(QFileInfo(folder).absoluteFilePath());
     return result;
+}
+
+bool namesFileCommand(const QStringList &arguments)
+{
+    for (qsizetype i = 1; i < arguments.size(); ++i) {
+        const QString &argument = arguments.at(i);
+        if (argument == QLatin1String("--"))
+            return false;
+        for (const QLatin1String option : {QLatin1String("--restore-backup"), QLatin1String("--import-legacy")}) {
+            if (argument == option || argument.startsWith(option + QLatin1Char('=')))
+                return true;
+        }
+        // The value of an option that takes one is no option itself.
+        if (argument == QLatin1String("--app-dir"))
+            ++i;
+    }
+    return false;
 }

@@ -13,10 +13,16 @@ struct CommandLine {
     bool checkStart = false;
     // Replace the store by this backup copy and end (for an office whose program no longer starts).
     QString restoreBackup;
+    // Convert this Access database of the program this one replaces into the store and end.
+    QString importLegacy;
     // The help text was asked for: print it and end.
     bool helpRequested = false;
     QString helpText;
 };
+
+// true when the arguments ask for one of the commands that work on files alone
+// (--restore-backup, --import-legacy), which need no display; read before Qt starts.
+bool namesFileCommand(const QStringList &arguments);
 
 // arguments[0] is the program; defaultAppDir is used when --app-dir is not given.
 // Gives nullopt and a message in *error for an unknown option, a stray argument or a folder

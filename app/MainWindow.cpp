@@ -11,6 +11,7 @@
 #include "admin/WorkflowChart.h"
 #include "app/DockPane.h"
 #include "app/GroupBar.h"
+#include "app/LegacyOwnerDialog.h"
 #include "app/LoginDialog.h"
 #include "app/Permissions.h"
 #include "app/StartUp.h"
@@ -63,6 +64,7 @@ MainWindow::MainWindow(AppContext &ctx, QWidget *parent)
     : QMainWindow(parent)
     , m_ctx(ctx)
     , m_loginStep(defaultLogin)
+    , m_legacyLoginStep(&LegacyOwnerDialog::ask)
 {
     setObjectName(QStringLiteral("FormMain"));
     setWindowTitle(QStringLiteral("信息采集"));
@@ -151,13 +153,18 @@ void MainWindow::setLoginStep(LoginStep step)
     m_loginStep = std::move(step);
 }
 
+void MainWindow::setLegacyLoginStep(LegacyLoginAsk step)
+{
+    m_legacyLoginStep = std::move(step);
+}
+
 MainWindow::StartResult MainWindow::FormCreate()
 {
     setWindowTitle(QStringLiteral("信息采集"));
     // Failing to make the log folder is not reported: the log then stays silent.
     QDir().mkpath(m_ctx.AppDir + QStringLiteral("/Log"));
 
-    m_store = OpenStore(m_ctx);
+    m_store = OpenStore(m_ctx, m_legacyLoginStep);
     if (!m_store)
         return StartResult::StoreFailed;
     m_ctx.store = m_store.get();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "export/ExportJob.h"
+#include "store/legacy/LegacyImport.h"
 
 #include <QFont>
 #include <QHash>
@@ -42,6 +43,9 @@ public:
     StartResult FormCreate();
     // Replaces the modal login (tests log in without a dialog).
     void setLoginStep(LoginStep step);
+    // Replaces the dialog that confirms the conversion of an old Access database whose
+    // password differs from this installation's.
+    void setLegacyLoginStep(LegacyLoginAsk step);
 
     QAction *action(const QString &name) const;
     BackupService *backupService() const { return m_backups; }
@@ -84,6 +88,7 @@ private:
     BackupService *m_backups = nullptr;
     QString m_pendingRestore;
     LoginStep m_loginStep;
+    LegacyLoginAsk m_legacyLoginStep;
     std::function<ExportJob::TimerJiamiState()> m_timerJiamiTagSource;
     bool m_shownOnce = false;
 

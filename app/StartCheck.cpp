@@ -47,6 +47,11 @@ QString StartCheckPrompt::chooseFolder(const QString &caption, const QString &)
 int runStartCheck(MainWindow &formMain)
 {
     bool shown = false;
+    // No one answers here: an old database whose password differs is left for a real start.
+    formMain.setLegacyLoginStep([](const QString &reason) {
+        printError(reason);
+        return std::optional<LegacyLogin>();
+    });
     formMain.setLoginStep([&shown](AppContext &ctx) {
         LoginDialog login(ctx);
         // Runs once the dialog's own event loop does, that is after it has been shown.

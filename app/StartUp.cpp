@@ -1,5 +1,6 @@
 #include "app/StartUp.h"
 
+#include "app/LegacyConversion.h"
 #include "shell/ActivityLog.h"
 #include "shell/AppContext.h"
 #include "shell/Prompt.h"
@@ -7,19 +8,55 @@
 #include "store/ExportSettings.h"
 #include "store/InstallationPaths.h"
 #include "store/Store.h"
+#include "store/legacy/AccessFile.h"
 
+#include <QApplication>
 #include <QFileInfo>
+#include <QProgressDialog>
 
-std::unique_ptr<Store> OpenStore(AppContext &ctx)
+#include <memory>
+
+namespace {
+
+// The office's old Access database becomes the store before anything reads it; the report
+// goes to the pane and the day's log.
+bool convertAtStart(AppContext &ctx, const QString &path, const LegacyLoginAsk &askLogin, QString *error)
+{
+    std::unique_ptr<QProgressDialog> progress;
+    const auto showProgress = [&](qint64 done, qint64 total) {
+        if (!progress) {
+            progress = std::make_unique<QProgressDialog>(QStringLiteral("正在转换旧数据库……"), QString(), 0, 1000);
+            progress->setWindowTitle(QStringLiteral("信息采集"));
+            progress->setMinimumDuration(500);
+        }
+        progress->setValue(total > 0 ? int(qMin<qint64>(999, done * 1000 / total)) : 0);
+        QApplication::processEvents();
+    };
+    QString message;
+    const bool converted = convertLegacyStore(
+        ctx.AppDir, path, ctx.deployment.passwordCost, askLogin, [&ctx](const QString &line) { LogToPane(ctx, line); },
+        &message, showProgress);
+    if (!converted)
+        *error = message;
+    return converted;
+}
+
+} // namespace
+
+std::unique_ptr<Store> OpenStore(AppContext &ctx, const LegacyLoginAsk &askLogin)
 {
     QString error;
     const auto settings = DeploymentSettings::load(ctx.AppDir + QStringLiteral("/deployment.ini"), &error);
     std::unique_ptr<Store> store;
+    const QString path = ctx.AppDir + QStringLiteral("/LocalRes.dll");
     // Store::open refuses a missing file, a wrong key and a file that is no database alike.
     if (settings) {
+        // The hash cost is the caller's (tests keep it low); the file has none.
+        const PasswordCost cost = ctx.deployment.passwordCost;
         ctx.deployment = *settings;
-        store = Store::open(ctx.AppDir + QStringLiteral("/LocalRes.dll"), settings->DatabasePassword,
-                            Store::Mode::ReadWrite, &error);
+        ctx.deployment.passwordCost = cost;
+        if (!accessFileFormat(path) || convertAtStart(ctx, path, askLogin, &error))
+            store = Store::open(path, settings->DatabasePassword, Store::Mode::ReadWrite, &error);
     }
     // Opened read-only, every later save would fail one by one: end the start instead.
     if (store) {

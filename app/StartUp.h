@@ -1,5 +1,7 @@
 #pragma once
 
+#include "store/legacy/LegacyImport.h"
+
 #include <QString>
 
 #include <memory>
@@ -8,9 +10,10 @@ class Store;
 struct AppContext;
 
 // Reads AppDir/deployment.ini into ctx.deployment and opens AppDir/LocalRes.dll with its key.
-// Any failure shows "本地Access数据库连接失败!", logs its reason and gives nullptr; the database
-// file is never created.
-std::unique_ptr<Store> OpenStore(AppContext &ctx);
+// An Access LocalRes.dll of the program this one replaces is converted first (askLogin, when
+// its database password differs). Any failure shows "本地Access数据库连接失败!", logs its
+// reason and gives nullptr; the database file is never created.
+std::unique_ptr<Store> OpenStore(AppContext &ctx, const LegacyLoginAsk &askLogin = {});
 
 // Why no change could be saved in the store (file or folder not writable); empty when it can.
 QString storeWriteProblem(const Store &store, const QString &appDir);

@@ -317,6 +317,24 @@ bool keepStoreAsIs(const QString &appDir, QString *kept, QString *error)
     return true;
 }
 
+bool keepAccessFile(const QString &appDir, const QString &source, const QString &stamp, QString *kept,
+                    QString *error)
+{
+    if (!ensureBackupFolder(appDir, error))
+        return false;
+    const QString target = backupFolder(appDir) + QStringLiteral("/LocalRes-access-") + stamp + QStringLiteral(".mdb");
+    const QString temporary = target + processSuffix();
+    QFile::remove(temporary);
+    if (!copyOwnerOnly(source, temporary, error))
+        return false;
+    if (!renameInto(temporary, target, error)) {
+        QFile::remove(temporary);
+        return false;
+    }
+    *kept = target;
+    return true;
+}
+
 bool restoreBackupFile(const QString &appDir, const QString &key, const QString &backupFile, QString *error)
 {
     QString finding = checkStoreFile(backupFile, key);

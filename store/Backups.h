@@ -64,6 +64,11 @@ BackupResult checkStoreByCopy(const QString &appDir, const QString &key, const s
 // name for the same file, Backup/LocalRes-<stamp>.replaced (not listed, never cleaned up).
 bool keepStoreAsIs(const QString &appDir, QString *kept, QString *error);
 
+// Keeps the Access file an old installation ran on as Backup/LocalRes-access-<stamp>.mdb,
+// owner-only: copied under a temporary name, synced, renamed. source itself is not touched.
+bool keepAccessFile(const QString &appDir, const QString &source, const QString &stamp, QString *kept,
+                    QString *error);
+
 // Replaces AppDir/LocalRes.dll by a proven copy of backupFile. The caller holds the
 // installation's exclusive lock (no connection to the store is open anywhere). The chosen
 // file is checked first and its copy again before the rename; the store is untouched on failure.

@@ -85,6 +85,7 @@ private slots:
         QVERIFY(parsed->helpText.contains(QLatin1String("--app-dir <folder>")));
         QVERIFY(parsed->helpText.contains(QLatin1String("--check-start")));
         QVERIFY(parsed->helpText.contains(QLatin1String("--restore-backup <file>")));
+        QVERIFY(parsed->helpText.contains(QLatin1String("--import-legacy <file>")));
     }
 
     void restoreBackupTakesItsFile()
@@ -99,6 +100,30 @@ private slots:
         parsed = parseCommandLine(arguments({}), m_dir.path() + QStringLiteral("/own/app"), &error);
         QVERIFY(parsed && parsed->restoreBackup.isEmpty());
         QVERIFY(!parseCommandLine(arguments({QStringLiteral("--restore-backup")}), m_dir.path(), &error));
+        parsed = parseCommandLine(arguments({QStringLiteral("--import-legacy=@/user/old.mdb"), QStringLiteral("--app-dir"),
+                                             QStringLiteral("@/user")}),
+                                  QStringLiteral("/nowhere"), &error);
+        QVERIFY2(parsed, qPrintable(error));
+        QCOMPARE(parsed->importLegacy, m_dir.path() + QStringLiteral("/user/old.mdb"));
+    }
+
+    // The commands on files are told before Qt starts, so that they run without a display.
+    void fileCommandsAreToldBeforeParsing_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<bool>("fileCommand");
+        QTest::newRow("none") << QStringList{QStringLiteral("--check-start")} << false;
+        QTest::newRow("restore") << QStringList{QStringLiteral("--restore-backup"), QStringLiteral("a.dll")} << true;
+        QTest::newRow("import, joined") << QStringList{QStringLiteral("--import-legacy=a.mdb")} << true;
+        QTest::newRow("a folder named like one")
+            << QStringList{QStringLiteral("--app-dir"), QStringLiteral("--import-legacy")} << false;
+        QTest::newRow("after --") << QStringList{QStringLiteral("--"), QStringLiteral("--import-legacy")} << false;
+    }
+    void fileCommandsAreToldBeforeParsing()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(bool, fileCommand);
+        QCOMPARE(namesFileCommand(QStringList{QStringLiteral("xxcj")} + args), fileCommand);
     }
 };
 

@@ -183,7 +183,8 @@ private slots:
         // Dependencies come from the binaries, plus the compressor and the fonts.
         const QString depends =
             run(QStringLiteral("dpkg-deb"), {QStringLiteral("-f"), deb(), QStringLiteral("Depends")});
-        for (const char *name : {"p7zip-full", "fonts-noto-cjk", "libqt6widgets6", "libqt6printsupport6", "libsqlcipher0", "libssl3"})
+        for (const char *name : {"p7zip-full", "fonts-noto-cjk", "libmdb3", "libqt6widgets6", "libqt6printsupport6",
+                                 "libsqlcipher0", "libssl3"})
             QVERIFY2(depends.contains(QLatin1String(name)), qPrintable(depends));
         // The package tool writes the receiving office's workbooks.
         if (hasPackageTool())
