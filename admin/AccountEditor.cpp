@@ -2,6 +2,7 @@
 
 #include "admin/AccountListModel.h"
 #include "admin/GridFindBar.h"
+#include "shell/ActivityLog.h"
 #include "shell/AppContext.h"
 #include "shell/FormWidgets.h"
 #include "shell/GbkText.h"
@@ -401,6 +402,9 @@ void AccountEditor::BtnSaveClick()
     m_model->post(currentRow());
     // Saying "saved" after a failed write would leave the operator with an account that is not there.
     prompt.message(written ? QStringLiteral("保存成功！") : QStringLiteral("保存失败！"));
+    // The session read its rights at login; the clerk would otherwise wait for a change that never comes.
+    if (written && loginCode.compare(m_ctx.Session.LoginCode, Qt::CaseInsensitive) == 0)
+        LogToPane(m_ctx, QStringLiteral("权限将在重新登录后生效"));
     openList(loginCode);
 }
 

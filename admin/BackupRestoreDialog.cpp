@@ -3,13 +3,13 @@
 #include "shell/ActivityLog.h"
 #include "shell/AppContext.h"
 #include "shell/BackgroundCall.h"
+#include "shell/DataSize.h"
 #include "shell/FormWidgets.h"
 #include "shell/Prompt.h"
 
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QLabel>
-#include <QLocale>
 #include <QMetaObject>
 #include <QPushButton>
 #include <QTableWidget>
@@ -26,11 +26,6 @@ QString timeText(const QDateTime &time)
     return time.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
 }
 
-QString sizeText(qint64 bytes)
-{
-    return QLocale(QLocale::Chinese, QLocale::China).formattedDataSize(bytes, 1, QLocale::DataSizeTraditionalFormat);
-}
-
 QString personsText(const QMap<QString, qint64> &counts)
 {
     qint64 total = 0;
@@ -39,11 +34,11 @@ QString personsText(const QMap<QString, qint64> &counts)
     std::sort(codes.begin(), codes.end(), [](const QString &a, const QString &b) { return a.toInt() < b.toInt(); });
     for (const QString &code : codes) {
         total += counts.value(code);
-        parts.append(QStringLiteral("%1类%2").arg(code).arg(counts.value(code)));
+        parts.append(QStringLiteral("第%1类 %2 人").arg(code).arg(counts.value(code)));
     }
     if (parts.isEmpty())
-        return QStringLiteral("共0人");
-    return QStringLiteral("共%1人：").arg(total) + parts.join(QStringLiteral("，"));
+        return QStringLiteral("共 0 人");
+    return QStringLiteral("共 %1 人（").arg(total) + parts.join(QStringLiteral("，")) + QStringLiteral("）");
 }
 
 } // namespace
@@ -112,7 +107,7 @@ void BackupRestoreDialog::fillList()
         auto *time = new QTableWidgetItem(timeText(backup.time));
         time->setToolTip(backup.path);
         m_list->setItem(row, ColumnTime, time);
-        m_list->setItem(row, ColumnSize, new QTableWidgetItem(sizeText(backup.size)));
+        m_list->setItem(row, ColumnSize, new QTableWidgetItem(dataSizeText(backup.size)));
         m_list->setItem(row, ColumnPersons, new QTableWidgetItem(QStringLiteral("正在读取…")));
     }
     m_list->resizeColumnsToContents();
@@ -170,10 +165,9 @@ void BackupRestoreDialog::btnRestoreClick()
         return;
     const BackupInfo chosen = m_backups.at(row);
     const QString name = QFileInfo(chosen.path).fileName();
-    if (!m_ctx.prompt->hint(
+    if (!m_ctx.prompt->confirm(
             QStringLiteral("用备份[%1]（%2）替换当前数据。\n恢复前先备份当前数据，恢复后请重新登录。\n是否确定？")
-                .arg(name, timeText(chosen.time)),
-            true))
+                .arg(name, timeText(chosen.time))))
         return;
     if (m_mayRestore && !m_mayRestore())
         return;

@@ -23,6 +23,7 @@ GridFindBar::GridFindBar(QTableView *grid, QWidget *parent)
     m_edit->installEventFilter(this);
     connect(m_edit, &QLineEdit::textEdited, this, [this](const QString &text) { find(text, false); });
     auto *shortcut = new QShortcut(QKeySequence::Find, grid, nullptr, nullptr, Qt::WidgetShortcut);
+    shortcut->setWhatsThis(QStringLiteral("在表格中查找"));
     connect(shortcut, &QShortcut::activated, this, &GridFindBar::open);
     hide();
 }

@@ -26,10 +26,15 @@ std::optional<CommandLine> parseCommandLine(const QStringList &arguments, const 
         QStringLiteral("Convert the old program's Access database <file> into the database and end; "
                        "refused while the program runs."),
         QStringLiteral("file"));
+    const QCommandLineOption reportFailure(
+        QStringLiteral("report-failure"),
+        QStringLiteral("Show <text> in a message box and end with status 1 (a start from the menu has no terminal)."),
+        QStringLiteral("text"));
     parser.addOption(appDir);
     parser.addOption(checkStart);
     parser.addOption(restoreBackup);
     parser.addOption(importLegacy);
+    parser.addOption(reportFailure);
 
     if (!parser.parse(arguments)) {
         *error = parser.errorText();
@@ -49,6 +54,7 @@ std::optional<CommandLine> parseCommandLine(const QStringList &arguments, const 
     result.checkStart = parser.isSet(checkStart);
     result.restoreBackup = parser.value(restoreBackup);
     result.importLegacy = parser.value(importLegacy);
+    result.reportFailure = parser.value(reportFailure);
     const QString folder = parser.isSet(appDir) ? parser.value(appDir) : defaultAppDir;
     // A folder that is missing would only surface later as a database failure with a misleading reason.
     if (folder.isEmpty() || !QFileInfo(folder).isDir()) {

@@ -15,6 +15,8 @@ struct CommandLine {
     QString restoreBackup;
     // Convert this Access database of the program this one replaces into the store and end.
     QString importLegacy;
+    // Show this text in a message box and end: how the menu's launcher reports a failed first start.
+    QString reportFailure;
     // The help text was asked for: print it and end.
     bool helpRequested = false;
     QString helpText;

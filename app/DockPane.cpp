@@ -1,5 +1,6 @@
 #include "app/DockPane.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QStackedLayout>
 
@@ -21,6 +22,17 @@ void DockPane::bringToFront(QWidget *page)
     page->show();
     page->raise();
     enableFrontOnly();
+    page->setFocus(Qt::OtherFocusReason);
+    if (page->focusPolicy() == Qt::NoFocus && QApplication::focusWidget() == page) {
+        // Nothing took it over: the first control Tab would reach.
+        for (QWidget *next = page->nextInFocusChain(); next != page; next = next->nextInFocusChain()) {
+            if (page->isAncestorOf(next) && next->isVisibleTo(page) && next->isEnabled()
+                && (next->focusPolicy() & Qt::TabFocus)) {
+                next->setFocus(Qt::TabFocusReason);
+                break;
+            }
+        }
+    }
 }
 
 QWidget *DockPane::frontPage() const
@@ -40,6 +52,8 @@ bool DockPane::eventFilter(QObject *watched, QEvent *event)
     // A page that hides itself (a form closed by its own button) uncovers the one behind it.
     if (event->type() == QEvent::Hide || event->type() == QEvent::Show)
         enableFrontOnly();
+    if (event->type() == QEvent::Hide && !static_cast<QWidget *>(watched)->isVisibleTo(this))
+        emit pageClosed(static_cast<QWidget *>(watched));
     return QWidget::eventFilter(watched, event);
 }
 

@@ -12,10 +12,15 @@ class DockPane : public QWidget {
 public:
     explicit DockPane(QWidget *parent = nullptr);
 
-    // Adopts the page on first use, makes it visible and puts it in front of the others.
+    // Adopts the page on first use, makes it visible, puts it in front of the others and gives
+    // it the keyboard (a page that takes no focus itself hands it to its first stop).
     void bringToFront(QWidget *page);
     // The visible page in front, or nullptr.
     QWidget *frontPage() const;
+
+signals:
+    // A page hid itself (a form closed by its own button); the one behind it is in front now.
+    void pageClosed(QWidget *page);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

@@ -38,7 +38,7 @@ public:
 
 LoginDialog::LoginDialog(AppContext &ctx, QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                          Qt::WindowCloseButtonHint)
+                          Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint)
     , m_ctx(ctx)
 {
     setObjectName(QStringLiteral("FormLogin"));

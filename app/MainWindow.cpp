@@ -24,12 +24,14 @@
 #include "shell/AppContext.h"
 #include "shell/Prompt.h"
 #include "shell/ReplacedStore.h"
+#include "shell/ShortcutList.h"
 #include "store/ExportSettings.h"
 #include "store/InstallationLock.h"
 #include "store/Schema.h"
 #include "store/Store.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
 #include <QHBoxLayout>
@@ -113,6 +115,11 @@ MainWindow::MainWindow(AppContext &ctx, QWidget *parent)
             [this](const QString &line) { appendToPane(m_memoTishi, line); });
     connect(m_activityLog, &ActivityLog::paneRequested, this, &MainWindow::showMessagePane);
     m_ctx.activityLog = m_activityLog;
+    // A form closed from the keyboard hands it back to the item that opened it, ready for the next.
+    connect(m_panelGround, &DockPane::pageClosed, this, [this](QWidget *page) {
+        if (GroupBarItem *item = m_groupBar->itemFor(m_openedBy.value(page)))
+            item->setFocus(Qt::OtherFocusReason);
+    });
 
     m_exportProgress = new QProgressBar(this);
     m_exportProgress->setObjectName(QStringLiteral("ExportProgress"));
@@ -129,6 +136,8 @@ MainWindow::MainWindow(AppContext &ctx, QWidget *parent)
 
     buildActions();
     buildGroupBar();
+    // F1 lists the shortcuts of whichever window of the program is in front.
+    qApp->installEventFilter(new ShortcutList(this));
 }
 
 MainWindow::~MainWindow()
@@ -214,9 +223,9 @@ void MainWindow::buildActions()
         const int code = def.code;
         if (!def.hasForm())
             continue; // listed only: no form, no permission, never enabled
-        connect(act, &QAction::triggered, this, [this, code] {
+        connect(act, &QAction::triggered, this, [this, code, act] {
             dockForm(QStringLiteral("category%1").arg(code),
-                     [this, code](QWidget *parent) { return createCategoryForm(m_ctx, code, parent); });
+                     [this, code](QWidget *parent) { return createCategoryForm(m_ctx, code, parent); }, act);
         });
     }
 
@@ -227,20 +236,20 @@ void MainWindow::buildActions()
         addAction(QStringLiteral("ExportInfo_QL"), QStringLiteral("全量导出"), QStringLiteral("导出全部数据"), false),
         &QAction::triggered, this, [this] { runExport(ExportKind::All); });
 
-    connect(addAction(QStringLiteral("System_WorkFlowPic"), QStringLiteral("工作流程图"), {}, true),
-            &QAction::triggered, this, [this] {
-                dockForm(QStringLiteral("WorkFlowPic"),
-                         [this](QWidget *parent) { return new WorkflowChart(m_ctx, parent); });
-            });
+    QAction *workFlowPic = addAction(QStringLiteral("System_WorkFlowPic"), QStringLiteral("工作流程图"), {}, true);
+    connect(workFlowPic, &QAction::triggered, this, [this, workFlowPic] {
+        dockForm(QStringLiteral("WorkFlowPic"), [this](QWidget *parent) { return new WorkflowChart(m_ctx, parent); },
+                 workFlowPic);
+    });
     connect(addAction(QStringLiteral("System_Worker"), QStringLiteral("工作分工"), {}, true), &QAction::triggered, this,
             [this] { System_WorkerExecute(m_ctx); });
     connect(addAction(QStringLiteral("System_WorkFlow"), QStringLiteral("工作流程"), {}, true), &QAction::triggered,
             this, [this] { System_WorkFlowExecute(m_ctx); });
-    connect(addAction(QStringLiteral("System_DownLoad"), QStringLiteral("十四个专业库资料下载"), {}, true),
-            &QAction::triggered, this, [this] {
-                dockForm(QStringLiteral("download"),
-                         [this](QWidget *parent) { return new ReferenceDownloads(m_ctx, parent); });
-            });
+    QAction *downLoad = addAction(QStringLiteral("System_DownLoad"), QStringLiteral("十四个专业库资料下载"), {}, true);
+    connect(downLoad, &QAction::triggered, this, [this, downLoad] {
+        dockForm(QStringLiteral("download"),
+                 [this](QWidget *parent) { return new ReferenceDownloads(m_ctx, parent); }, downLoad);
+    });
 
     connect(addAction(QStringLiteral("System_jcxx"), QStringLiteral("数据字典"), QStringLiteral("数据字典"), false),
             &QAction::triggered, this, [this] {
@@ -328,6 +337,9 @@ void MainWindow::FormShow()
     m_userInfo[0]->setText(QStringLiteral("用户名:") + m_ctx.Session.LoginCode);
     m_userInfo[1]->setText(QStringLiteral("姓名:") + m_ctx.Session.UserName);
     m_userInfo[2]->setText(QStringLiteral("角色:") + m_ctx.Session.ClassType);
+    // A long login code or name is cut at the bar's edge; the tooltip shows it whole.
+    for (QLabel *label : std::as_const(m_userInfo))
+        label->setToolTip(label->text());
     // The check and the day's first backup start once the window is up and run beside it.
     QTimer::singleShot(0, m_backups, &BackupService::startupCheck);
 }
@@ -378,7 +390,8 @@ void MainWindow::onStoreDamaged(const QString &reason, const QString &newestSoun
         systemBackupExecute(newestSound);
 }
 
-QWidget *MainWindow::dockForm(const QString &key, const std::function<QWidget *(QWidget *parent)> &create)
+QWidget *MainWindow::dockForm(const QString &key, const std::function<QWidget *(QWidget *parent)> &create,
+                              QAction *openedBy)
 {
     QPointer<QWidget> &form = m_docked[key];
     if (!form) {
@@ -390,6 +403,8 @@ QWidget *MainWindow::dockForm(const QString &key, const std::function<QWidget *(
         // Docked forms are borderless children of the work area, whatever they were made as.
         form->setWindowFlags(Qt::Widget);
     }
+    if (openedBy)
+        m_openedBy.insert(form, openedBy);
     m_memoTishi->hide();
     m_panelGround->bringToFront(form);
     return form;

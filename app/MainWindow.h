@@ -60,8 +60,10 @@ public:
     QProgressBar *exportProgress() const { return m_exportProgress; }
 
     // The docking step: a form is made once by create(), later calls bring the same one forward.
-    // create() may give nullptr (nothing to dock); then nothing happens.
-    QWidget *dockForm(const QString &key, const std::function<QWidget *(QWidget *parent)> &create);
+    // create() may give nullptr (nothing to dock); then nothing happens. When the form closes
+    // itself, the keyboard goes back to the group bar item of openedBy.
+    QWidget *dockForm(const QString &key, const std::function<QWidget *(QWidget *parent)> &create,
+                      QAction *openedBy = nullptr);
     // The export actions' first step: the message pane in front of every docked form.
     void showMessagePane();
     // The state of the export's package; closing is refused while it is 999.
@@ -101,5 +103,6 @@ private:
     QList<QLabel *> m_userInfo;
     QList<QAction *> m_actions;
     QHash<QString, QPointer<QWidget>> m_docked;
+    QHash<QWidget *, QAction *> m_openedBy;
     ExportJob *m_exportJob = nullptr;
 };

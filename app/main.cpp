@@ -11,6 +11,7 @@
 #include "store/CoreDumps.h"
 
 #include <QApplication>
+#include <QGuiApplication>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QTextStream>
@@ -53,6 +54,14 @@ int main(int argc, char *argv[])
     if (options->helpRequested) {
         QTextStream(stdout) << options->helpText;
         return 0;
+    }
+    if (!options->reportFailure.isEmpty()) {
+        QTextStream(stderr) << options->reportFailure << Qt::endl;
+        // Without a screen nobody could close the box.
+        const QString platform = QGuiApplication::platformName();
+        if (platform != QLatin1String("offscreen") && platform != QLatin1String("minimal"))
+            QtPrompt().message(options->reportFailure);
+        return 1;
     }
     if (!options->restoreBackup.isEmpty()) {
         QString message;

@@ -12,6 +12,7 @@
 #include "shell/AppContext.h"
 #include "shell/Prompt.h"
 #include "shell/ReplacedStore.h"
+#include "shell/ShortcutToolButton.h"
 #include "shell/WaitCursor.h"
 #include "store/Schema.h"
 #include "store/Store.h"
@@ -62,7 +63,7 @@ CategoryForm::CategoryForm(AppContext &ctx, const CategoryDef &def, const Catego
 
 QToolButton *CategoryForm::makeButton(const QString &name, const QString &caption, const QString &shortcutHint)
 {
-    auto *button = new QToolButton(this);
+    auto *button = new ShortcutToolButton(this);
     button->setObjectName(name);
     button->setText(caption);
     button->setAutoRaise(true);
@@ -175,17 +176,20 @@ void CategoryForm::buildPages()
     }
 }
 
+void CategoryForm::focusPage(int index)
+{
+    if (index < 0 || index >= m_pages->count())
+        return;
+    m_pages->setCurrentIndex(index);
+    if (index == 0)
+        m_basic->idCardBox()->setFocus();
+    else
+        m_pages->widget(index)->setFocus();
+}
+
 void CategoryForm::buildShortcuts()
 {
-    auto focusPage = [this](int index) {
-        if (index < 0 || index >= m_pages->count())
-            return;
-        m_pages->setCurrentIndex(index);
-        if (index == 0)
-            m_basic->idCardBox()->setFocus();
-        else
-            m_pages->widget(index)->setFocus();
-    };
+    auto focusPage = [this](int index) { this->focusPage(index); };
     auto *next = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_PageDown), this, [this, focusPage] {
         focusPage((m_pages->currentIndex() + 1) % m_pages->count());
     });
@@ -194,10 +198,13 @@ void CategoryForm::buildShortcuts()
     });
     next->setContext(Qt::WidgetWithChildrenShortcut);
     previous->setContext(Qt::WidgetWithChildrenShortcut);
+    next->setWhatsThis(QStringLiteral("下一页"));
+    previous->setWhatsThis(QStringLiteral("上一页"));
     for (int i = 0; i < m_pages->count() && i < 26; ++i) {
         auto *jump = new QShortcut(QKeySequence(Qt::ALT | Qt::Key(Qt::Key_A + i)), this,
                                    [focusPage, i] { focusPage(i); });
         jump->setContext(Qt::WidgetWithChildrenShortcut);
+        jump->setWhatsThis(QStringLiteral("转到 ") + m_pages->tabText(i));
     }
 }
 
@@ -420,7 +427,7 @@ bool CategoryForm::saveClicked()
         focusIdCard(false);
         return false;
     }
-    if (!ValidateForSave())
+    if (!ValidateForSave() || !birthDateAccepted())
         return false;
     const QString number = box->text();
     QString error;
@@ -433,6 +440,23 @@ bool CategoryForm::saveClicked()
     m_editMode = Mode::Existing;
     m_ctx.prompt->message(QStringLiteral("信息保存成功！"));
     return true;
+}
+
+bool CategoryForm::birthDateAccepted()
+{
+    QDateEdit *picker = m_basic->birthDatePicker();
+    if (!picker)
+        return true;
+    // The picker changes with a stray arrow key or wheel turn; a date the number contradicts is
+    // saved only when the clerk says so. A picker never set (the zero date) holds no choice.
+    const QDate carried = CheckIdentityNumber(m_basic->idCardBox()->text()).birthDate;
+    if (!carried.isValid() || carried == zeroDate() || picker->date() == zeroDate() || picker->date() == carried)
+        return true;
+    if (m_ctx.prompt->confirm(QStringLiteral("出生日期与身份证号码不符，是否继续保存？")))
+        return true;
+    m_pages->setCurrentIndex(0);
+    picker->setFocus();
+    return false;
 }
 
 void CategoryForm::BtnSaveClick()
@@ -579,6 +603,14 @@ void CategoryForm::showEvent(QShowEvent *event)
         m_blankOnShow = false;
         BtnNewClick();
     }
+}
+
+void CategoryForm::focusInEvent(QFocusEvent *event)
+{
+    QWidget::focusInEvent(event);
+    // The form is given the keyboard when it is brought forward: it goes on to the first box of
+    // the page on show.
+    focusPage(m_pages->currentIndex());
 }
 
 bool CategoryForm::eventFilter(QObject *watched, QEvent *event)

@@ -73,6 +73,7 @@ signals:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
@@ -88,6 +89,11 @@ private:
     void buildToolBar();
     void buildPages();
     void buildShortcuts();
+    // Shows page index and puts the keyboard on its first box.
+    void focusPage(int index);
+    // At save: a birth date that differs from the one the number carries is kept only when the
+    // clerk confirms it.
+    bool birthDateAccepted();
     QToolButton *makeButton(const QString &name, const QString &caption, const QString &shortcutHint);
     SubRecordModel *makeModel(const PageDef &page);
     // ADOQuery<letter>NewRecord: the keys of a new row, or nothing before the first save.

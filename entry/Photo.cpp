@@ -136,9 +136,17 @@ PhotoBox::PhotoBox(AppContext &ctx, QWidget *parent)
     m_edit->setPalette(palette);
     m_edit->installEventFilter(this);
 
-    m_button = new QPushButton(QStringLiteral("浏览..."), this);
+    // The last stop of a long tab order: a key of its own, shown on the button.
+    m_button = new QPushButton(QStringLiteral("浏览...(Ctrl+O)"), this);
     m_button->setObjectName(QStringLiteral("btnPic"));
+    m_button->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
     connect(m_button, &QPushButton::clicked, this, &PhotoBox::btnPicClick);
+
+    m_note = new QLabel(this);
+    m_note->setObjectName(QStringLiteral("LabelPhotoNote"));
+    m_note->setWordWrap(true);
+    m_note->setStyleSheet(QStringLiteral("QLabel { color: #c00000; }"));
+    m_note->hide();
 
     auto *row = new QHBoxLayout;
     row->addWidget(m_edit, 1);
@@ -146,6 +154,7 @@ PhotoBox::PhotoBox(AppContext &ctx, QWidget *parent)
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(m_image, 0, Qt::AlignHCenter);
     layout->addLayout(row);
+    layout->addWidget(m_note);
 }
 
 void PhotoBox::setPersonSource(std::function<QString()> idCard, std::function<QString()> name)
@@ -169,12 +178,14 @@ void PhotoBox::loadZPWJ(const QString &value)
     const QString path = value.trimmed();
     m_edit->setText(path);
     showPicture(path);
+    m_note->hide();
 }
 
 void PhotoBox::clear()
 {
     m_edit->clear();
     m_image->clear();
+    m_note->hide();
 }
 
 void PhotoBox::deletePhotoFile()
@@ -211,7 +222,7 @@ void PhotoBox::btnPicClick()
         return;
     m_edit->setText(stored);
     showPicture(stored);
-    emit photoChanged(stored);
+    changed(stored, QStringLiteral("照片已选定，保存后存入本人信息。"));
 }
 
 bool PhotoBox::eventFilter(QObject *watched, QEvent *event)
@@ -227,11 +238,18 @@ bool PhotoBox::Edit_ZPWJKeyPress(QKeyEvent *event)
         ::deletePhotoFile(m_ctx.AppDir, resolvePhotoPath(m_ctx.AppDir, m_edit->text()));
         m_edit->clear();
         m_image->clear();
-        emit photoChanged(QString());
+        changed(QString(), QStringLiteral("照片已移除，保存后生效。"));
         return true;
     }
     const QString text = event->text();
     return !text.isEmpty() && text.at(0).isPrint();
+}
+
+void PhotoBox::changed(const QString &stored, const QString &note)
+{
+    m_note->setText(note);
+    m_note->show();
+    emit photoChanged(stored);
 }
 
 void PhotoBox::showPicture(const QString &stored)

@@ -31,7 +31,8 @@ QString StorePhoto(const QString &appDir, const QString &sourceFile, const QStri
 bool deletePhotoFile(const QString &appDir, const QString &path);
 
 // The framed photo box of the basic-information tab: ImageZP (160 x 200), Edit_ZPWJ (the
-// path written to ZPWJ; only backspace acts on it) and btnPic "浏览...".
+// path written to ZPWJ; only backspace acts on it) and btnPic "浏览..." (Ctrl+O). A photo
+// chosen or removed belongs to the person from the next save on, as the note under it says.
 class PhotoBox : public QFrame {
     Q_OBJECT
 public:
@@ -55,6 +56,7 @@ public:
     QLabel *imageZP() const { return m_image; }
     QLineEdit *editZPWJ() const { return m_edit; }
     QPushButton *btnPic() const { return m_button; }
+    QLabel *note() const { return m_note; }
 
 public slots:
     void btnPicClick();
@@ -70,6 +72,7 @@ private:
     // true when the key was consumed: backspace removes the photo, other characters are dropped.
     bool Edit_ZPWJKeyPress(QKeyEvent *event);
     void showPicture(const QString &stored);
+    void changed(const QString &stored, const QString &note);
 
     AppContext &m_ctx;
     QString m_categoryCode;
@@ -78,4 +81,5 @@ private:
     QLabel *m_image = nullptr;
     QLineEdit *m_edit = nullptr;
     QPushButton *m_button = nullptr;
+    QLabel *m_note = nullptr;
 };

@@ -119,8 +119,10 @@ SubRecordGrid::SubRecordGrid(AppContext &ctx, SubRecordModel *model, const QStri
 
     auto *find = new QShortcut(QKeySequence::Find, this, this, &SubRecordGrid::showFindBar);
     find->setContext(Qt::WidgetWithChildrenShortcut);
+    find->setWhatsThis(QStringLiteral("在表格中查找"));
     auto *again = new QShortcut(QKeySequence(Qt::Key_F3), this, [this] { findNext(m_findText->text()); });
     again->setContext(Qt::WidgetWithChildrenShortcut);
+    again->setWhatsThis(QStringLiteral("查找下一个"));
     connect(m_view->selectionModel(), &QItemSelectionModel::currentRowChanged, this, &SubRecordGrid::currentRowChanged);
     connect(m_delegate, &SubRecordDelegate::refused, this, &SubRecordGrid::cellRefused);
     connect(m_delegate, &SubRecordDelegate::postFailed, this, [this](const QString &message) {

@@ -12,6 +12,9 @@ public:
     virtual void message(const QString &text) = 0;
     // Box captioned "提示" with OK (and Cancel when withCancel). true when OK was chosen.
     virtual bool hint(const QString &text, bool withCancel = false) = 0;
+    // The "提示" box with OK and Cancel where Cancel is the default, for a question whose OK
+    // cannot be taken back: a stray Enter then answers no. true when OK was chosen.
+    virtual bool confirm(const QString &text) { return hint(text, true); }
     // File dialogs; an empty result means the operator cancelled.
     virtual QString openFile(const QString &caption, const QString &filter, const QString &startDir = {}) = 0;
     // Asks before overwriting an existing file.

@@ -102,7 +102,7 @@ private slots:
         QTableWidget *list = dialog.backupList();
         QCOMPARE(dialog.windowTitle(), QStringLiteral("数据备份与恢复"));
         QCOMPARE(list->rowCount(), 1);
-        QTRY_COMPARE(list->item(0, 2)->text(), QStringLiteral("共2人：2类2"));
+        QTRY_COMPARE(list->item(0, 2)->text(), QStringLiteral("共 2 人（第2类 2 人）"));
         QVERIFY(list->hasFocus());
 
         // Cancelled: nothing happens.

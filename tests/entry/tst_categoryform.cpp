@@ -21,6 +21,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QTabWidget>
 #include <QtTest>
@@ -68,6 +69,8 @@ private slots:
     void closeDropsInput();
     void boxesPageDateChecked();
     void keyboardOnly();
+    void strayBirthDateIsAskedAtSave();
+    void photoHasItsKeyAndSaysWhenItIsKept();
     void focusedNumberBoxShown_data();
     void focusedNumberBoxShown();
     void keyboardTour_data();
@@ -735,6 +738,87 @@ void TestCategoryForm::boxesPageDateChecked()
     form->BtnSaveClick();
     QCOMPARE(m_prompt.lastText(), QStringLiteral("信息保存成功！"));
     QCOMPARE(scalar(QStringLiteral("select ZCZJ || '/' || QYCLRQ from t_qyjbqk")), QStringLiteral("12.5/2001-02-28"));
+}
+
+// An arrow key on the picker silently moves a birth date the number gave; the save asks first.
+void TestCategoryForm::strayBirthDateIsAskedAtSave()
+{
+    CategoryForm *form = makeForm();
+    form->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(form));
+    edit("Edit_IDCARD")->setFocus();
+    QTest::keyClicks(edit("Edit_IDCARD"), kNumber);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    edit("Edit_XM")->setText(QStringLiteral("张三"));
+    QDateEdit *picker = form->basicPanel()->birthDatePicker();
+    QCOMPARE(picker->date(), QDate(1949, 12, 31));
+    picker->setFocus();
+    QTest::keyClick(picker, Qt::Key_Down);
+    const QDate stray = picker->date();
+    QVERIFY(stray != QDate(1949, 12, 31));
+
+    const QString question = QStringLiteral("出生日期与身份证号码不符，是否继续保存？");
+    m_prompt.clear();
+    m_prompt.hintAnswers.enqueue(false);
+    form->BtnSaveClick();
+    QCOMPARE(m_prompt.shown.size(), 1);
+    QCOMPARE(m_prompt.shown.first().kind, QStringLiteral("confirm"));
+    QCOMPARE(m_prompt.shown.first().text, question);
+    QCOMPARE(scalar(QStringLiteral("select count(*) from t_jbqk")), QStringLiteral("0"));
+    QCOMPARE(QApplication::focusWidget(), picker);
+
+    // The date stays the clerk's to choose.
+    m_prompt.clear();
+    m_prompt.hintAnswers.enqueue(true);
+    form->BtnSaveClick();
+    QCOMPARE(m_prompt.texts(), (QStringList{question, QStringLiteral("信息保存成功！")}));
+    QCOMPARE(scalar(QStringLiteral("select CSRQ from t_jbqk")), stray.toString(QStringLiteral("yyyy-MM-dd")));
+
+    // A date that agrees with the number, or a number that carries none, asks nothing.
+    picker->setDate(QDate(1949, 12, 31));
+    m_prompt.clear();
+    form->BtnSaveClick();
+    QCOMPARE(m_prompt.texts(), QStringList{QStringLiteral("信息保存成功！")});
+    edit("Edit_IDCARD")->setText(QStringLiteral("G12345678"));
+    picker->setDate(QDate(1980, 1, 2));
+    m_prompt.clear();
+    form->BtnSaveClick();
+    QCOMPARE(m_prompt.texts(), QStringList{QStringLiteral("信息保存成功！")});
+}
+
+// "浏览..." is the last of many Tab stops: Ctrl+O reaches it, and the box says the photo is
+// kept at the next save, which the form counts as a change.
+void TestCategoryForm::photoHasItsKeyAndSaysWhenItIsKept()
+{
+    CategoryForm *form = makeForm();
+    form->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(form));
+    fillAndSave(kNumber, QStringLiteral("张三"));
+    PhotoBox *photo = form->basicPanel()->photoBox();
+    QVERIFY(photo->btnPic()->text().contains(QStringLiteral("Ctrl+O")));
+    QVERIFY(!photo->note()->isVisible());
+    QVERIFY(!form->IsModified());
+
+    const QString source = m_dir->path() + QStringLiteral("/chosen.jpg");
+    QImage picture(64, 80, QImage::Format_RGB32);
+    picture.fill(Qt::darkCyan);
+    QVERIFY(picture.save(source, "JPG"));
+    m_prompt.clear();
+    m_prompt.fileAnswers.enqueue(source);
+    edit("Edit_XM")->setFocus();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_O, Qt::ControlModifier);
+    QTRY_VERIFY(photo->hasPicture());
+    QCOMPARE(m_prompt.shown.first().kind, QStringLiteral("openFile"));
+    QVERIFY(photo->note()->isVisible());
+    QVERIFY(photo->note()->text().contains(QStringLiteral("保存后")));
+    QVERIFY(form->IsModified());
+
+    // Leaving asks as for any change; saving keeps the photo and the note goes.
+    m_prompt.hintAnswers.enqueue(true);
+    form->BtnNewClick();
+    QVERIFY(m_prompt.texts().contains(QStringLiteral("信息保存成功！")));
+    QVERIFY(!scalar(QStringLiteral("select ZPWJ from t_jbqk")).isEmpty());
+    QVERIFY(!photo->note()->isVisible());
 }
 
 void TestCategoryForm::keyboardOnly()

@@ -1218,7 +1218,8 @@ void TestCategoryLayouts::categories()
     values.insert(u"IDCARD"_s, number);
     values.insert(u"ZPWJ"_s, QString());
     save();
-    QCOMPARE(m_prompt.texts(), QStringList{u"信息保存成功！"_s});
+    // A birth date other than the number's is kept once the clerk confirms it.
+    QCOMPARE(m_prompt.texts(), (QStringList{u"出生日期与身份证号码不符，是否继续保存？"_s, u"信息保存成功！"_s}));
     QVariantMap person = storedPerson();
     QVERIFY(!person.isEmpty());
     QCOMPARE(person.value(u"RCLX"_s).toInt(), code);

@@ -11,7 +11,7 @@
 class ScriptedPrompt final : public Prompt {
 public:
     struct Shown {
-        QString kind; // "message", "hint", "openFile", "saveFile", "chooseFolder"
+        QString kind; // "message", "hint", "confirm" (Cancel the default), "openFile", "saveFile", "chooseFolder"
         QString text; // the message, or the dialog's caption
         bool busy = false; // shown under the wait cursor
     };
@@ -25,6 +25,11 @@ public:
     {
         shown.append({QStringLiteral("hint"), text, busy()});
         return hintAnswers.isEmpty() || !withCancel ? true : hintAnswers.dequeue();
+    }
+    bool confirm(const QString &text) override
+    {
+        shown.append({QStringLiteral("confirm"), text, busy()});
+        return hintAnswers.isEmpty() ? true : hintAnswers.dequeue();
     }
     QString openFile(const QString &caption, const QString &, const QString & = {}) override
     {
@@ -44,7 +49,7 @@ public:
     {
         QStringList out;
         for (const auto &s : shown)
-            if (s.kind == QLatin1String("message") || s.kind == QLatin1String("hint"))
+            if (s.kind == QLatin1String("message") || s.kind == QLatin1String("hint") || s.kind == QLatin1String("confirm"))
                 out << s.text;
         return out;
     }
