@@ -59,7 +59,8 @@ GroupBarItem::GroupBarItem(QAction *action, QWidget *parent)
         QStringLiteral("QPushButton { border: none; }"
                        "QPushButton:checked { background: palette(highlight); color: palette(highlighted-text); }"
                        "QPushButton:focus { border: 1px dotted palette(text); }"));
-    QSizePolicy policy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    // Preferred, not Fixed: a fixed height would hold a wrapped caption to one line.
+    QSizePolicy policy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
     setObjectName(action->objectName().isEmpty() ? QString() : action->objectName() + QStringLiteral("Item"));
@@ -99,8 +100,9 @@ int GroupBarItem::heightForWidth(int width) const
 
 QSize GroupBarItem::sizeHint() const
 {
+    // The caption on one line; a narrower bar asks heightForWidth for the wrapped height.
     const int width = fontMetrics().horizontalAdvance(text()) + ItemIndent + ItemRightPadding;
-    return {width, heightForWidth(this->width() > 0 ? this->width() : width)};
+    return {width, heightForWidth(width)};
 }
 
 QSize GroupBarItem::minimumSizeHint() const

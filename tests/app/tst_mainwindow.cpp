@@ -30,6 +30,12 @@
 #include <QTest>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QShortcut>
+#include <QTableWidget>
+#include <QKeyEvent>
+#include <QAbstractButton>
 
 #include <functional>
 
@@ -353,6 +359,181 @@ private slots:
         quit->setFocus();
         QTest::keyClick(quit, Qt::Key_Space);
         QVERIFY(!m_main->isVisible());
+    }
+
+    // The key that opens a window from the group bar never reaches it: the item acts when Return
+    // is released, so neither the press nor its auto-repeat finds the window already open, and the
+    // window stays open until the clerk answers it.
+    void openingKeyNeverReachesTheWindow_data()
+    {
+        QTest::addColumn<QString>("item");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("增量导出") << QStringLiteral("ExportInfo_ZLItem") << QStringLiteral("导出数据选择");
+        QTest::newRow("数据备份与恢复") << QStringLiteral("System_BackupItem") << QStringLiteral("数据备份与恢复");
+    }
+
+    void openingKeyNeverReachesTheWindow()
+    {
+        QFETCH(QString, item);
+        QFETCH(QString, title);
+        start({QStringLiteral("_增量导出"), QStringLiteral("_用户管理"), QStringLiteral("_3_高级专业技术人才")},
+              [](Store &store) {
+                  QVERIFY(store.ExecSql(QStringLiteral("insert into t_jbqk (RYID, IDCARD, XM, RCLX, ZT) "
+                                                       "values (1, '110101198001010011', '张三', 3, 0)")));
+                  QVERIFY(store.MarkChanged(QStringLiteral("RYXX"), 1));
+              });
+        QSignalSpy idle(m_main->backupService(), &BackupService::idle);
+        QVERIFY(idle.wait(20000));
+        QVERIFY(QTest::qWaitForWindowActive(m_main.get()));
+        auto *button = m_main->findChild<GroupBarItem *>(item);
+        QVERIFY(button && button->isEnabled());
+        button->setFocus();
+
+        QString openedEarly;
+        QTimer::singleShot(0, this, [&openedEarly] {
+            if (QWidget *early = QApplication::activeModalWidget()) {
+                openedEarly = early->windowTitle();
+                QMetaObject::invokeMethod(early, "reject");
+            }
+        });
+        QTest::keyPress(button, Qt::Key_Return);
+        QKeyEvent repeat(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QString(), true);
+        QApplication::sendEvent(button, &repeat);
+        QTest::qWait(20);
+        QCOMPARE(openedEarly, QString());
+
+        QString seen;
+        bool stayedOpen = false;
+        QTimer::singleShot(0, this, [&] {
+            QWidget *dialog = QApplication::activeModalWidget();
+            QVERIFY(dialog);
+            seen = dialog->windowTitle();
+            QTest::qWait(50);
+            stayedOpen = dialog->isVisible();
+            QMetaObject::invokeMethod(dialog, "reject");
+        });
+        QTest::keyRelease(button, Qt::Key_Return);
+        QCOMPARE(seen, title);
+        QVERIFY(stayedOpen);
+        QVERIFY(m_main->pendingRestore().isEmpty());
+    }
+
+    // Opened from the group bar, a form takes the keyboard in its first box, also when it comes
+    // back after other windows; closed with Ctrl+W, it hands the keyboard back to its item.
+    void formsTakeTheKeyboardAndGiveItBack()
+    {
+        start({findCategory(1)->permissionColumn});
+        QVERIFY(QTest::qWaitForWindowActive(m_main.get()));
+        auto *category = m_main->findChild<GroupBarItem *>(QStringLiteral("ManageInfo_fgyzItem"));
+        auto *download = m_main->findChild<GroupBarItem *>(QStringLiteral("System_DownLoadItem"));
+        for (int round = 0; round < 2; ++round) {
+            category->setFocus();
+            QTest::keyClick(category, Qt::Key_Return);
+            QWidget *form = m_main->panelGround()->frontPage();
+            QVERIFY(form && form != m_main->memoTishi());
+            QCOMPARE(QApplication::focusWidget(), form->findChild<QLineEdit *>(QStringLiteral("Edit_IDCARD")));
+            QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("1101"));
+
+            // Another window in between: the form comes back with the keyboard all the same.
+            download->setFocus();
+            QTest::keyClick(download, Qt::Key_Return);
+            QVERIFY(m_main->panelGround()->frontPage() != form);
+            category->setFocus();
+            QTest::keyClick(category, Qt::Key_Return);
+            QCOMPARE(QApplication::focusWidget(), form->findChild<QLineEdit *>(QStringLiteral("Edit_IDCARD")));
+
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_W, Qt::ControlModifier);
+            QTRY_VERIFY(!form->isVisible());
+            QCOMPARE(QApplication::focusWidget(), category);
+        }
+    }
+
+    // F1 lists every shortcut that works in the window in front, read from the window itself.
+    void shortcutListShowsEveryShortcutOfTheWindow()
+    {
+        start({findCategory(1)->permissionColumn});
+        QVERIFY(QTest::qWaitForWindowActive(m_main.get()));
+        m_main->action(QStringLiteral("ManageInfo_fgyz"))->trigger();
+        QWidget *form = m_main->panelGround()->frontPage();
+        QVERIFY(form);
+
+        // What works now: the form's buttons and shortcut objects that are enabled and in sight.
+        QStringList expected;
+        for (QObject *object : m_main->findChildren<QObject *>()) {
+            const auto *widget = qobject_cast<QWidget *>(object);
+            if (auto *button = qobject_cast<QAbstractButton *>(object)) {
+                if (!button->shortcut().isEmpty() && button->isEnabled() && button->isVisibleTo(m_main.get()))
+                    expected << button->shortcut().toString(QKeySequence::NativeText);
+            } else if (auto *shortcut = qobject_cast<QShortcut *>(object)) {
+                widget = qobject_cast<QWidget *>(shortcut->parent());
+                if (shortcut->isEnabled() && widget->isEnabled() && widget->isVisibleTo(m_main.get()))
+                    expected << shortcut->key().toString(QKeySequence::NativeText);
+            } else if (auto *action = qobject_cast<QAction *>(object)) {
+                if (!action->shortcut().isEmpty() && action->isEnabled())
+                    expected << action->shortcut().toString(QKeySequence::NativeText);
+            }
+        }
+        for (const char *keys : {"Ctrl+N", "Ctrl+S", "Ctrl+W", "Ctrl+O", "Ctrl+PgDown", "Alt+B"})
+            QVERIFY2(expected.contains(QString::fromLatin1(keys)), keys);
+
+        QStringList listed;
+        QString what;
+        QTimer::singleShot(0, this, [&] {
+            QWidget *list = QApplication::activeModalWidget();
+            QVERIFY(list);
+            QCOMPARE(list->windowTitle(), QStringLiteral("快捷键"));
+            auto *table = list->findChild<QTableWidget *>(QStringLiteral("ShortcutTable"));
+            for (int row = 0; row < table->rowCount(); ++row) {
+                listed << table->item(row, 0)->text();
+                if (table->item(row, 0)->text() == QLatin1String("Ctrl+O"))
+                    what = table->item(row, 1)->text();
+            }
+            QTest::keyClick(list, Qt::Key_Escape);
+        });
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_F1);
+        for (const QString &keys : std::as_const(expected))
+            QVERIFY2(listed.contains(keys), qPrintable(keys));
+        QVERIFY(listed.contains(QStringLiteral("F1")));
+        QCOMPARE(what, QStringLiteral("浏览..."));
+        QVERIFY(form->isVisible());
+    }
+
+    // A maximised window on a 1366 x 768 screen, less a window manager's title bar: the whole
+    // group bar shows without scrolling, and no caption is cut.
+    void groupBarFitsTheScreen_data()
+    {
+        QTest::addColumn<QSize>("screen");
+        QTest::newRow("1366 x 768") << QSize(1366, 768);
+        QTest::newRow("1280 x 1024") << QSize(1280, 1024);
+    }
+
+    void groupBarFitsTheScreen()
+    {
+        QFETCH(QSize, screen);
+        start({});
+        constexpr int TitleBar = 40;
+        m_main->resize(screen.width(), screen.height() - TitleBar);
+        QTest::qWait(20);
+        auto *bar = m_main->findChild<QScrollArea *>(QStringLiteral("RzGroupBar1"));
+        QCOMPARE(bar->width(), 225);
+        QWidget *content = bar->widget();
+        const int needed = content->layout()->totalHeightForWidth(bar->viewport()->width());
+        QVERIFY2(needed <= bar->viewport()->height(),
+                 qPrintable(QStringLiteral("%1 > %2").arg(needed).arg(bar->viewport()->height())));
+        QVERIFY(!bar->verticalScrollBar()->isVisible());
+        auto *info = m_main->findChild<QLabel *>(QStringLiteral("RzGroupInfoItem3"));
+        QVERIFY(info->mapTo(bar->viewport(), QPoint(0, info->height())).y() <= bar->viewport()->height());
+        for (GroupBarItem *item : m_main->findChildren<GroupBarItem *>()) {
+            QVERIFY2(item->captionFits(), qPrintable(item->text()));
+            QVERIFY2(item->height() >= item->heightForWidth(item->width()), qPrintable(item->text()));
+        }
+        // A caption too long for two lines is cut, and its tooltip shows it whole.
+        QAction *longer = m_main->action(QStringLiteral("ManageInfo_fgyz"));
+        const QString caption = longer->text();
+        longer->setText(caption + caption);
+        GroupBarItem *item = m_main->findChild<GroupBarItem *>(QStringLiteral("ManageInfo_fgyzItem"));
+        QVERIFY(!item->captionFits());
+        QVERIFY(item->toolTip().startsWith(caption + caption));
     }
 
     void closeIsRefusedWhileThePackageIsEncrypted()
