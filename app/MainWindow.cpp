@@ -22,6 +22,7 @@
 #include "export/ExportRecovery.h"
 #include "shell/ActivityLog.h"
 #include "shell/AppContext.h"
+#include "shell/DataSize.h"
 #include "shell/Prompt.h"
 #include "shell/ReplacedStore.h"
 #include "shell/ShortcutList.h"
@@ -131,7 +132,10 @@ MainWindow::MainWindow(AppContext &ctx, QWidget *parent)
         m_ctx, [this] { return BuildCategoryScope(m_ctx); }, this);
     m_exportJob->setDialogParent(this);
     connect(m_exportJob, &ExportJob::progress, this, &MainWindow::onExportProgress);
+    connect(m_exportJob, &ExportJob::compressing, this, &MainWindow::onExportCompressing);
+    connect(m_exportJob, &ExportJob::stageStarted, this, &MainWindow::onExportStage);
     connect(m_exportJob, &ExportJob::finished, m_exportProgress, &QWidget::hide);
+    connect(m_exportJob, &ExportJob::finished, statusBar(), &QStatusBar::clearMessage);
     m_timerJiamiTagSource = [this] { return m_exportJob->timerJiamiTag(); };
 
     buildActions();
@@ -426,6 +430,33 @@ void MainWindow::onExportProgress(int filesDone, int filesTotal, qint64 rowsDone
     m_exportProgress->setRange(0, qMax(filesTotal, 1));
     m_exportProgress->setValue(qBound(0, filesDone, qMax(filesTotal, 1)));
     m_exportProgress->setFormat(QStringLiteral("%1/%2 个文件，%3 行").arg(filesDone).arg(filesTotal).arg(rowsDone));
+    m_exportProgress->show();
+}
+
+void MainWindow::onExportCompressing(qint64 archiveBytes, qint64 filesBytes)
+{
+    // In KB, so a package of gigabytes still fits the bar's int.
+    const int total = int(qMax<qint64>(filesBytes / 1024, 1));
+    m_exportProgress->setRange(0, total);
+    m_exportProgress->setValue(int(qBound(qint64(0), archiveBytes / 1024, qint64(total))));
+    m_exportProgress->setFormat(
+        QStringLiteral("正在压缩：%1 / %2").arg(dataSizeText(archiveBytes), dataSizeText(filesBytes)));
+    m_exportProgress->show();
+}
+
+void MainWindow::onExportStage(ExportJob::Stage stage)
+{
+    // Encryption and the proof run without a measure: a busy bar, the step named beside it.
+    QString step;
+    if (stage == ExportJob::Stage::Encrypting)
+        step = QStringLiteral("正在加密数据包…");
+    else if (stage == ExportJob::Stage::Proving)
+        step = QStringLiteral("正在校验数据包…");
+    else
+        return;
+    m_exportProgress->setRange(0, 0);
+    m_exportProgress->setFormat(step);
+    statusBar()->showMessage(step);
     m_exportProgress->show();
 }
 

@@ -82,6 +82,8 @@ private:
     void FormShow();
     void runExport(ExportKind kind);
     void onExportProgress(int filesDone, int filesTotal, qint64 rowsDone);
+    void onExportCompressing(qint64 archiveBytes, qint64 filesBytes);
+    void onExportStage(ExportJob::Stage stage);
     void onStoreDamaged(const QString &reason, const QString &newestSound);
 
     AppContext &m_ctx;

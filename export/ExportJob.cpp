@@ -8,6 +8,7 @@
 #include "export/package/PackageProof.h"
 #include "shell/ActivityLog.h"
 #include "shell/AppContext.h"
+#include "shell/DataSize.h"
 #include "shell/Prompt.h"
 #include "shell/WaitCursor.h"
 #include "store/ExportSettings.h"
@@ -17,6 +18,7 @@
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QLockFile>
@@ -69,6 +71,7 @@ struct ExportJob::Run {
     QString folder;
     QString pendingPackage;          // folder, from its archive's start until the package is settled
     PackageManifest contents;        // what the work folder holds, for the proof
+    qint64 filesBytes = 0;           // the work folder's size, against which the archive grows
     std::unique_ptr<QLockFile> lock; // keeps a second program from exporting meanwhile
     std::unique_ptr<WaitCursor> hourglass;
 };
@@ -111,6 +114,7 @@ ExportJob::ExportJob(AppContext &ctx, CategoryScopeFn categoryScope, QObject *pa
     connect(&m_worker, &ExportWorker::sealed, this, [this](bool ok) { enqueue([this, ok] { packageSealed(ok); }); });
     connect(&m_worker, &ExportWorker::cleanedUp, this, [this] { enqueue([this] { finishWhenSettled(); }); });
     connect(&m_marks, &ExportMarks::finished, this, &ExportJob::finishWhenSettled);
+    connect(this, &ExportJob::stageStarted, this, &ExportJob::announceStage);
     connect(&m_clearing, &BackgroundWrite::done, this, &ExportJob::packageCleared);
 
     m_selectionStep = [this](const QString &filter, QList<qint64> *unticked, QString *error) {
@@ -404,6 +408,7 @@ void ExportJob::TimerJiamiTimer()
         return;
     m_timerJiami.stop();
     if (IsCompressorRunning()) {
+        emit compressing(QFileInfo(m_run->pendingPackage + QStringLiteral(".zip")).size(), m_run->filesBytes);
         m_timerJiami.start();
         return;
     }
@@ -427,6 +432,33 @@ void ExportJob::TimerJiamiTimer()
     m_tag = TimerJiamiState::Encrypting;
     emit stageStarted(Stage::Encrypting);
     m_worker.seal(package, m_run->contents);
+}
+
+void ExportJob::announceStage(Stage stage)
+{
+    switch (stage) {
+    case Stage::Compressing: {
+        qint64 total = 0;
+        QDirIterator files(m_run->pendingPackage, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+        while (files.hasNext()) {
+            files.next();
+            total += files.fileInfo().size();
+        }
+        m_run->filesBytes = total;
+        LogToPane(m_ctx, QStringLiteral("正在压缩…（文件共 %1）").arg(dataSizeText(total)));
+        emit compressing(0, total);
+        break;
+    }
+    case Stage::Encrypting:
+        LogToPane(m_ctx, QStringLiteral("压缩完毕，正在加密数据包…"));
+        break;
+    case Stage::Proving:
+        LogToPane(m_ctx, QStringLiteral("正在校验数据包…"));
+        break;
+    case Stage::Writing:
+    case Stage::Clearing:
+        break;
+    }
 }
 
 void ExportJob::packageSealed(bool ok)

@@ -87,6 +87,8 @@ public:
 signals:
     void stageStarted(ExportJob::Stage stage);
     void progress(int filesDone, int filesTotal, qint64 rowsDone);
+    // While the compressor runs: the archive's size so far against the work folder's files.
+    void compressing(qint64 archiveBytes, qint64 filesBytes);
     // Once for every run() that was not refused: true only when the package was encrypted
     // and proven.
     void finished(bool ok);
@@ -122,6 +124,8 @@ private:
     // reason, led by the export folder and "磁盘空间不足" when it is the system's word for a full disk.
     QString withDiskFull(const QString &reason) const;
     void showPane();
+    // The pane line that opens each stage after the files, so a long one is seen to be under way.
+    void announceStage(Stage stage);
 
     AppContext &m_ctx;
     CategoryScopeFn m_categoryScope;

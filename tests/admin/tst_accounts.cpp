@@ -1,4 +1,6 @@
 #include "admin/AccountEditor.h"
+
+#include "shell/ActivityLog.h"
 #include "admin/AccountListModel.h"
 #include "shell/AppContext.h"
 #include "store/Passwords.h"
@@ -11,12 +13,14 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
+#include <QDir>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <QSignalSpy>
 #include <QTest>
 
 class TestAccounts : public QObject, protected StoreFixture {
@@ -56,6 +60,7 @@ private slots:
     void tabGoesDownEachColumnAndLeavesTheList();
     void findLineMovesToTheAccount();
     void failedWriteIsNotReportedAsSaved();
+    void ownRightsAreSaidToWaitForTheNextLogin();
     void overlongPasteIsTrimmed_data();
     void overlongPasteIsTrimmed();
 
@@ -425,6 +430,33 @@ void TestAccounts::failedWriteIsNotReportedAsSaved()
     form.BtnSaveClick();
     QCOMPARE(m_prompt.texts(), QStringList{QStringLiteral("保存失败！")});
     QCOMPARE(child<QLineEdit>(form, QStringLiteral("Edit_UserName"))->text(), QStringLiteral("管理员"));
+}
+
+// The session read its rights at login: saving one's own account says when a change takes effect,
+// saving another's says nothing.
+void TestAccounts::ownRightsAreSaidToWaitForTheNextLogin()
+{
+    addAccount(QStringLiteral("clerk"), QStringLiteral("pw123"));
+    QVERIFY(QDir().mkpath(m_dir->path() + QStringLiteral("/Log")));
+    ActivityLog log(m_dir->path());
+    m_ctx.activityLog = &log;
+    m_ctx.Session = {QStringLiteral("ADMIN"), QStringLiteral("管理员"), QStringLiteral("管理员")};
+    QSignalSpy lines(&log, &ActivityLog::lineLogged);
+    AccountEditor form(m_ctx);
+    form.FormShow();
+    const QString note = QStringLiteral("权限将在重新登录后生效");
+    for (const QString &account : {QStringLiteral("clerk"), QStringLiteral("admin")}) {
+        lines.clear();
+        for (int row = 0; row < form.model()->rowCount(); ++row)
+            if (form.model()->loginCode(row) == account)
+                form.selectRow(row);
+        QCOMPARE(child<QLineEdit>(form, QStringLiteral("Edit_LoginCode"))->text(), account);
+        form.BtnSaveClick();
+        QCOMPARE(m_prompt.lastText(), QStringLiteral("保存成功！"));
+        const bool told = !lines.isEmpty() && lines.last().at(0).toString().endsWith(note);
+        QCOMPARE(told, account == QLatin1String("admin"));
+    }
+    m_ctx.activityLog = nullptr;
 }
 
 void TestAccounts::overlongPasteIsTrimmed_data()

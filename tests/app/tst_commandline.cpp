@@ -125,6 +125,18 @@ private slots:
         QFETCH(bool, fileCommand);
         QCOMPARE(namesFileCommand(QStringList{QStringLiteral("xxcj")} + args), fileCommand);
     }
+
+    // The launcher's failed first start, handed over whole (lines, a path with blanks) for its box.
+    void reportFailureTakesTheText()
+    {
+        QString error;
+        const QString text = QStringLiteral("首次启动失败，未能建立安装文件夹。\n部署设置 [deployment] 缺少 PackageKey：/etc/xxcj/my settings.ini");
+        const auto parsed = parseCommandLine(arguments({QStringLiteral("--report-failure"), text}),
+                                             m_dir.path() + QStringLiteral("/own/app"), &error);
+        QVERIFY2(parsed, qPrintable(error));
+        QCOMPARE(parsed->reportFailure, text);
+        QVERIFY(!parseCommandLine(arguments({QStringLiteral("--report-failure")}), m_dir.path(), &error));
+    }
 };
 
 QTEST_GUILESS_MAIN(TestCommandLine)

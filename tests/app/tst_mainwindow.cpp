@@ -32,6 +32,7 @@
 #include <QVBoxLayout>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QStatusBar>
 #include <QShortcut>
 #include <QTableWidget>
 #include <QKeyEvent>
@@ -579,6 +580,15 @@ private slots:
         QVERIFY(m_main->exportProgress()->isVisible());
         QCOMPARE(m_main->exportProgress()->value(), 3);
         QCOMPARE(m_main->exportProgress()->maximum(), 30);
+        // The compressor's archive against the files' total, then encryption and proof as busy steps.
+        emit m_main->exportJob()->compressing(3 * 1024 * 1024, 12 * 1024 * 1024);
+        QCOMPARE(m_main->exportProgress()->value() * 4, m_main->exportProgress()->maximum());
+        QCOMPARE(m_main->exportProgress()->format(), QStringLiteral("正在压缩：3.0 MB / 12.0 MB"));
+        emit m_main->exportJob()->stageStarted(ExportJob::Stage::Encrypting);
+        QCOMPARE(m_main->exportProgress()->maximum(), 0);
+        QCOMPARE(m_main->statusBar()->currentMessage(), QStringLiteral("正在加密数据包…"));
+        emit m_main->exportJob()->stageStarted(ExportJob::Stage::Proving);
+        QCOMPARE(m_main->statusBar()->currentMessage(), QStringLiteral("正在校验数据包…"));
         emit m_main->exportJob()->finished(true);
         QVERIFY(!m_main->exportProgress()->isVisible());
     }

@@ -358,6 +358,7 @@ int TestExportJob::zt(qint64 ryid)
 void TestExportJob::fullExportThroughTheDialog()
 {
     driveSelectionDialog({Id3}, QStringLiteral("RzBitBtn_OK"));
+    QSignalSpy compressing(m_job.get(), &ExportJob::compressing);
     QVERIFY(runAndWait(ExportKind::All));
     QCOMPARE(m_job->timerJiamiTag(), ExportJob::TimerJiamiState::Encrypted);
     QVERIFY(!m_job->isBusy());
@@ -373,6 +374,22 @@ void TestExportJob::fullExportThroughTheDialog()
     QVERIFY(lines.contains(QStringLiteral("开始导出...")));
     QCOMPARE(lines.mid(lines.size() - 2),
              QStringList({QStringLiteral("导出完毕!"), QStringLiteral("信息已存为：") + hePath}));
+    // After the files, the compressor, the encryption and the proof each say that they begin.
+    qsizetype at = lines.indexOf(QStringLiteral("开始导出..."));
+    for (const QString &step : {QStringLiteral("正在压缩…（文件共 "), QStringLiteral("压缩完毕，正在加密数据包…"),
+                                QStringLiteral("正在校验数据包…"), QStringLiteral("导出完毕!")}) {
+        const auto next = std::find_if(lines.cbegin() + at + 1, lines.cend(),
+                                       [&step](const QString &line) { return line.startsWith(step); });
+        QVERIFY2(next != lines.cend(), qPrintable(step));
+        at = next - lines.cbegin();
+    }
+    // The archive's growth is measured against the files it packs.
+    QVERIFY(!compressing.isEmpty());
+    const qint64 filesBytes = compressing.first().at(1).toLongLong();
+    QVERIFY(filesBytes > 0);
+    QCOMPARE(compressing.first().at(0).toLongLong(), 0);
+    for (const QList<QVariant> &report : std::as_const(compressing))
+        QCOMPARE(report.at(1).toLongLong(), filesBytes);
 
     QStringList top;
     QStringList pics;
