@@ -452,6 +452,10 @@ bool CategoryForm::birthDateAccepted()
     const QDate carried = CheckIdentityNumber(m_basic->idCardBox()->text()).birthDate;
     if (!carried.isValid() || carried == zeroDate() || picker->date() == zeroDate() || picker->date() == carried)
         return true;
+    // A stored date the clerk has already kept is not asked about at every later save.
+    if (m_editMode == Mode::Existing && m_currentRecord
+        && m_currentRecord->value(QStringLiteral("CSRQ")).toDate() == picker->date())
+        return true;
     if (m_ctx.prompt->confirm(QStringLiteral("出生日期与身份证号码不符，是否继续保存？")))
         return true;
     m_pages->setCurrentIndex(0);

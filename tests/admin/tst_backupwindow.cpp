@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTableWidget>
 #include <QTemporaryDir>
@@ -103,6 +104,8 @@ private slots:
         QCOMPARE(dialog.windowTitle(), QStringLiteral("数据备份与恢复"));
         QCOMPARE(list->rowCount(), 1);
         QTRY_COMPARE(list->item(0, 2)->text(), QStringLiteral("共 2 人（第2类 2 人）"));
+        QVERIFY2(QRegularExpression(QStringLiteral("^\\d+\\.\\d (KB|MB)$")).match(list->item(0, 1)->text()).hasMatch(),
+                 qPrintable(list->item(0, 1)->text()));
         QVERIFY(list->hasFocus());
 
         // Cancelled: nothing happens.
@@ -112,6 +115,8 @@ private slots:
         QVERIFY(restore->hasFocus());
         QTest::keyClick(restore, Qt::Key_Space);
         QVERIFY(handedOver.isEmpty());
+        // Asked with Cancel as the default: two stray presses of Enter never restore.
+        QCOMPARE(m_prompt.shown.last().kind, QStringLiteral("confirm"));
         QCOMPARE(listBackups(m_dir->path()).size(), 1);
 
         QTest::keyClick(restore, Qt::Key_Space);

@@ -773,6 +773,10 @@ void TestCategoryForm::strayBirthDateIsAskedAtSave()
     form->BtnSaveClick();
     QCOMPARE(m_prompt.texts(), (QStringList{question, QStringLiteral("信息保存成功！")}));
     QCOMPARE(scalar(QStringLiteral("select CSRQ from t_jbqk")), stray.toString(QStringLiteral("yyyy-MM-dd")));
+    // Kept once, it is not asked about again.
+    m_prompt.clear();
+    form->BtnSaveClick();
+    QCOMPARE(m_prompt.texts(), QStringList{QStringLiteral("信息保存成功！")});
 
     // A date that agrees with the number, or a number that carries none, asks nothing.
     picker->setDate(QDate(1949, 12, 31));
