@@ -474,7 +474,7 @@ private slots:
                     expected << action->shortcut().toString(QKeySequence::NativeText);
             }
         }
-        for (const char *keys : {"Ctrl+N", "Ctrl+S", "Ctrl+W", "Ctrl+O", "Ctrl+PgDown", "Alt+B"})
+        for (const char *keys : {"Ctrl+N", "Ctrl+S", "Ctrl+P", "Ctrl+W", "Ctrl+O", "Ctrl+PgDown", "Alt+B"})
             QVERIFY2(expected.contains(QString::fromLatin1(keys)), keys);
 
         QStringList listed;
