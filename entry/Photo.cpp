@@ -238,7 +238,7 @@ bool PhotoBox::Edit_ZPWJKeyPress(QKeyEvent *event)
         ::deletePhotoFile(m_ctx.AppDir, resolvePhotoPath(m_ctx.AppDir, m_edit->text()));
         m_edit->clear();
         m_image->clear();
-        changed(QString(), QStringLiteral("照片已移除，保存后生效。"));
+        changed(QString(), QStringLiteral("照片文件已删除，保存后从本人信息中移除。"));
         return true;
     }
     const QString text = event->text();
