@@ -8,16 +8,6 @@
 
 namespace {
 
-// The newest copy that still passes its check; a copy can have been damaged since it was made.
-QString newestSoundBackup(const QString &appDir, const QString &key)
-{
-    for (const BackupInfo &backup : listBackups(appDir)) {
-        if (checkStoreFile(backup.path, key).isEmpty())
-            return backup.path;
-    }
-    return {};
-}
-
 bool hasBackupOfToday(const QString &appDir)
 {
     const QList<BackupInfo> backups = listBackups(appDir);
@@ -73,10 +63,12 @@ void BackupService::report(const BackupResult &result)
         deliver([this, result] { logBackup(result); });
         return;
     }
-    const QString sound = newestSoundBackup(m_appDir, m_key);
+    const std::optional<BackupInfo> sound = newestProvenBackup(m_appDir, m_key);
     deliver([this, reason = result.error, sound] {
-        LogToPane(m_ctx, QStringLiteral("本地数据库检查发现损坏：") + reason);
-        emit damageFound(reason, sound);
+        // The findings are for whoever mends the store: the day's log keeps them, the pane does not.
+        LogToPane(m_appDir, QStringLiteral("本地数据库检查发现损坏：") + reason, nullptr);
+        LogToPane(m_ctx, QStringLiteral("本地数据库检查发现损坏，详情已记入当天的日志。"));
+        emit damageFound(reason, sound ? sound->path : QString(), sound ? sound->time : QDateTime());
     });
 }
 

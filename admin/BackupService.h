@@ -2,6 +2,7 @@
 
 #include "store/Backups.h"
 
+#include <QDateTime>
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -31,8 +32,9 @@ public:
 
 signals:
     void backupFinished(const BackupResult &result);
-    // The store failed its check; newestSound is the newest copy that passes it (empty when none).
-    void damageFound(const QString &reason, const QString &newestSound);
+    // The store failed its check; newestSound is the newest copy that passes it (empty when
+    // none), made at soundTime.
+    void damageFound(const QString &reason, const QString &newestSound, const QDateTime &soundTime);
     // Every queued task has ended.
     void idle();
 

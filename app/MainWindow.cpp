@@ -14,6 +14,7 @@
 #include "app/LegacyOwnerDialog.h"
 #include "app/LoginDialog.h"
 #include "app/Permissions.h"
+#include "app/RestoreOffer.h"
 #include "app/StartUp.h"
 #include "entry/CategoryCatalogue.h"
 #include "entry/CategoryForms.h"
@@ -26,6 +27,7 @@
 #include "shell/Prompt.h"
 #include "shell/ReplacedStore.h"
 #include "shell/ShortcutList.h"
+#include "store/Backups.h"
 #include "store/ExportSettings.h"
 #include "store/InstallationLock.h"
 #include "store/Schema.h"
@@ -37,6 +39,7 @@
 #include <QDir>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLockFile>
 #include <QLocale>
 #include <QPlainTextEdit>
 #include <QProgressBar>
@@ -177,15 +180,23 @@ MainWindow::StartResult MainWindow::FormCreate()
     // Failing to make the log folder is not reported: the log then stays silent.
     QDir().mkpath(m_ctx.AppDir + QStringLiteral("/Log"));
 
-    m_store = OpenStore(m_ctx, m_legacyLoginStep);
-    if (!m_store)
-        return StartResult::StoreFailed;
-    m_ctx.store = m_store.get();
-    // Shared with every other running copy; a restore needs the store to itself.
+    // Shared with every other running copy. A restore holds it exclusively while it replaces the
+    // store: a copy that opened the store meanwhile would save into the file being replaced.
     QString lockError;
     m_lock = InstallationLock::acquire(m_ctx.AppDir, InstallationLock::Kind::Shared, &lockError);
-    if (!m_lock)
-        LogToPane(m_ctx.AppDir, QStringLiteral("安装文件夹无法加锁：") + lockError, nullptr);
+    if (!m_lock) {
+        const QString line = QStringLiteral("程序未启动：") + lockError;
+        LogToPane(m_ctx.AppDir, line, nullptr);
+        QTextStream(stderr) << line << Qt::endl;
+        m_ctx.prompt->message(lockError + QStringLiteral("，请稍后再启动程序。"));
+        return StartResult::StoreFailed;
+    }
+    m_store = OpenStore(m_ctx, m_legacyLoginStep);
+    if (!m_store) {
+        offerRestoreAtStart();
+        return StartResult::StoreFailed;
+    }
+    m_ctx.store = m_store.get();
     m_backups = new BackupService(m_ctx, this);
     connect(m_backups, &BackupService::damageFound, this, &MainWindow::onStoreDamaged);
     connect(m_exportJob, &ExportJob::finished, m_backups, [this](bool ok) {
@@ -197,11 +208,62 @@ MainWindow::StartResult MainWindow::FormCreate()
         LogToPane(m_ctx.AppDir, QStringLiteral("索引创建失败: ") + error, nullptr);
 
     ExportSettings(*m_store).ensureDefaultFolder(m_ctx.AppDir);
+    removeInterruptedWork();
 
     if (!m_loginStep(m_ctx))
         return StartResult::LoginCancelled;
     ProvinceCodeList(); // built once here, before any identity number is checked
     return StartResult::Ready;
+}
+
+void MainWindow::offerRestoreAtStart()
+{
+    const QString failed = QStringLiteral("本地Access数据库连接失败!");
+    const QString key = m_ctx.deployment.DatabasePassword;
+    const std::optional<BackupInfo> backup =
+        key.isEmpty() ? std::nullopt : newestProvenBackup(m_ctx.AppDir, key);
+    if (!backup) {
+        m_ctx.prompt->message(failed);
+        return;
+    }
+    const QString advice = QStringLiteral("恢复前请用备份中有“用户管理”权限的帐户登录；也可以在终端运行 %1")
+                               .arg(restoreCommand(backup->path));
+    if (!offerRestore(*m_ctx.prompt, failed, *backup, advice, {}))
+        return;
+    // The store that failed cannot tell who may restore: the accounts of the copy do.
+    QString error;
+    const std::unique_ptr<Store> copy = Store::open(backup->path, key, Store::Mode::ReadOnly, &error);
+    if (!copy) {
+        m_ctx.prompt->message(QStringLiteral("恢复失败：") + error);
+        return;
+    }
+    AppContext onCopy;
+    onCopy.AppDir = m_ctx.AppDir;
+    onCopy.deployment = m_ctx.deployment;
+    onCopy.prompt = m_ctx.prompt;
+    onCopy.store = copy.get();
+    if (!m_loginStep(onCopy))
+        return;
+    if (!isGranted(*copy, onCopy.Session.LoginCode, QStringLiteral("System_Backup"))) {
+        m_ctx.prompt->message(
+            QStringLiteral("帐户“%1”没有“用户管理”权限，不能恢复数据。").arg(onCopy.Session.LoginCode));
+        return;
+    }
+    m_pendingRestore = backup->path;
+}
+
+void MainWindow::removeInterruptedWork()
+{
+    QStringList removed = removeInterruptedCopies(m_ctx.AppDir);
+    // The export's plain work files hold personal data: they go now, not after the next login.
+    // The export folder is read as the window will read it; another copy's export keeps its files.
+    LoadSettings(m_ctx);
+    if (const auto exportLock = exportrecovery::takeExportLock(*m_store)) {
+        for (const QString &name : exportrecovery::removeLeftovers(m_ctx.ExportDir))
+            removed.append(m_ctx.ExportDir + name);
+    }
+    if (!removed.isEmpty())
+        LogToPane(m_ctx, QStringLiteral("已清除上次中断的备份、恢复或导出留下的文件：") + removed.join(QStringLiteral("、")));
 }
 
 QAction *MainWindow::action(const QString &name) const
@@ -377,20 +439,21 @@ void MainWindow::systemBackupExecute(const QString &selected)
     dialog.exec();
 }
 
-void MainWindow::onStoreDamaged(const QString &reason, const QString &newestSound)
+void MainWindow::onStoreDamaged(const QString &reason, const QString &newestSound, const QDateTime &soundTime)
 {
-    const QString found = QStringLiteral("本地数据库已损坏（%1）。\n").arg(reason);
+    // One short box: the findings are in the day's log and folded away in the box.
+    const QString found = QStringLiteral("本地数据库检查发现数据已损坏，请停止录入。");
     if (newestSound.isEmpty()) {
-        m_ctx.prompt->message(found + QStringLiteral("没有可用的备份，请立即停止录入并联系管理员。"));
+        m_ctx.prompt->message(found + QStringLiteral("\n没有可用的备份，请联系管理员。"));
         return;
     }
-    const QString named = QStringLiteral("最新的可用备份是：%1\n").arg(newestSound);
-    QAction *restore = action(QStringLiteral("System_Backup"));
-    if (!restore->isEnabled()) {
-        m_ctx.prompt->message(found + named + QStringLiteral("请用有“用户管理”权限的帐户登录，用“数据备份与恢复”恢复。"));
+    const BackupInfo backup{newestSound, soundTime, 0};
+    if (!action(QStringLiteral("System_Backup"))->isEnabled()) {
+        m_ctx.prompt->message(found + QStringLiteral("\n最新的可用备份：%1。请用有“用户管理”权限的帐户登录，用“数据备份与恢复”恢复。")
+                                          .arg(soundTime.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))));
         return;
     }
-    if (m_ctx.prompt->hint(found + named + QStringLiteral("是否现在用它恢复？"), true))
+    if (offerRestore(*m_ctx.prompt, found, backup, {}, reason))
         systemBackupExecute(newestSound);
 }
 

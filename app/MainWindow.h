@@ -3,6 +3,7 @@
 #include "export/ExportJob.h"
 #include "store/legacy/LegacyImport.h"
 
+#include <QDateTime>
 #include <QFont>
 #include <QHash>
 #include <QMainWindow>
@@ -84,7 +85,12 @@ private:
     void onExportProgress(int filesDone, int filesTotal, qint64 rowsDone);
     void onExportCompressing(qint64 archiveBytes, qint64 filesBytes);
     void onExportStage(ExportJob::Stage stage);
-    void onStoreDamaged(const QString &reason, const QString &newestSound);
+    void onStoreDamaged(const QString &reason, const QString &newestSound, const QDateTime &soundTime);
+    // A store that would not open: the newest proven backup is offered, and chosen by an account
+    // of that copy that may restore, it becomes pendingRestore().
+    void offerRestoreAtStart();
+    // What a killed backup, restore or export left behind, removed before the login.
+    void removeInterruptedWork();
 
     AppContext &m_ctx;
     std::unique_ptr<Store> m_store;

@@ -59,6 +59,17 @@ void ApplyPermissions(Store &store, const QString &loginCode, QObject *actionOwn
     }
 }
 
+bool isGranted(Store &store, const QString &loginCode, const QString &action)
+{
+    QStringList columns;
+    const QVariantList row = accountRow(store, loginCode, &columns);
+    for (const PermissionBinding &b : permissionBindings()) {
+        if (b.action == action && granted(columns, row, b.column))
+            return true;
+    }
+    return false;
+}
+
 QString BuildCategoryScope(Store &store, const QString &loginCode)
 {
     QStringList columns;

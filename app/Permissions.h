@@ -20,6 +20,9 @@ const QList<PermissionBinding> &permissionBindings();
 // holds true in the account's row. Never disables anything; a missing row enables nothing.
 void ApplyPermissions(Store &store, const QString &loginCode, QObject *actionOwner);
 
+// Whether the account's row grants the permission column that enables action (by object name).
+bool isGranted(Store &store, const QString &loginCode, const QString &action);
+
 // "(" + the permitted category codes 1-11 + ")", or "(9999)" when none; read afresh each call.
 QString BuildCategoryScope(Store &store, const QString &loginCode);
 QString BuildCategoryScope(const AppContext &ctx);

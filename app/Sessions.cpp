@@ -15,6 +15,8 @@ int runSessions(const QString &appDir, Prompt &prompt, const std::function<void(
     QApplication::setQuitOnLastWindowClosed(false);
     for (;;) {
         QString restore;
+        // A store that would not open is kept beside the backups before the copy replaces it.
+        bool keepCurrent = false;
         int exitCode = 0;
         {
             AppContext ctx;
@@ -25,24 +27,27 @@ int runSessions(const QString &appDir, Prompt &prompt, const std::function<void(
                 prepare(formMain);
             switch (formMain.FormCreate()) {
             case MainWindow::StartResult::StoreFailed:
-                return 1;
+                if (formMain.pendingRestore().isEmpty())
+                    return 1;
+                keepCurrent = true;
+                break;
             case MainWindow::StartResult::LoginCancelled:
                 return 0;
             case MainWindow::StartResult::Ready:
+                // Without a window manager "maximised" is only a hint: start at the screen's full size anyway.
+                formMain.setGeometry(formMain.screen()->availableGeometry());
+                formMain.showMaximized();
+                QApplication::setQuitOnLastWindowClosed(true);
+                exitCode = QApplication::exec();
+                QApplication::setQuitOnLastWindowClosed(false);
                 break;
             }
-            // Without a window manager "maximised" is only a hint: start at the screen's full size anyway.
-            formMain.setGeometry(formMain.screen()->availableGeometry());
-            formMain.showMaximized();
-            QApplication::setQuitOnLastWindowClosed(true);
-            exitCode = QApplication::exec();
-            QApplication::setQuitOnLastWindowClosed(false);
             restore = formMain.pendingRestore();
         }
         if (restore.isEmpty())
             return exitCode;
         QString message;
-        restoreStore(appDir, restore, false, &message);
+        restoreStore(appDir, restore, keepCurrent, &message);
         prompt.message(message);
     }
 }

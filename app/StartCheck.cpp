@@ -2,6 +2,8 @@
 
 #include "app/LoginDialog.h"
 #include "app/MainWindow.h"
+#include "shell/AppContext.h"
+#include "store/Backups.h"
 
 #include <QTextStream>
 #include <QTimer>
@@ -26,6 +28,14 @@ bool StartCheckPrompt::hint(const QString &text, bool)
     return false;
 }
 
+bool StartCheckPrompt::choose(const PromptChoice &choice)
+{
+    printError(choice.text);
+    if (!choice.details.isEmpty())
+        printError(choice.details);
+    return false;
+}
+
 QString StartCheckPrompt::openFile(const QString &caption, const QString &, const QString &)
 {
     printError(caption);
@@ -44,7 +54,7 @@ QString StartCheckPrompt::chooseFolder(const QString &caption, const QString &)
     return {};
 }
 
-int runStartCheck(MainWindow &formMain)
+int runStartCheck(MainWindow &formMain, const AppContext &ctx)
 {
     bool shown = false;
     // No one answers here: an old database whose password differs is left for a real start.
@@ -64,6 +74,14 @@ int runStartCheck(MainWindow &formMain)
     });
     if (formMain.FormCreate() != MainWindow::StartResult::LoginCancelled || !shown)
         return 1;
+    const BackupResult check = checkStoreByCopy(ctx.AppDir, ctx.deployment.DatabasePassword);
+    if (check.damaged) {
+        printError(QStringLiteral("Start-up check failed: the database is damaged: ") + check.error);
+        return 1;
+    }
+    // A check that could not run (no room for its copy) finds nothing wrong: say so, and pass.
+    if (!check.ok)
+        printError(QStringLiteral("The database could not be checked: ") + check.error);
     QTextStream(stdout) << "Start-up check passed: the login window was shown." << Qt::endl;
     return 0;
 }

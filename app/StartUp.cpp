@@ -3,16 +3,17 @@
 #include "app/LegacyConversion.h"
 #include "shell/ActivityLog.h"
 #include "shell/AppContext.h"
-#include "shell/Prompt.h"
 #include "store/DeploymentSettings.h"
 #include "store/ExportSettings.h"
 #include "store/InstallationPaths.h"
+#include "store/Schema.h"
 #include "store/Store.h"
 #include "store/legacy/AccessFile.h"
 
 #include <QApplication>
 #include <QFileInfo>
 #include <QProgressDialog>
+#include <QTextStream>
 
 #include <memory>
 
@@ -64,11 +65,17 @@ std::unique_ptr<Store> OpenStore(AppContext &ctx, const LegacyLoginAsk &askLogin
         if (!error.isEmpty())
             store.reset();
     }
+    if (store) {
+        error = schemaProblem(*store);
+        if (!error.isEmpty())
+            store.reset();
+    }
     if (!store) {
-        // The operator sees one message; the day's log keeps the reason for whoever installs the program.
-        LogToPane(ctx.AppDir, QStringLiteral("本地Access数据库连接失败: ") + error, nullptr);
-        if (ctx.prompt)
-            ctx.prompt->message(QStringLiteral("本地Access数据库连接失败!"));
+        // The operator sees one message; the reason is for whoever installs the program, also
+        // when the installation folder is so unwritable that the log cannot keep it.
+        const QString line = QStringLiteral("本地Access数据库连接失败: ") + error;
+        LogToPane(ctx.AppDir, line, nullptr);
+        QTextStream(stderr) << line << Qt::endl;
     }
     return store;
 }

@@ -9,10 +9,11 @@
 class Store;
 struct AppContext;
 
-// Reads AppDir/deployment.ini into ctx.deployment and opens AppDir/LocalRes.dll with its key.
-// An Access LocalRes.dll of the program this one replaces is converted first (askLogin, when
-// its database password differs). Any failure shows "本地Access数据库连接失败!", logs its
-// reason and gives nullptr; the database file is never created.
+// Reads AppDir/deployment.ini into ctx.deployment and opens AppDir/LocalRes.dll with its key; the
+// store must be writable and hold the tables the program needs. An Access LocalRes.dll of the
+// program this one replaces is converted first (askLogin, when its database password differs).
+// Any failure gives nullptr, with its reason in the day's log and on standard error (the caller
+// tells the operator); the database file is never created.
 std::unique_ptr<Store> OpenStore(AppContext &ctx, const LegacyLoginAsk &askLogin = {});
 
 // Why no change could be saved in the store (file or folder not writable); empty when it can.

@@ -19,6 +19,16 @@
 
 #include <memory>
 
+namespace {
+
+bool displayReachable()
+{
+    return !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") || !qEnvironmentVariableIsEmpty("DISPLAY") ||
+           !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
+}
+
+} // namespace
+
 int main(int argc, char *argv[])
 {
     keepSecretsOutOfCoreDumps();
@@ -32,6 +42,9 @@ int main(int argc, char *argv[])
     if (fileCommand) {
         app = std::make_unique<QCoreApplication>(argc, argv);
     } else {
+        // The check of an installation runs where no display is too, its login window off screen.
+        if (rawArguments.contains(QLatin1String("--check-start")) && !displayReachable())
+            qputenv("QT_QPA_PLATFORM", "offscreen");
         app = std::make_unique<QApplication>(argc, argv);
         // Desktops match the windows to the menu entry cn.xxcj.xxcj.desktop by this name.
         QApplication::setDesktopFileName(QStringLiteral("cn.xxcj.xxcj"));
@@ -100,5 +113,5 @@ int main(int argc, char *argv[])
     ctx.AppDir = options->appDir;
     ctx.prompt = &checkPrompt;
     MainWindow formMain(ctx);
-    return runStartCheck(formMain);
+    return runStartCheck(formMain, ctx);
 }

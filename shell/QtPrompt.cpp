@@ -73,6 +73,20 @@ bool QtPrompt::confirm(const QString &text)
     return askOkCancel(text, QMessageBox::Cancel);
 }
 
+bool QtPrompt::choose(const PromptChoice &choice)
+{
+    QMessageBox box(QMessageBox::Warning, QStringLiteral("提示"), choice.text, QMessageBox::NoButton, dialogParent());
+    QPushButton *accept = box.addButton(choice.accept, QMessageBox::AcceptRole);
+    QPushButton *decline = box.addButton(choice.decline, QMessageBox::RejectRole);
+    box.setDefaultButton(decline);
+    box.setEscapeButton(decline);
+    // Folded away, the details can be as long as they are: the box keeps its size.
+    box.setDetailedText(choice.details);
+    prepareBox(box);
+    box.exec();
+    return box.clickedButton() == accept;
+}
+
 QString QtPrompt::openFile(const QString &caption, const QString &filter, const QString &startDir)
 {
     return QFileDialog::getOpenFileName(dialogParent(), caption, startDir, qtFilter(filter));

@@ -10,6 +10,7 @@ public:
     void message(const QString &text) override;
     bool hint(const QString &text, bool withCancel = false) override;
     bool confirm(const QString &text) override;
+    bool choose(const PromptChoice &choice) override;
     QString openFile(const QString &caption, const QString &filter, const QString &startDir = {}) override;
     QString saveFile(const QString &caption, const QString &filter, const QString &proposedPath = {}) override;
     QString chooseFolder(const QString &caption, const QString &startDir = {}) override;

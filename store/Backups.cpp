@@ -1,6 +1,7 @@
 #include "store/Backups.h"
 
 #include "store/FileHelpers.h"
+#include "store/Schema.h"
 #include "store/Store.h"
 
 #include <QCoreApplication>
@@ -10,10 +11,12 @@
 #include <QRegularExpression>
 
 #include <cerrno>
+#include <climits>
 #include <cstring>
 #include <vector>
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
 
@@ -128,10 +131,20 @@ QString checkStoreFile(const QString &path, const QString &key)
     QStringList findings;
     for (const QVariantList &row : rows->rows)
         findings.append(row.value(0).toString());
-    if (findings == QStringList{QStringLiteral("ok")})
-        return {};
     // The check lists up to a hundred findings; the first few say enough.
-    return findings.mid(0, 3).join(QLatin1String("; "));
+    if (findings != QStringList{QStringLiteral("ok")})
+        return findings.mid(0, 3).join(QLatin1String("; "));
+    // Sound pages can still hold no usable store (a keyed file with no tables).
+    return schemaProblem(*store);
+}
+
+std::optional<BackupInfo> newestProvenBackup(const QString &appDir, const QString &key)
+{
+    for (const BackupInfo &backup : listBackups(appDir)) {
+        if (checkStoreFile(backup.path, key).isEmpty())
+            return backup;
+    }
+    return std::nullopt;
 }
 
 bool countPersonsPerCategory(const QString &path, const QString &key, QMap<QString, qint64> *counts, QString *error)
@@ -159,20 +172,29 @@ QString processSuffix()
     return QStringLiteral(".%1.tmp").arg(QCoreApplication::applicationPid());
 }
 
-// Temporary copies a crashed program left behind; a copy in progress is never an hour old.
-void removeStaleTemporaries(const QString &folder)
+bool processRuns(qint64 pid)
 {
-    const QDateTime hourAgo = QDateTime::currentDateTime().addSecs(-3600);
+    return pid > 0 && pid <= INT_MAX && (::kill(pid_t(pid), 0) == 0 || errno == EPERM);
+}
+
+// Temporary copies (and their journals) whose program is gone; a running copy's are its own.
+QStringList removeOrphanedTemporaries(const QString &folder)
+{
+    static const QRegularExpression pattern(QStringLiteral("^LocalRes-.*\\.(\\d+)\\.tmp(-journal)?$"));
+    QStringList removed;
     for (const QFileInfo &file : QDir(folder).entryInfoList({QStringLiteral("LocalRes-*.tmp*")}, QDir::Files)) {
-        if (file.lastModified() < hourAgo)
-            QFile::remove(file.absoluteFilePath());
+        const QRegularExpressionMatch match = pattern.match(file.fileName());
+        if (match.hasMatch() && !processRuns(match.captured(1).toLongLong()) &&
+            QFile::remove(file.absoluteFilePath()))
+            removed.append(file.absoluteFilePath());
     }
+    return removed;
 }
 
 bool ensureBackupFolder(const QString &appDir, QString *error)
 {
     const QString folder = backupFolder(appDir);
-    removeStaleTemporaries(folder);
+    removeOrphanedTemporaries(folder);
     if (QFileInfo(folder).isDir() ||
         QDir(appDir).mkdir(QStringLiteral("Backup"),
                            QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner))
@@ -301,6 +323,17 @@ BackupResult checkStoreByCopy(const QString &appDir, const QString &key, const s
     result = copyAndProve(appDir, key, scratch, stop);
     QFile::remove(scratch);
     return result;
+}
+
+QStringList removeInterruptedCopies(const QString &appDir)
+{
+    QStringList removed = removeOrphanedTemporaries(backupFolder(appDir));
+    const QString restore = storeFilePath(appDir) + QStringLiteral(".restore");
+    for (const QString &path : {restore, restore + QStringLiteral("-journal")}) {
+        if (QFileInfo::exists(path) && QFile::remove(path))
+            removed.append(path);
+    }
+    return removed;
 }
 
 bool keepStoreAsIs(const QString &appDir, QString *kept, QString *error)

@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 
 class Store;
 
@@ -28,9 +29,18 @@ QString backupFolder(const QString &appDir);
 // The copies in the backup folder, newest first. Temporary and foreign files are not listed.
 QList<BackupInfo> listBackups(const QString &appDir);
 
-// Opens a database file read-only with the key and runs PRAGMA quick_check. Empty when the
-// file is sound, otherwise the reason (cannot be opened, or the check's first findings).
+// Opens a database file read-only with the key, runs PRAGMA quick_check and looks for the tables
+// and columns the program needs (schemaProblem). Empty when the file is sound, otherwise the
+// reason (cannot be opened, the check's first findings, or what is missing).
 QString checkStoreFile(const QString &path, const QString &key);
+
+// The newest copy that still passes checkStoreFile: a copy can have been damaged since it was made.
+std::optional<BackupInfo> newestProvenBackup(const QString &appDir, const QString &key);
+
+// Removes what a killed backup or restore left behind: temporary copies in the backup folder
+// whose program no longer runs, and LocalRes.dll.restore. The caller holds the installation's
+// shared lock, so no restore is under way. Gives the paths removed.
+QStringList removeInterruptedCopies(const QString &appDir);
 
 // Persons per category code (t_jbqk.RCLX) in a database file; false when it cannot be read.
 bool countPersonsPerCategory(const QString &path, const QString &key, QMap<QString, qint64> *counts,

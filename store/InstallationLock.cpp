@@ -21,8 +21,9 @@ std::unique_ptr<InstallationLock> InstallationLock::acquire(const QString &appDi
     }
     if (::flock(fd, (kind == Kind::Shared ? LOCK_SH : LOCK_EX) | LOCK_NB) != 0) {
         if (error)
-            *error = errno == EWOULDBLOCK ? QStringLiteral("另一个程序正在使用本地数据库")
-                                          : QString::fromLocal8Bit(strerror(errno));
+            *error = errno != EWOULDBLOCK ? QString::fromLocal8Bit(strerror(errno))
+                     : kind == Kind::Shared ? QStringLiteral("正在从备份恢复本地数据库或进行其他独占操作")
+                                            : QStringLiteral("另一个程序正在使用本地数据库");
         ::close(fd);
         return nullptr;
     }

@@ -263,6 +263,29 @@ QString categoryListCondition()
     return QStringLiteral("RCLX = ? COLLATE NOCASE");
 }
 
+QString schemaProblem(Store &store)
+{
+    // The program cannot work without these; sub-record tables are left out, as an old store may lack some.
+    for (const TableDef &table : schemaTables()) {
+        if (table.hasSerialId)
+            continue;
+        const auto info = store.query(QStringLiteral("PRAGMA table_info(%1)").arg(quotedIdentifier(table.name)));
+        if (!info)
+            return QStringLiteral("数据表 %1 无法读取：%2").arg(table.name, store.lastError());
+        if (info->rows.isEmpty())
+            return QStringLiteral("缺少数据表 %1").arg(table.name);
+        const int nameColumn = info->indexOf(QStringLiteral("name"));
+        QStringList present;
+        for (const QVariantList &row : info->rows)
+            present.append(row.value(nameColumn).toString());
+        for (const ColumnDef &column : table.columns) {
+            if (!present.contains(column.name, Qt::CaseInsensitive))
+                return QStringLiteral("数据表 %1 缺少列 %2").arg(table.name, column.name);
+        }
+    }
+    return {};
+}
+
 bool ensureIndexes(Store &store, QString *error)
 {
     Transaction transaction(store);

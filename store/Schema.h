@@ -39,6 +39,10 @@ QStringList subRecordTableNames();
 // from the schema and the receiving side's write it.
 QString quotedIdentifier(const QString &identifier);
 
+// Why the store cannot serve the program: the first table other than a sub-record table
+// that is missing, or the first of its columns it lacks. Empty when all are there.
+QString schemaProblem(Store &store);
+
 // Creates every table and index on an empty database, all in one transaction.
 bool createSchema(Store &store, QString *error = nullptr);
 

@@ -50,6 +50,11 @@ public:
         last = text;
         return true;
     }
+    bool choose(const PromptChoice &choice) override
+    {
+        last = choice.text;
+        return false;
+    }
     QString openFile(const QString &, const QString &, const QString &) override { return {}; }
     QString saveFile(const QString &, const QString &, const QString &) override { return {}; }
     QString chooseFolder(const QString &, const QString &) override { return {}; }

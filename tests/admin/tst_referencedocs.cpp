@@ -29,6 +29,11 @@ public:
         hints << text;
         return true;
     }
+    bool choose(const PromptChoice &choice) override
+    {
+        hints << choice.text;
+        return false;
+    }
     QString openFile(const QString &, const QString &, const QString &) override { return {}; }
     QString saveFile(const QString &, const QString &f, const QString &proposedPath) override
     {

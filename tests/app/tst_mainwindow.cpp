@@ -17,6 +17,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDate>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -26,6 +27,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QStringDecoder>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -162,29 +164,62 @@ private slots:
         QCOMPARE(listBackups(m_dir->path()).size(), 2);
     }
 
-    void damageFoundNamesTheNewestSoundCopy_data()
+    void damagedPageFoundAfterTheWindowShowsGetsOneShortBox_data()
     {
         QTest::addColumn<QStringList>("granted");
-        QTest::addColumn<QString>("advice");
-        QTest::newRow("may restore") << QStringList{QStringLiteral("_用户管理")} << QStringLiteral("是否现在用它恢复？");
-        QTest::newRow("may not") << QStringList{} << QStringLiteral("用户管理");
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("may restore") << QStringList{QStringLiteral("_用户管理")} << QStringLiteral("choose");
+        QTest::newRow("may not") << QStringList{} << QStringLiteral("message");
     }
 
-    void damageFoundNamesTheNewestSoundCopy()
+    void damagedPageFoundAfterTheWindowShowsGetsOneShortBox()
     {
         QFETCH(QStringList, granted);
-        QFETCH(QString, advice);
-        start(granted);
+        QFETCH(QString, kind);
+        start(granted, [](Store &store) {
+            // Enough rows that the middle of the file is a table page.
+            for (int i = 1; i <= 400; ++i)
+                QVERIFY(store.ExecSql(QStringLiteral("insert into t_jbqk (RYID, IDCARD, XM, RCLX) values (?, ?, ?, 3)"),
+                                      {i, QStringLiteral("ID%1").arg(i), QStringLiteral("姓名%1").arg(i)}));
+        });
         QSignalSpy idle(m_main->backupService(), &BackupService::idle);
         QVERIFY(idle.wait(20000));
-        m_prompt.hintAnswers.append(false);
-        emit m_main->backupService()->damageFound(QStringLiteral("btreeInitPage() returns error code 11"),
-                                                  QStringLiteral("/x/Backup/LocalRes-20261221080000.dll"));
-        const QString told = m_prompt.lastText();
-        QVERIFY(told.contains(QStringLiteral("本地数据库已损坏（btreeInitPage() returns error code 11）")));
-        QVERIFY(told.contains(QStringLiteral("LocalRes-20261221080000.dll")));
-        QVERIFY2(told.contains(advice), qPrintable(told));
+        const QList<BackupInfo> backups = listBackups(m_dir->path());
+        QCOMPARE(backups.size(), 1);
+        {
+            QFile file(storeFilePath(m_dir->path()));
+            QVERIFY(file.open(QIODevice::ReadWrite));
+            QVERIFY(file.seek(file.size() / 2 + 100));
+            QVERIFY(file.write(QByteArray(64, '\x5a')) == 64);
+        }
+        const QString paneBefore = m_main->memoTishi()->toPlainText();
+        m_main->backupService()->startupCheck();
+        QVERIFY(idle.wait(20000));
+
+        QCOMPARE(m_prompt.shown.size(), 1);
+        const ScriptedPrompt::Shown box = m_prompt.shown.first();
+        QCOMPARE(box.kind, kind);
+        QVERIFY2(box.text.startsWith(QStringLiteral("本地数据库检查发现数据已损坏")), qPrintable(box.text));
+        QVERIFY(box.text.contains(backups.first().time.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))));
+        // Short: no finding of the check in the box's text, nor in the pane; the day's log has them.
+        QVERIFY2(box.text.count(QLatin1Char('\n')) <= 2, qPrintable(box.text));
+        const QString added = m_main->memoTishi()->toPlainText().mid(paneBefore.size());
+        QVERIFY(added.contains(QStringLiteral("本地数据库检查发现损坏")));
+        QFile log(m_dir->path() + QStringLiteral("/Log/Sys") + QDate::currentDate().toString(QStringLiteral("yyyyMMdd")) +
+                  QStringLiteral(".Txt"));
+        QVERIFY(log.open(QIODevice::ReadOnly));
+        const QString logged = QStringDecoder("GBK").decode(log.readAll());
+        const qsizetype at = logged.lastIndexOf(QStringLiteral("本地数据库检查发现损坏："));
+        QVERIFY(at >= 0);
+        const QString findings = logged.mid(at + 12).section(QLatin1Char('\n'), 0, 0).trimmed();
+        QVERIFY(!findings.isEmpty());
+        QVERIFY(!added.contains(findings.left(20)));
+        QVERIFY(!box.text.contains(findings.left(20)));
+        if (kind == QLatin1String("choose"))
+            QVERIFY(box.details.contains(findings.left(20)));
+        // 以后再说 leaves the session as it is.
         QVERIFY(m_main->pendingRestore().isEmpty());
+        QVERIFY(m_main->isVisible());
     }
 
     void groupBarListsEveryGroupAndAction()
@@ -593,7 +628,7 @@ private slots:
         QVERIFY(!m_main->exportProgress()->isVisible());
     }
 
-    // What an export cut off in the last run left is cleared away as the window first shows.
+    // What an export cut off in the last run left is cleared away at start.
     void startClearsAfterAnInterruptedExport()
     {
         const QString out = m_dir->path() + QStringLiteral("/out/");
@@ -605,7 +640,7 @@ private slots:
         });
         QVERIFY(!QFileInfo::exists(leftover));
         QVERIFY(m_main->memoTishi()->toPlainText().contains(
-            QStringLiteral("已清除中断的导出留下的文件：20260305143007")));
+            QStringLiteral("已清除上次中断的备份、恢复或导出留下的文件：") + out + QStringLiteral("20260305143007")));
     }
 };
 

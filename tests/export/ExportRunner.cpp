@@ -32,6 +32,11 @@ public:
         std::printf("hint %s\n", qPrintable(text));
         return true;
     }
+    bool choose(const PromptChoice &choice) override
+    {
+        std::printf("choose %s\n", qPrintable(choice.text));
+        return false;
+    }
     QString openFile(const QString &, const QString &, const QString &) override { return {}; }
     QString saveFile(const QString &, const QString &, const QString &) override { return {}; }
     QString chooseFolder(const QString &, const QString &) override { return {}; }

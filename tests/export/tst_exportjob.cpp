@@ -141,6 +141,7 @@ public:
         tagsAtHint << m_tag();
         return m_inner.hint(text, withCancel);
     }
+    bool choose(const PromptChoice &choice) override { return m_inner.choose(choice); }
     QString openFile(const QString &c, const QString &f, const QString &d = {}) override
     {
         return m_inner.openFile(c, f, d);

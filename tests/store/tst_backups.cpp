@@ -3,9 +3,11 @@
 #include "store/Store.h"
 #include "tests/support/TestStore.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -106,19 +108,24 @@ private slots:
         QCOMPARE(listed.size(), KeptBackups + 1);
         QCOMPARE(listed.last().path, oldest);
 
-        // Temporary and foreign files are not listed; a temporary copy a crashed program left
-        // behind goes once it is old, one that may still be written stays.
-        writeFileBeside(QStringLiteral("LocalRes-20260101000000.dll.4242.tmp"));
-        writeFileBeside(QStringLiteral("LocalRes-check.4343.tmp"));
+        // Temporary and foreign files are not listed; a temporary copy whose program has ended
+        // goes, however young, and one a running program may still be writing stays.
+        QProcess ended;
+        ended.start(QStringLiteral("true"), {});
+        QVERIFY(ended.waitForStarted());
+        const qint64 endedPid = ended.processId();
+        QVERIFY(ended.waitForFinished());
+        const QString orphan = QStringLiteral("LocalRes-20260101000000.dll.%1.tmp").arg(endedPid);
+        const QString running = QStringLiteral("LocalRes-check.%1.tmp").arg(QCoreApplication::applicationPid());
+        writeFileBeside(orphan);
+        writeFileBeside(orphan + QStringLiteral("-journal"));
+        writeFileBeside(running);
         writeFileBeside(QStringLiteral("notes.txt"));
-        QFile stale(backupFolder(m_dir->path()) + QStringLiteral("/LocalRes-20260101000000.dll.4242.tmp"));
-        QVERIFY(stale.open(QIODevice::ReadWrite));
-        QVERIFY(stale.setFileTime(QDateTime::currentDateTime().addDays(-1), QFileDevice::FileModificationTime));
-        stale.close();
         QVERIFY(writeBackup(m_dir->path(), Key).ok);
         QCOMPARE(listBackups(m_dir->path()).size(), KeptBackups);
-        QVERIFY(!stale.exists());
-        QVERIFY(QFileInfo::exists(backupFolder(m_dir->path()) + QStringLiteral("/LocalRes-check.4343.tmp")));
+        QVERIFY(!QFileInfo::exists(backupFolder(m_dir->path()) + QLatin1Char('/') + orphan));
+        QVERIFY(!QFileInfo::exists(backupFolder(m_dir->path()) + QLatin1Char('/') + orphan + QStringLiteral("-journal")));
+        QVERIFY(QFileInfo::exists(backupFolder(m_dir->path()) + QLatin1Char('/') + running));
         QVERIFY(QFileInfo::exists(backupFolder(m_dir->path()) + QStringLiteral("/notes.txt")));
     }
 
@@ -175,6 +182,44 @@ private slots:
         QMap<QString, qint64> counts;
         QVERIFY(countPersonsPerCategory(storeFilePath(m_dir->path()), Key, &counts));
         QCOMPARE(counts.value(QStringLiteral("2")), 1);
+    }
+
+    // Sound pages are not enough: a copy offered for a restore must hold the program's tables.
+    void restoreRefusesACopyWithoutTheProgramsTables_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<QString>("finding");
+        QTest::newRow("no tables") << QString() << QStringLiteral("缺少数据表 config");
+        QTest::newRow("a table gone") << QStringLiteral("drop table yhxx") << QStringLiteral("缺少数据表 yhxx");
+        QTest::newRow("a column gone") << QStringLiteral("alter table t_jbqk rename to old_jbqk;"
+                                                         "create table t_jbqk (RYID INTEGER, IDCARD TEXT)")
+                                       << QStringLiteral("数据表 t_jbqk 缺少列 XM");
+    }
+
+    void restoreRefusesACopyWithoutTheProgramsTables()
+    {
+        QFETCH(QString, change);
+        QFETCH(QString, finding);
+        const QString copy = m_dir->path() + QStringLiteral("/copy.dll");
+        {
+            std::unique_ptr<Store> made = change.isEmpty() ? Store::create(copy, Key) : makeTestStore(m_dir->path() + QStringLiteral("/c"), Key);
+            QVERIFY(made);
+            for (const QString &sql : change.split(QLatin1Char(';'), Qt::SkipEmptyParts))
+                QVERIFY2(made->ExecSql(sql), qPrintable(made->lastError()));
+            // An empty keyed file holds no page yet: one statement makes it a database.
+            if (change.isEmpty())
+                QVERIFY(made->ExecSql(QStringLiteral("create table notes (x INTEGER)")));
+        }
+        if (!change.isEmpty())
+            QVERIFY(QFile::rename(m_dir->path() + QStringLiteral("/c/LocalRes.dll"), copy));
+        QCOMPARE(checkStoreFile(copy, Key), finding);
+        QString error;
+        QVERIFY(!restoreBackupFile(m_dir->path(), Key, copy, &error));
+        QCOMPARE(error, finding);
+        QMap<QString, qint64> counts;
+        QVERIFY(countPersonsPerCategory(storeFilePath(m_dir->path()), Key, &counts));
+        QCOMPARE(counts.value(QStringLiteral("1")), 3);
+        QCOMPARE(checkStoreFile(storeFilePath(m_dir->path()), Key), QString());
     }
 
     void sharedLockShutsOutTheExclusiveOne()
