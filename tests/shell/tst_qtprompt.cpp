@@ -43,6 +43,8 @@ private slots:
     void boxesCarryTheirTitleAndChineseButtons();
     void boxesShowTheirWholeTitleWithinTheScreen();
     void confirmDefaultsToCancel();
+    void choiceFitsASmallScreenAndDeclinesByDefault_data();
+    void choiceFitsASmallScreenAndDeclinesByDefault();
 };
 
 void TestQtPrompt::boxesCarryTheirTitleAndChineseButtons()
@@ -111,6 +113,65 @@ void TestQtPrompt::confirmDefaultsToCancel()
     // The ordinary question keeps OK as its default.
     QTimer::singleShot(0, [] { QTest::keyClick(QApplication::activeModalWidget(), Qt::Key_Return); });
     QVERIFY(prompt.hint(QStringLiteral("是否确定？"), true));
+}
+
+void TestQtPrompt::choiceFitsASmallScreenAndDeclinesByDefault_data()
+{
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<bool>("accepted");
+    QTest::newRow("Return") << QStringLiteral("Return") << false;
+    QTest::newRow("Esc") << QStringLiteral("Esc") << false;
+    QTest::newRow("恢复") << QStringLiteral("恢复") << true;
+}
+
+// However many findings the details hold, the box and its buttons stay on a 1366 × 768 screen,
+// folded or unfolded, and a stray Return or Esc never restores.
+void TestQtPrompt::choiceFitsASmallScreenAndDeclinesByDefault()
+{
+    QFETCH(QString, answer);
+    QFETCH(bool, accepted);
+    PromptChoice choice;
+    choice.text = QStringLiteral("本地数据库检查发现数据已损坏，请停止录入。\n最新的可用备份：2026-12-21 08:00:00。是否用它恢复？");
+    QStringList findings;
+    for (int page = 1; page <= 400; ++page)
+        findings << QStringLiteral("*** in database main ***\nPage %1: btreeInitPage() returns error code 11").arg(page);
+    choice.details = findings.join(QLatin1Char('\n'));
+    choice.accept = QStringLiteral("恢复");
+    choice.decline = QStringLiteral("以后再说");
+
+    const QSize screen(1366, 768);
+    QSize folded;
+    QSize unfolded;
+    QString defaultButton;
+    QTimer::singleShot(0, [&] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        folded = box->frameGeometry().size();
+        defaultButton = box->defaultButton() ? box->defaultButton()->text() : QString();
+        for (QAbstractButton *button : box->buttons()) {
+            if (box->buttonRole(button) == QMessageBox::ActionRole)
+                button->click(); // the details
+        }
+        box->adjustSize();
+        unfolded = box->frameGeometry().size();
+        if (answer == QLatin1String("Return"))
+            QTest::keyClick(box, Qt::Key_Return);
+        else if (answer == QLatin1String("Esc"))
+            QTest::keyClick(box, Qt::Key_Escape);
+        for (QAbstractButton *button : box->buttons()) {
+            if (button->text() == answer)
+                button->click();
+        }
+    });
+    QtPrompt prompt;
+    QCOMPARE(prompt.choose(choice), accepted);
+    QCOMPARE(defaultButton, QStringLiteral("以后再说"));
+    QVERIFY2(!folded.isEmpty() && folded.width() <= screen.width() && folded.height() <= screen.height(),
+             qPrintable(QStringLiteral("%1x%2").arg(folded.width()).arg(folded.height())));
+    QVERIFY2(unfolded.height() > folded.height() && unfolded.width() <= screen.width() &&
+                 unfolded.height() <= screen.height(),
+             qPrintable(QStringLiteral("%1x%2").arg(unfolded.width()).arg(unfolded.height())));
 }
 
 QTEST_MAIN(TestQtPrompt)
