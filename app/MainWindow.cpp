@@ -32,6 +32,7 @@
 #include "store/InstallationLock.h"
 #include "store/Schema.h"
 #include "store/Store.h"
+#include "store/legacy/AccessFile.h"
 
 #include <QAction>
 #include <QApplication>
@@ -220,8 +221,13 @@ void MainWindow::offerRestoreAtStart()
 {
     const QString failed = QStringLiteral("本地Access数据库连接失败!");
     const QString key = m_ctx.deployment.DatabasePassword;
+    // A sound store that only cannot be written, an old Access database whose conversion failed,
+    // or settings that do not load are no case for an older copy: it would lose the newer work.
+    const QString store = storeFilePath(m_ctx.AppDir);
+    const bool storeUnusable =
+        !key.isEmpty() && !accessFileFormat(store) && !checkStoreFile(store, key).isEmpty();
     const std::optional<BackupInfo> backup =
-        key.isEmpty() ? std::nullopt : newestProvenBackup(m_ctx.AppDir, key);
+        storeUnusable ? newestProvenBackup(m_ctx.AppDir, key) : std::nullopt;
     if (!backup) {
         m_ctx.prompt->message(failed);
         return;

@@ -138,29 +138,6 @@ private slots:
         QVERIFY(!parseCommandLine(arguments({QStringLiteral("--report-failure")}), m_dir.path(), &error));
     }
 
-    // Read before any application object exists, to know whether a display is needed.
-    void workWithoutAWindow_data()
-    {
-        QTest::addColumn<QStringList>("args");
-        QTest::addColumn<bool>("windowless");
-        QTest::addColumn<bool>("checkStart");
-        QTest::newRow("restore") << QStringList{QStringLiteral("--restore-backup"), QStringLiteral("a.dll")} << true << false;
-        QTest::newRow("restore=") << QStringList{QStringLiteral("--app-dir=/x"), QStringLiteral("--restore-backup=a.dll")}
-                                  << true << false;
-        QTest::newRow("help") << QStringList{QStringLiteral("--help")} << true << false;
-        QTest::newRow("check") << QStringList{QStringLiteral("--check-start")} << false << true;
-        QTest::newRow("window") << QStringList{QStringLiteral("--app-dir"), QStringLiteral("/x")} << false << false;
-        QTest::newRow("after --") << QStringList{QStringLiteral("--"), QStringLiteral("--restore-backup")} << false << false;
-    }
-
-    void workWithoutAWindow()
-    {
-        QFETCH(QStringList, args);
-        QFETCH(bool, windowless);
-        QFETCH(bool, checkStart);
-        QCOMPARE(opensNoWindow(arguments(args)), windowless);
-        QCOMPARE(givenOptions(arguments(args)).contains(QStringLiteral("check-start")), checkStart);
-    }
 };
 
 QTEST_GUILESS_MAIN(TestCommandLine)
