@@ -4,7 +4,7 @@
 //   store_runner backup <AppDir> <key>        writes proven backups
 //   store_runner restore <AppDir> <backup>    restores the backup (the store kept first)
 //   store_runner lock <AppDir>                holds the installation's exclusive lock, as a restore does
-// Each prints "ready" once it has begun.
+// Each prints "ready" once it has begun, and "done" after each round.
 
 #include "app/StoreRestore.h"
 #include "store/Backups.h"
@@ -39,14 +39,21 @@ int main(int argc, char *argv[])
     std::fflush(stdout);
     for (;;) {
         if (mode == QLatin1String("backup")) {
-            if (!writeBackup(appDir, args.at(3)).ok)
+            const BackupResult result = writeBackup(appDir, args.at(3));
+            if (!result.ok) {
+                std::fprintf(stderr, "%s\n", qPrintable(result.error));
                 return 1;
+            }
         } else if (mode == QLatin1String("restore")) {
             QString message;
-            if (!restoreStore(appDir, args.at(3), true, &message))
+            if (!restoreStore(appDir, args.at(3), true, &message)) {
+                std::fprintf(stderr, "%s\n", qPrintable(message));
                 return 1;
+            }
         } else {
             return 2;
         }
+        std::printf("done\n");
+        std::fflush(stdout);
     }
 }

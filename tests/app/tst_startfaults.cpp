@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QDate>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QPlainTextEdit>
 #include <QProcess>
@@ -113,13 +114,18 @@ private:
 
     QString runner() const { return QCoreApplication::applicationDirPath() + QStringLiteral("/store_runner"); }
 
-    // A child doing store work, killed at a random moment once it has begun.
-    void killDuring(const QStringList &arguments, int longestMs, QRandomGenerator &random)
+    // A child doing store work over and over, killed at a random moment of a round once one
+    // round has shown how long a round takes (much longer under the sanitizers).
+    void killDuring(const QStringList &arguments, QRandomGenerator &random)
     {
         QProcess child;
         child.start(runner(), arguments);
         QVERIFY(child.waitForReadyRead(20000));
-        QTest::qWait(int(random.bounded(longestMs)));
+        QElapsedTimer round;
+        round.start();
+        while (!child.readAll().contains("done"))
+            QVERIFY2(child.waitForReadyRead(60000), qPrintable(QString::number(child.exitCode()) + QString::fromLocal8Bit(child.readAllStandardError())));
+        QTest::qWait(int(random.bounded(qMax<qint64>(round.elapsed(), 1))));
         QCOMPARE(child.state(), QProcess::Running);
         ::kill(pid_t(child.processId()), SIGKILL);
         QVERIFY(child.waitForFinished(20000));
@@ -202,17 +208,16 @@ private slots:
     // removes them all before the login, names them in the pane, and the store stays whole.
     void whatAKillLeavesIsGoneBeforeTheLogin()
     {
-        const BackupResult backup = writeBackup(m_appDir, Key);
-        QVERIFY2(backup.ok, qPrintable(backup.error));
+        QVERIFY(writeBackup(m_appDir, Key).ok);
         const quint32 seed = QRandomGenerator::global()->generate();
         qInfo("seed %u", seed);
         QRandomGenerator random(seed);
         int leftBehind = 0;
         for (int round = 0; round < 10; ++round) {
             if (round % 2 == 0)
-                killDuring({QStringLiteral("backup"), m_appDir, Key}, 300, random);
+                killDuring({QStringLiteral("backup"), m_appDir, Key}, random);
             else
-                killDuring({QStringLiteral("restore"), m_appDir, backup.path}, 300, random);
+                killDuring({QStringLiteral("restore"), m_appDir, listBackups(m_appDir).first().path}, random);
             QVERIFY(QDir().mkpath(m_appDir + QStringLiteral("/数据导出文件夹/20261221101010/DATA")));
             writeFile(m_appDir + QStringLiteral("/数据导出文件夹/20261221101010/DATA/t_jbqk.csv"), "ID1,姓名1\n");
             writeFile(m_appDir + QStringLiteral("/数据导出文件夹/20261221101010.zip"), "PK");
@@ -234,6 +239,7 @@ private slots:
                 QCOMPARE(checkStoreFile(kept.path, Key), QString());
         }
         // The kills did land in the middle of the work.
+        qInfo("%d of 10 kills left files behind", leftBehind);
         QVERIFY(leftBehind > 0);
     }
 
