@@ -213,7 +213,9 @@ private slots:
         qInfo("seed %u", seed);
         QRandomGenerator random(seed);
         int leftBehind = 0;
-        for (int round = 0; round < 10; ++round) {
+        int round = 0;
+        // Ten rounds at least, and on until three kills have left something behind.
+        for (; round < 40 && (round < 10 || leftBehind < 3); ++round) {
             if (round % 2 == 0)
                 killDuring({QStringLiteral("backup"), m_appDir, Key}, random);
             else
@@ -239,7 +241,7 @@ private slots:
                 QCOMPARE(checkStoreFile(kept.path, Key), QString());
         }
         // The kills did land in the middle of the work.
-        qInfo("%d of 10 kills left files behind", leftBehind);
+        qInfo("%d of %d kills left files behind", leftBehind, round);
         QVERIFY(leftBehind > 0);
     }
 
