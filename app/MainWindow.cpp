@@ -181,20 +181,18 @@ MainWindow::StartResult MainWindow::FormCreate()
     // Failing to make the log folder is not reported: the log then stays silent.
     QDir().mkpath(m_ctx.AppDir + QStringLiteral("/Log"));
 
-    // Shared with every other running copy. A restore holds it exclusively while it replaces the
-    // store: a copy that opened the store meanwhile would save into the file being replaced.
-    QString lockError;
-    m_lock = InstallationLock::acquire(m_ctx.AppDir, InstallationLock::Kind::Shared, &lockError);
-    if (!m_lock) {
-        const QString line = QStringLiteral("程序未启动：") + lockError;
-        LogToPane(m_ctx.AppDir, line, nullptr);
-        QTextStream(stderr) << line << Qt::endl;
-        m_ctx.prompt->message(lockError + QStringLiteral("，请稍后再启动程序。"));
+    // The conversion of an old Access database holds the installation to itself; any other
+    // start shares it before the store is opened.
+    const bool converting = accessFileFormat(storeFilePath(m_ctx.AppDir)).has_value();
+    if (!converting && !takeInstallationLock())
         return StartResult::StoreFailed;
-    }
     m_store = OpenStore(m_ctx, m_legacyLoginStep);
     if (!m_store) {
         offerRestoreAtStart();
+        return StartResult::StoreFailed;
+    }
+    if (converting && !takeInstallationLock()) {
+        m_store.reset();
         return StartResult::StoreFailed;
     }
     m_ctx.store = m_store.get();
@@ -215,6 +213,21 @@ MainWindow::StartResult MainWindow::FormCreate()
         return StartResult::LoginCancelled;
     ProvinceCodeList(); // built once here, before any identity number is checked
     return StartResult::Ready;
+}
+
+bool MainWindow::takeInstallationLock()
+{
+    // Shared with every other running copy. A restore holds it exclusively while it replaces the
+    // store: a copy that opened the store meanwhile would save into the file being replaced.
+    QString lockError;
+    m_lock = InstallationLock::acquire(m_ctx.AppDir, InstallationLock::Kind::Shared, &lockError);
+    if (m_lock)
+        return true;
+    const QString line = QStringLiteral("程序未启动：") + lockError;
+    LogToPane(m_ctx.AppDir, line, nullptr);
+    QTextStream(stderr) << line << Qt::endl;
+    m_ctx.prompt->message(lockError + QStringLiteral("，请稍后再启动程序。"));
+    return false;
 }
 
 void MainWindow::offerRestoreAtStart()

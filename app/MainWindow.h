@@ -86,6 +86,8 @@ private:
     void onExportCompressing(qint64 archiveBytes, qint64 filesBytes);
     void onExportStage(ExportJob::Stage stage);
     void onStoreDamaged(const QString &reason, const QString &newestSound, const QDateTime &soundTime);
+    // The installation's shared lock; false, the operator told, while a restore holds it.
+    bool takeInstallationLock();
     // A store that would not open: the newest proven backup is offered, and chosen by an account
     // of that copy that may restore, it becomes pendingRestore().
     void offerRestoreAtStart();
