@@ -137,7 +137,6 @@ private slots:
         QCOMPARE(parsed->reportFailure, text);
         QVERIFY(!parseCommandLine(arguments({QStringLiteral("--report-failure")}), m_dir.path(), &error));
     }
-
 };
 
 QTEST_GUILESS_MAIN(TestCommandLine)
