@@ -17,10 +17,14 @@
 #include "app/RestoreOffer.h"
 #include "app/StartUp.h"
 #include "entry/CategoryCatalogue.h"
+#include "entry/CategoryForm.h"
 #include "entry/CategoryForms.h"
 #include "entry/IdentityNumber.h"
 #include "export/ExportJob.h"
 #include "export/ExportRecovery.h"
+#include "review/DataCheck.h"
+#include "review/DataCheckWindow.h"
+#include "review/StatisticsWindow.h"
 #include "shell/ActivityLog.h"
 #include "shell/AppContext.h"
 #include "shell/DataSize.h"
@@ -44,6 +48,7 @@
 #include <QLocale>
 #include <QPlainTextEdit>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QStatusBar>
 #include <QTextStream>
@@ -140,6 +145,33 @@ MainWindow::MainWindow(AppContext &ctx, QWidget *parent)
     connect(m_exportJob, &ExportJob::stageStarted, this, &MainWindow::onExportStage);
     connect(m_exportJob, &ExportJob::finished, m_exportProgress, &QWidget::hide);
     connect(m_exportJob, &ExportJob::finished, statusBar(), &QStatusBar::clearMessage);
+    // Every package's persons are checked beside the compressor; the export only reports it.
+    m_exportJob->setPackageCheck(
+        [](const QString &dbPath, const QString &key, const QString &scope, const QList<qint64> &persons) {
+            DataCheckRequest request;
+            request.dbPath = dbPath;
+            request.key = key;
+            request.categoryScope = scope;
+            request.persons = DataCheckRequest::Persons::Listed;
+            request.listed = persons;
+            request.today = QDate::currentDate();
+            request.threads = 2;
+            const DataCheckResult result = runDataCheck(request);
+            return result.ok && !result.findings.isEmpty() ? findingsSummary(result) : QString();
+        });
+    m_showFindings = new QPushButton(QStringLiteral("查看待核对数据"), this);
+    m_showFindings->setObjectName(QStringLiteral("BtnShowFindings"));
+    m_showFindings->hide();
+    statusBar()->addPermanentWidget(m_showFindings);
+    connect(m_exportJob, &ExportJob::packageCheckFound, this, [this](const QList<qint64> &persons) {
+        m_checkedPersons = persons;
+        m_showFindings->show();
+    });
+    connect(m_showFindings, &QPushButton::clicked, this, [this] {
+        m_showFindings->hide();
+        if (auto *window = qobject_cast<DataCheckWindow *>(showDataCheck()))
+            window->runCheckFor(m_checkedPersons);
+    });
     m_timerJiamiTagSource = [this] { return m_exportJob->timerJiamiTag(); };
 
     buildActions();
@@ -321,6 +353,17 @@ void MainWindow::buildActions()
         addAction(QStringLiteral("ExportInfo_QL"), QStringLiteral("全量导出"), QStringLiteral("导出全部数据"), false),
         &QAction::triggered, this, [this] { runExport(ExportKind::All); });
 
+    connect(addAction(QStringLiteral("ExportInfo_Check"), QStringLiteral("数据检查"),
+                      QStringLiteral("导出前检查数据"), false),
+            &QAction::triggered, this, [this] { showDataCheck(); });
+    QAction *statistics = addAction(QStringLiteral("ExportInfo_Stat"), QStringLiteral("统计"), QStringLiteral("人员统计"), false);
+    connect(statistics, &QAction::triggered, this, [this, statistics] {
+        dockForm(
+            QStringLiteral("Statistics"),
+            [this](QWidget *parent) { return new StatisticsWindow(m_ctx, [this] { return BuildCategoryScope(m_ctx); }, parent); },
+            statistics);
+    });
+
     QAction *workFlowPic = addAction(QStringLiteral("System_WorkFlowPic"), QStringLiteral("工作流程图"), {}, true);
     connect(workFlowPic, &QAction::triggered, this, [this, workFlowPic] {
         dockForm(QStringLiteral("WorkFlowPic"), [this](QWidget *parent) { return new WorkflowChart(m_ctx, parent); },
@@ -377,7 +420,8 @@ void MainWindow::buildGroupBar()
         m_groupBar->addAction(manage, m_actions.at(i));
 
     group("RzGroupExport", QStringLiteral("信息导出"),
-          {QStringLiteral("ExportInfo_ZL"), QStringLiteral("ExportInfo_QL")});
+          {QStringLiteral("ExportInfo_ZL"), QStringLiteral("ExportInfo_QL"), QStringLiteral("ExportInfo_Check"),
+           QStringLiteral("ExportInfo_Stat")});
     group("RzGroupInfoDownLoad", QStringLiteral("信息下载区"),
           {QStringLiteral("System_WorkFlowPic"), QStringLiteral("System_Worker"), QStringLiteral("System_WorkFlow"),
            QStringLiteral("System_DownLoad")});
@@ -494,6 +538,29 @@ QWidget *MainWindow::dockForm(const QString &key, const std::function<QWidget *(
     m_memoTishi->hide();
     m_panelGround->bringToFront(form);
     return form;
+}
+
+QWidget *MainWindow::showDataCheck()
+{
+    return dockForm(QStringLiteral("DataCheck"), [this](QWidget *parent) {
+        auto *window = new DataCheckWindow(m_ctx, [this] { return BuildCategoryScope(m_ctx); }, parent);
+        connect(window, &DataCheckWindow::openFinding, this, &MainWindow::openFinding);
+        return window;
+    });
+}
+
+void MainWindow::openFinding(const Finding &finding)
+{
+    QAction *granted = action(findCategory(finding.rclx) ? findCategory(finding.rclx)->menuAction : QString());
+    if (!granted || !granted->isEnabled()) {
+        m_ctx.prompt->message(QStringLiteral("当前用户没有该类别的录入权限。"));
+        return;
+    }
+    const int rclx = finding.rclx;
+    auto *form = qobject_cast<CategoryForm *>(dockForm(
+        QStringLiteral("category%1").arg(rclx), [this, rclx](QWidget *parent) { return createCategoryForm(m_ctx, rclx, parent); }));
+    if (form)
+        form->showPersonAt(finding.ryid, finding.page, finding.control, finding.column, finding.serialId);
 }
 
 void MainWindow::showMessagePane()

@@ -21,6 +21,8 @@ class QAction;
 class QLabel;
 class QPlainTextEdit;
 class QProgressBar;
+class QPushButton;
+struct Finding;
 class QScrollArea;
 class Store;
 struct AppContext;
@@ -59,6 +61,7 @@ public:
     QPlainTextEdit *memoTishi() const { return m_memoTishi; }
     ExportJob *exportJob() const { return m_exportJob; }
     QProgressBar *exportProgress() const { return m_exportProgress; }
+    QPushButton *showFindingsButton() const { return m_showFindings; }
 
     // The docking step: a form is made once by create(), later calls bring the same one forward.
     // create() may give nullptr (nothing to dock); then nothing happens. When the form closes
@@ -93,6 +96,9 @@ private:
     void offerRestoreAtStart();
     // What a killed backup, restore or export left behind, removed before the login.
     void removeInterruptedWork();
+    QWidget *showDataCheck();
+    // The finding's person in its category form, at the finding's page and field.
+    void openFinding(const Finding &finding);
 
     AppContext &m_ctx;
     std::unique_ptr<Store> m_store;
@@ -110,6 +116,8 @@ private:
     QPlainTextEdit *m_memoTishi = nullptr;
     ActivityLog *m_activityLog = nullptr;
     QProgressBar *m_exportProgress = nullptr;
+    QPushButton *m_showFindings = nullptr; // the check of the last package found something
+    QList<qint64> m_checkedPersons;        // the persons of that package
     QList<QLabel *> m_userInfo;
     QList<QAction *> m_actions;
     QHash<QString, QPointer<QWidget>> m_docked;

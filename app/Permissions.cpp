@@ -36,6 +36,11 @@ const QList<PermissionBinding> &permissionBindings()
                 list.append({def.permissionColumn, def.menuAction});
         list.append({QStringLiteral("_增量导出"), QStringLiteral("ExportInfo_ZL")});
         list.append({QStringLiteral("_全量导出"), QStringLiteral("ExportInfo_QL")});
+        // The check and the figures are for those who export, in either way.
+        for (const char *column : {"_增量导出", "_全量导出"}) {
+            list.append({QString::fromUtf8(column), QStringLiteral("ExportInfo_Check")});
+            list.append({QString::fromUtf8(column), QStringLiteral("ExportInfo_Stat")});
+        }
         list.append({QStringLiteral("_数据字典"), QStringLiteral("System_jcxx")});
         list.append({QStringLiteral("_参数设置"), QStringLiteral("System_Set")});
         list.append({QStringLiteral("_用户管理"), QStringLiteral("System_User")});

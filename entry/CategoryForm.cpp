@@ -533,6 +533,48 @@ void CategoryForm::showChosenPerson(qint64 personId)
     m_editMode = Mode::Existing;
 }
 
+bool CategoryForm::showPersonAt(qint64 personId, int page, const QString &focus, const QString &column,
+                                qint64 serialId)
+{
+    if (!commitOpenEditors())
+        return false;
+    if (personId != m_personId) {
+        const bool unsaved = m_editMode == Mode::New ? !m_basic->idCardBox()->text().trimmed().isEmpty()
+                                                     : m_editMode == Mode::Existing && IsModified();
+        if (unsaved) {
+            if (!m_ctx.prompt->hint(QStringLiteral("当前人员的修改尚未保存，是否先保存？"), true) || !saveClicked())
+                return false;
+        }
+        showChosenPerson(personId);
+    }
+    m_blankOnShow = false;
+    if (page < 0 || page >= m_pages->count())
+        page = 0;
+    m_pages->setCurrentIndex(page);
+    if (page > 0) {
+        if (SubRecordGrid *g = grid(page)) {
+            SubRecordModel *model = g->model();
+            const int col = qMax(0, model->columnIndex(column));
+            for (int row = 0; row < model->rowCount(); ++row) {
+                if (serialId != 0 && model->value(row, QStringLiteral("SerialID")).toLongLong() == serialId) {
+                    g->view()->setCurrentIndex(model->index(row, col));
+                    break;
+                }
+            }
+            g->view()->setFocus();
+            return true;
+        }
+    }
+    QWidget *target = focus.isEmpty() ? nullptr : m_pages->widget(page)->findChild<QWidget *>(focus);
+    if (!target && !focus.isEmpty())
+        target = findChild<QWidget *>(focus);
+    if (target)
+        target->setFocus();
+    else if (page == 0)
+        focusIdCard(false);
+    return true;
+}
+
 void CategoryForm::BtnSelClick()
 {
     const auto choice = PersonSearchDialog::choose(m_ctx, m_def.code, this);

@@ -56,6 +56,10 @@ public:
     // What BtnSel does with the person chosen in the search dialog: loads it by its RYID and
     // opens its sub-records.
     void showChosenPerson(qint64 personId);
+    // Shows the stored person at page (0 = page A) with the control focus focused; on a grid
+    // page the grid's row serialId, at its column. Unsaved input of another person is saved
+    // first when the operator agrees; false (nothing changed) when the operator keeps it.
+    bool showPersonAt(qint64 personId, int page, const QString &focus, const QString &column, qint64 serialId);
 
 public slots:
     void BtnNewClick();

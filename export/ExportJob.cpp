@@ -74,6 +74,7 @@ struct ExportJob::Run {
     qint64 filesBytes = 0;           // the work folder's size, against which the archive grows
     std::unique_ptr<QLockFile> lock; // keeps a second program from exporting meanwhile
     std::unique_ptr<WaitCursor> hourglass;
+    QString checkLine; // what the package check found, for the pane after the last line
 };
 
 ExportJob::ExportJob(AppContext &ctx, CategoryScopeFn categoryScope, QObject *parent)
@@ -108,6 +109,12 @@ ExportJob::ExportJob(AppContext &ctx, CategoryScopeFn categoryScope, QObject *pa
     });
     connect(&m_worker, &ExportWorker::packageWritten, this, [this](bool ok, const QString &error) {
         enqueue([this, ok, error] { packageWritten(ok, error); });
+    });
+    connect(&m_worker, &ExportWorker::packageChecked, this, [this](const QString &line) {
+        enqueue([this, line] {
+            m_run->checkLine = line;
+            finishWhenSettled();
+        });
     });
     connect(&m_worker, &ExportWorker::proving, this,
             [this] { enqueue([this] { emit stageStarted(Stage::Proving); }); });
@@ -171,6 +178,11 @@ void ExportJob::setSelectionStep(SelectionStep step)
 void ExportJob::setDialogParent(QWidget *parent)
 {
     m_dialogParent = parent;
+}
+
+void ExportJob::setPackageCheck(PackageCheck check)
+{
+    m_packageCheck = std::move(check);
 }
 
 void ExportJob::run(ExportKind kind)
@@ -331,8 +343,16 @@ void ExportJob::packageWritten(bool ok, const QString &error)
     run.pendingPackage = run.folder;
     if (m_ctx.CompressorProgram.isEmpty())
         m_ctx.CompressorProgram = ExportSettings::defaultCompressor();
-    // Nothing reads the store for this package any more: the marks are written while the
-    // compressor works.
+    // The check reads on its own connection beside the compressor; the marks are written
+    // meanwhile, as nothing else reads the store for this package any more.
+    if (m_packageCheck) {
+        PackageRequest request;
+        request.dbPath = m_ctx.store->path();
+        request.databasePassword = m_ctx.deployment.DatabasePassword;
+        request.categoryScope = run.categoryScope;
+        request.persons = run.persons;
+        m_worker.checkPackage(request, m_packageCheck);
+    }
     startMarks(run.persons, run.unticked, true);
     startCompressor();
 }
@@ -552,8 +572,14 @@ void ExportJob::finishWhenSettled()
     if (!m_run || !m_run->outcome || m_marks.isRunning() || m_worker.isRunning())
         return;
     const bool ok = *m_run->outcome;
+    const QString checkLine = m_run->checkLine;
+    const QList<qint64> checked = m_run->persons;
     // The hourglass and the export lock go with the run.
     m_run.reset();
+    if (!checkLine.isEmpty()) {
+        LogToPane(m_ctx, checkLine);
+        emit packageCheckFound(checked);
+    }
     emit finished(ok);
 }
 

@@ -77,6 +77,8 @@ public:
 
     // Replaces the modal ExportSelectionDialog step (tests drive or script the selection).
     void setSelectionStep(SelectionStep step);
+    // The check of every package's persons; none by default.
+    void setPackageCheck(PackageCheck check);
     // The window the selection dialog opens over; none by default.
     void setDialogParent(QWidget *parent);
 
@@ -92,6 +94,9 @@ signals:
     // Once for every run() that was not refused: true only when the package was encrypted
     // and proven.
     void finished(bool ok);
+    // Just before finished(), when the package check found something: its pane line has been
+    // written, and persons are the ones it checked.
+    void packageCheckFound(const QList<qint64> &persons);
 
 private:
     // The stages of run(); each false or empty result has told the operator why and ends the run.
@@ -130,6 +135,7 @@ private:
     AppContext &m_ctx;
     CategoryScopeFn m_categoryScope;
     SelectionStep m_selectionStep;
+    PackageCheck m_packageCheck;
     QTimer m_timerJiami;
     QProcess m_compressor;
     QByteArray m_compressorErrors; // the end of what the compressor wrote to standard error

@@ -132,6 +132,15 @@ void ExportWorker::startSealing(const QByteArray &key, const QString &archive, c
     m_sealing.sealer->startEarly();
 }
 
+void ExportWorker::checkPackage(const PackageRequest &request, const PackageCheck &check)
+{
+    post([this, request, check] {
+        const QString line = check(request.dbPath, request.databasePassword, request.categoryScope, request.persons);
+        QMetaObject::invokeMethod(this, [this] { --m_pending; }, Qt::QueuedConnection);
+        emit packageChecked(line);
+    });
+}
+
 void ExportWorker::abandonSealing()
 {
     m_sealing = {};

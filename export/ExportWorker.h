@@ -9,15 +9,24 @@
 #include <QStringList>
 #include <QThread>
 
+#include <functional>
+
 #include <memory>
 
 class PackageSealer;
+
+// A check the program runs over the persons of every package, on the worker while the
+// compressor packs the folder; it reads the store and never touches the package. Its answer
+// is the pane line that follows the export's last line, empty when it found nothing.
+using PackageCheck = std::function<QString(const QString &dbPath, const QString &key, const QString &categoryScope,
+                                           const QList<qint64> &persons)>;
 
 // What the window's thread hands to the stages of one package.
 struct PackageRequest {
     QString dbPath;          // the store, read on the worker's own read-only connections
     QString databasePassword; // its key (DatabasePassword)
     QString candidateFilter; // exportFilter of the export
+    QString categoryScope;   // CategoryScope of the export
     QList<qint64> persons;   // the selected persons, ascending: temp.export_persons of every connection
     QString folder;          // the package folder, with DATA, PIC and OTHER made
     QString appDir;          // where stored photo paths are resolved (AppDir)
@@ -45,6 +54,8 @@ public:
     // when the compressor fails.
     void startSealing(const QByteArray &key, const QString &archive, const QString &packagePath);
     void abandonSealing();
+    // Runs check over the request's persons; packageChecked() gives its line.
+    void checkPackage(const PackageRequest &request, const PackageCheck &check);
     // Encrypts the archive into the package (finishing what startSealing began) while it proves
     // the archive against contents, reads every piece of the package back, removes the
     // archive (a package that fails is removed too), and after sealed() removes folder.
@@ -63,6 +74,7 @@ signals:
     // error: the text for the operator's message box (a statement that cannot run, a file or
     // photo that cannot be written or read).
     void packageWritten(bool ok, const QString &error);
+    void packageChecked(const QString &line);
     // The package is encrypted and its proof begins.
     void proving();
     // The package file is complete (or not written at all) and the archive gone.

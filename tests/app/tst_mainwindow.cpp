@@ -7,7 +7,12 @@
 #include "store/InstallationLock.h"
 
 #include "entry/CategoryCatalogue.h"
+#include "entry/CategoryForm.h"
+#include "entry/SubRecordGrid.h"
+#include "entry/SubRecordModel.h"
 #include "export/ExportJob.h"
+#include "review/DataCheckWindow.h"
+#include "review/FindingListModel.h"
 #include "shell/ActivityLog.h"
 #include "shell/AppContext.h"
 #include "store/Store.h"
@@ -28,6 +33,8 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QStringDecoder>
+#include <QTableView>
+#include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -231,7 +238,7 @@ private slots:
                                  QStringLiteral("RzGroupInfo")};
         const QStringList captions{QStringLiteral("信息管理"), QStringLiteral("信息导出"), QStringLiteral("信息下载区"),
                                    QStringLiteral("系统设置"), QStringLiteral("当前用户信息")};
-        const QList<int> items{14, 2, 4, 6, 0};
+        const QList<int> items{14, 4, 4, 6, 0};
         int previousY = -1;
         for (int i = 0; i < groups.size(); ++i) {
             auto *group = m_main->findChild<QWidget *>(groups.at(i));
@@ -626,6 +633,54 @@ private slots:
         QCOMPARE(m_main->statusBar()->currentMessage(), QStringLiteral("正在校验数据包…"));
         emit m_main->exportJob()->finished(true);
         QVERIFY(!m_main->exportProgress()->isVisible());
+    }
+
+    // Enter on a finding of the check docks the person's category form at the finding's page,
+    // row and field.
+    void dataCheckOpensThePersonAtTheField()
+    {
+        const QString number = QStringLiteral("E50918273");
+        start({findCategory(3)->permissionColumn, QStringLiteral("_增量导出")}, [&](Store &store) {
+            store.ExecSql(QStringLiteral("insert into t_jbqk (RYID, IDCARD, XM, XB, CSRQ, ZPWJ, RCLX) "
+                                         "values (7, ?, '张三', '男', '1980-01-01', 'p.jpg', 3)"),
+                          {number});
+            for (int serial : {40, 41}) {
+                store.ExecSql(QStringLiteral("insert into t_xxjl (SerialID, RYID, IDCARD, RCLX, QSRQ, ZZRQ) "
+                                             "values (?, 7, ?, 3, '1998-09-01', ?)"),
+                              {serial, number, serial == 41 ? QStringLiteral("1990-01-01") : QStringLiteral("2002-01-01")});
+            }
+        });
+        QAction *check = m_main->action(QStringLiteral("ExportInfo_Check"));
+        QVERIFY(check->isEnabled());
+        QVERIFY(m_main->action(QStringLiteral("ExportInfo_Stat"))->isEnabled());
+        check->trigger();
+        auto *window = m_main->panelGround()->findChild<DataCheckWindow *>();
+        QVERIFY(window && window->isVisible());
+        QSignalSpy done(window, &DataCheckWindow::checkFinished);
+        window->runCheck();
+        QVERIFY(done.wait(20000));
+        auto *grid = window->findChild<QTableView *>(QStringLiteral("GridFindings"));
+        QCOMPARE(grid->model()->rowCount(), 1);
+        QCOMPARE(window->findings()->finding(0).column, QStringLiteral("QSRQ"));
+
+        grid->setFocus();
+        QTest::keyClick(grid, Qt::Key_Return);
+        auto *form = m_main->panelGround()->findChild<CategoryForm *>();
+        QVERIFY(form && form->isVisible());
+        QVERIFY(!window->isVisible());
+        QCOMPARE(form->categoryDef().code, 3);
+        QCOMPARE(form->PersonId(), qint64(7));
+        QCOMPARE(form->pageControl()->currentIndex(), 1);
+        SubRecordGrid *rows = form->grid(1);
+        QCOMPARE(form->focusWidget(), rows->view());
+        const QModelIndex at = rows->view()->currentIndex();
+        QCOMPARE(rows->model()->value(at.row(), QStringLiteral("SerialID")).toLongLong(), qint64(41));
+        QCOMPARE(at.column(), rows->model()->columnIndex(QStringLiteral("QSRQ")));
+
+        // Back to the list: the same window, its findings kept.
+        check->trigger();
+        QVERIFY(window->isVisible());
+        QCOMPARE(grid->model()->rowCount(), 1);
     }
 
     // What an export cut off in the last run left is cleared away at start.

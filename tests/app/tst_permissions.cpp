@@ -118,7 +118,8 @@ private slots:
             if (it.value()->isEnabled())
                 enabled << it.key();
         enabled.sort();
-        QCOMPARE(enabled, (QStringList{QStringLiteral("ExportInfo_ZL"), QStringLiteral("ManageInfo_gjnrc"),
+        QCOMPARE(enabled, (QStringList{QStringLiteral("ExportInfo_Check"), QStringLiteral("ExportInfo_Stat"),
+                                       QStringLiteral("ExportInfo_ZL"), QStringLiteral("ManageInfo_gjnrc"),
                                        QStringLiteral("ManageInfo_ncsyrc"), QStringLiteral("System_Passwd")}));
 
         for (QAction *a : std::as_const(actions))

@@ -21,6 +21,7 @@
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
 
 #include <openssl/evp.h>
@@ -165,6 +166,7 @@ class TestExportJob : public QObject, public StoreFixture {
 private slots:
     void init();
     void cleanup();
+    void fullExportThroughTheDialog_data();
     void fullExportThroughTheDialog();
     void incrementalExport();
     void endsBeforeWriting_data();
@@ -354,10 +356,32 @@ int TestExportJob::zt(qint64 ryid)
     return m_store->SqlScalar(QStringLiteral("select ZT from t_jbqk where RYID=?"), {ryid}).toInt();
 }
 
+void TestExportJob::fullExportThroughTheDialog_data()
+{
+    QTest::addColumn<bool>("withCheck");
+    QTest::newRow("plain") << false;
+    QTest::newRow("with the package check") << true;
+}
+
 // The whole road: candidates, the real dialog (person 3 unticked), thirty files, the photo,
-// the real 7za, DES, and only the exported person's change record cleared.
+// the real 7za, DES, and only the exported person's change record cleared. A package check
+// that finds something adds its line after the last one and changes no byte of the package.
 void TestExportJob::fullExportThroughTheDialog()
 {
+    QFETCH(bool, withCheck);
+    const QString checkLine = QStringLiteral("有 1 人的数据有待核对（错误 1，提醒 0）");
+    QList<qint64> checkedPersons;
+    bool checkedOffTheWindowThread = false;
+    if (withCheck) {
+        m_job->setPackageCheck([&](const QString &dbPath, const QString &key, const QString &scope,
+                                   const QList<qint64> &persons) {
+            checkedOffTheWindowThread = QThread::currentThread() != qApp->thread();
+            std::unique_ptr<Store> store = Store::open(dbPath, key, Store::Mode::ReadOnly);
+            checkedPersons = persons;
+            return store && scope == m_scope ? checkLine : QString();
+        });
+    }
+    QSignalSpy found(m_job.get(), &ExportJob::packageCheckFound);
     driveSelectionDialog({Id3}, QStringLiteral("RzBitBtn_OK"));
     QSignalSpy compressing(m_job.get(), &ExportJob::compressing);
     QVERIFY(runAndWait(ExportKind::All));
@@ -371,8 +395,17 @@ void TestExportJob::fullExportThroughTheDialog()
     QCOMPARE(out.first().size(), 17);
     const QString hePath = m_ctx.ExportDir + out.first();
 
-    const QStringList lines = paneLines();
+    QStringList lines = paneLines();
     QVERIFY(lines.contains(QStringLiteral("开始导出...")));
+    if (withCheck) {
+        QCOMPARE(lines.takeLast(), checkLine);
+        QVERIFY(checkedOffTheWindowThread);
+        QCOMPARE(checkedPersons, QList<qint64>({1}));
+        QCOMPARE(found.size(), 1);
+        QCOMPARE(found.at(0).at(0).value<QList<qint64>>(), QList<qint64>({1}));
+    } else {
+        QCOMPARE(found.size(), 0);
+    }
     QCOMPARE(lines.mid(lines.size() - 2),
              QStringList({QStringLiteral("导出完毕!"), QStringLiteral("信息已存为：") + hePath}));
     // After the files, the compressor, the encryption and the proof each say that they begin.

@@ -1,0 +1,179 @@
+#include "review/Statistics.h"
+
+#include "entry/CategoryCatalogue.h"
+#include "review/SpreadsheetCsv.h"
+#include "store/Store.h"
+
+#include <QByteArray>
+#include <QHash>
+#include <QMap>
+
+#include <algorithm>
+#include <numeric>
+
+namespace {
+
+const QString Unset = QStringLiteral("未填");
+
+struct Band {
+    QString caption;
+    int fromAge; // inclusive
+};
+
+// From the youngest; a person falls into the last band whose lower age they have reached.
+const QList<Band> &ageBands()
+{
+    static const QList<Band> bands{{QStringLiteral("30岁及以下"), 0},
+                                   {QStringLiteral("31-40岁"), 31},
+                                   {QStringLiteral("41-50岁"), 41},
+                                   {QStringLiteral("51-60岁"), 51},
+                                   {QStringLiteral("61岁及以上"), 61}};
+    return bands;
+}
+
+QString categoryCaption(int rclx)
+{
+    const CategoryDef *def = findCategory(rclx);
+    return def ? def->menuCaption : QString::number(rclx);
+}
+
+} // namespace
+
+int FigureTable::total(int row) const
+{
+    return std::accumulate(counts.at(row).begin(), counts.at(row).end(), 0);
+}
+
+int FigureTable::columnTotal(int column) const
+{
+    int sum = 0;
+    for (const QList<int> &row : counts)
+        sum += row.at(column);
+    return sum;
+}
+
+int FigureTable::grandTotal() const
+{
+    int sum = 0;
+    for (int r = 0; r < counts.size(); ++r)
+        sum += total(r);
+    return sum;
+}
+
+QString breakdownCaption(Breakdown by)
+{
+    switch (by) {
+    case Breakdown::Sex:
+        return QStringLiteral("性别");
+    case Breakdown::Education:
+        return QStringLiteral("文化程度");
+    case Breakdown::AgeBand:
+        return QStringLiteral("年龄段");
+    case Breakdown::Exported:
+        return QStringLiteral("导出情况");
+    }
+    return {};
+}
+
+std::optional<FigureTable> readFigures(Store &store, const QString &categoryScope, Breakdown by, const QDate &today)
+{
+    QString value;
+    QVariantList params;
+    QStringList fixedValues;
+    switch (by) {
+    case Breakdown::Sex:
+        value = QStringLiteral("case when trim(coalesce(XB,''))='' then '未填' else trim(XB) end");
+        fixedValues = {QStringLiteral("男"), QStringLiteral("女")};
+        break;
+    case Breakdown::Education:
+        // Most categories keep it in WHCD; those that ask for 学历 on page A keep it in XL.
+        value = QStringLiteral("case when trim(coalesce(WHCD,''))<>'' then trim(WHCD) "
+                               "when trim(coalesce(XL,''))<>'' then trim(XL) else '未填' end");
+        break;
+    case Breakdown::AgeBand: {
+        // Born after the day someone of the band's lower age was born: younger than that.
+        value = QStringLiteral("case when CSRQ is null or CSRQ<='1899-12-30' then '未填'");
+        for (qsizetype i = ageBands().size() - 1; i > 0; --i) {
+            value += QStringLiteral(" when CSRQ<=? then ?");
+            params << today.addYears(-ageBands().at(i).fromAge).toString(QStringLiteral("yyyy-MM-dd"))
+                   << ageBands().at(i).caption;
+        }
+        value += QStringLiteral(" else ? end");
+        params << ageBands().first().caption;
+        for (const Band &b : ageBands())
+            fixedValues << b.caption;
+        break;
+    }
+    case Breakdown::Exported:
+        value = QStringLiteral("case when RYID in (select KeyV from chgrecord) then '未导出' else '已导出' end");
+        fixedValues = {QStringLiteral("已导出"), QStringLiteral("未导出")};
+        break;
+    }
+    Statement rows = store.prepare(QStringLiteral("select RCLX, %1, count(*) from t_jbqk where rclx in %2 "
+                                                  "group by 1, 2")
+                                       .arg(value, categoryScope),
+                                   params);
+    if (!rows.isValid())
+        return std::nullopt;
+    QMap<int, QHash<QString, int>> byCategory;
+    QHash<QString, int> valueTotals;
+    Statement::Step step;
+    while ((step = rows.step()) == Statement::Step::Row) {
+        const QString v = rows.text(1);
+        const int n = int(rows.integer(2));
+        byCategory[int(rows.integer(0))][v] += n;
+        valueTotals[v] += n;
+    }
+    if (step == Statement::Step::Error)
+        return std::nullopt;
+
+    FigureTable table;
+    table.values = fixedValues;
+    QStringList others;
+    for (auto it = valueTotals.cbegin(); it != valueTotals.cend(); ++it) {
+        if (!fixedValues.contains(it.key()) && it.key() != Unset)
+            others << it.key();
+    }
+    // Values beyond the fixed ones: the most frequent first.
+    std::sort(others.begin(), others.end(), [&](const QString &a, const QString &b) {
+        return valueTotals.value(a) != valueTotals.value(b) ? valueTotals.value(a) > valueTotals.value(b) : a < b;
+    });
+    table.values += others;
+    if (valueTotals.contains(Unset))
+        table.values << Unset;
+    // Every category of the scope has its row, also one without persons.
+    for (const QString &code : categoryScope.mid(1, categoryScope.size() - 2).split(QLatin1Char(','))) {
+        const int rclx = code.trimmed().toInt();
+        if (!findCategory(rclx))
+            continue;
+        table.categories << rclx;
+        QList<int> counts;
+        for (const QString &v : std::as_const(table.values))
+            counts << byCategory.value(rclx).value(v);
+        table.counts << counts;
+    }
+    return table;
+}
+
+QByteArray figuresCsv(const FigureTable &table, Breakdown by)
+{
+    QByteArray out(SpreadsheetBom);
+    QByteArrayList fields{spreadsheetField(QStringLiteral("类别／") + breakdownCaption(by))};
+    for (const QString &v : table.values)
+        fields << spreadsheetField(v);
+    fields << spreadsheetField(QStringLiteral("合计"));
+    out += fields.join(',');
+    for (int r = 0; r < table.categories.size(); ++r) {
+        fields = {spreadsheetField(categoryCaption(table.categories.at(r)))};
+        for (int n : table.counts.at(r))
+            fields << QByteArray::number(n);
+        fields << QByteArray::number(table.total(r));
+        out += "\r\n" + fields.join(',');
+    }
+    fields = {spreadsheetField(QStringLiteral("合计"))};
+    for (int c = 0; c < table.values.size(); ++c)
+        fields << QByteArray::number(table.columnTotal(c));
+    fields << QByteArray::number(table.grandTotal());
+    out += "\r\n" + fields.join(',');
+    return out;
+}
