@@ -156,8 +156,9 @@ MainWindow::MainWindow(AppContext &ctx, QWidget *parent)
             request.listed = persons;
             request.today = QDate::currentDate();
             request.threads = 2;
+            request.listLimit = 0;
             const DataCheckResult result = runDataCheck(request);
-            return result.ok && !result.findings.isEmpty() ? findingsSummary(result) : QString();
+            return result.ok && result.persons > 0 ? findingsSummary(result) : QString();
         });
     m_showFindings = new QPushButton(QStringLiteral("查看待核对数据"), this);
     m_showFindings->setObjectName(QStringLiteral("BtnShowFindings"));

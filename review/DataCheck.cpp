@@ -192,21 +192,40 @@ bool isKeyColumn(const QString &column)
     return false;
 }
 
+// What one connection found: every finding counted, as many kept as the shared budget allows.
+struct Tally {
+    explicit Tally(std::atomic<int> &budget) : budget(budget) {}
+    std::atomic<int> &budget;
+    QList<Finding> kept;
+    QSet<qint64> persons;
+    qint64 errors = 0;
+    qint64 reminders = 0;
+
+    void add(Finding &&f)
+    {
+        persons.insert(f.ryid);
+        ++(f.severity == Severity::Error ? errors : reminders);
+        if (budget.fetch_sub(1) > 0)
+            kept.append(std::move(f));
+    }
+};
+
 // What one connection needs to check one table.
 class TableCheck {
 public:
-    TableCheck(const QHash<qint64, Person> &persons, const Lists &lists, const QDate &today)
+    TableCheck(const QHash<qint64, Person> &persons, const Lists &lists, const QDate &today, Tally &tally)
         : m_persons(persons)
         , m_lists(lists)
         , m_today(today)
+        , m_tally(tally)
     {
     }
 
-    bool run(Store &store, const QString &table, DataCheckControl *control, QList<Finding> *out, QString *error)
+    bool run(Store &store, const QString &table, DataCheckControl *control, QString *error)
     {
-        m_out = out;
         m_table = table;
-        const bool basic = table.compare(QLatin1String("t_jbqk"), Qt::CaseInsensitive) == 0;
+        m_basic = table.compare(QLatin1String("t_jbqk"), Qt::CaseInsensitive) == 0;
+        m_byCategory.clear();
         Statement rows = store.prepare(QStringLiteral("select * from %1 where RYID in (select RYID from "
                                                       "temp.export_persons)")
                                            .arg(quotedIdentifier(table)));
@@ -214,26 +233,26 @@ public:
             *error = store.lastError();
             return false;
         }
-        const int columns = rows.columnCount();
-        QStringList names;
-        QList<ColumnKind> kinds;
-        for (int i = 0; i < columns; ++i) {
-            names << rows.columnName(i);
-            kinds << rows.columnKind(i);
-        }
-        const int ryidColumn = int(names.indexOf(QStringLiteral("RYID")));
-        const int serialColumn = int(names.indexOf(QStringLiteral("SerialID")));
-        int endColumn = -1;
+        m_columns.clear();
+        int ryidColumn = -1;
+        int serialColumn = -1;
         int startColumn = -1;
-        for (int i = 0; i < columns; ++i) {
-            if (kinds.at(i) != ColumnKind::Date)
-                continue;
-            if (names.at(i).compare(QLatin1String("ZZRQ"), Qt::CaseInsensitive) == 0)
+        int endColumn = -1;
+        for (int i = 0; i < rows.columnCount(); ++i) {
+            const QString name = rows.columnName(i);
+            const ColumnKind kind = rows.columnKind(i);
+            m_columns.push_back({name, kind, isKeyColumn(name), placeKey(table, name)});
+            if (name.compare(QLatin1String("RYID"), Qt::CaseInsensitive) == 0)
+                ryidColumn = i;
+            else if (name.compare(QLatin1String("SerialID"), Qt::CaseInsensitive) == 0)
+                serialColumn = i;
+            else if (kind == ColumnKind::Date && name.compare(QLatin1String("ZZRQ"), Qt::CaseInsensitive) == 0)
                 endColumn = i;
-            else if (isStartColumn(names.at(i)))
+            else if (kind == ColumnKind::Date && isStartColumn(name))
                 startColumn = i;
         }
         const QByteArray today = m_today.toString(QStringLiteral("yyyy-MM-dd")).toLatin1();
+        const int columns = int(m_columns.size());
         qint64 seen = 0;
         Statement::Step step;
         while ((step = rows.step()) == Statement::Step::Row) {
@@ -246,30 +265,27 @@ public:
             m_person = &person.value();
             m_serial = serialColumn >= 0 ? rows.integer(serialColumn) : 0;
             m_places = &placesOf(m_person->rclx);
-            if (basic)
-                checkBasics(rows, names);
+            m_placed = &placedColumns(m_person->rclx);
+            if (m_basic)
+                checkBasics(rows);
             for (int i = 0; i < columns; ++i) {
-                if (rows.isNull(i) || isKeyColumn(names.at(i)))
+                const Column &c = m_columns.at(size_t(i));
+                if (c.key || rows.isNull(i))
                     continue;
                 const QByteArrayView value = rows.utf8(i);
-                switch (kinds.at(i)) {
-                case ColumnKind::Text:
+                if (c.kind == ColumnKind::Text) {
                     if (makesLineAmbiguous(value))
-                        add(names.at(i), ambiguousTextProblem(), Severity::Error);
-                    checkListed(names.at(i), value);
-                    break;
-                case ColumnKind::Date:
-                case ColumnKind::DateTime:
+                        add(i, ambiguousTextProblem(), Severity::Error);
+                    if (const Place *place = m_placed->at(size_t(i)))
+                        checkListed(i, *place, value);
+                } else if (c.kind == ColumnKind::Date || c.kind == ColumnKind::DateTime) {
                     if (value.size() >= 10 && value.first(10) > QByteArrayView(today))
-                        add(names.at(i), futureDateProblem(value, m_today), Severity::Reminder);
+                        add(i, futureDateProblem(value, m_today), Severity::Reminder);
                     if (i == startColumn) {
-                        add(names.at(i), beforeBirthProblem(value, m_person->birth), Severity::Error);
+                        add(i, beforeBirthProblem(value, m_person->birth), Severity::Error);
                         if (endColumn >= 0 && !rows.isNull(endColumn))
-                            add(names.at(i), dateOrderProblem(value, rows.utf8(endColumn)), Severity::Error);
+                            add(i, dateOrderProblem(value, rows.utf8(endColumn)), Severity::Error);
                     }
-                    break;
-                default:
-                    break;
                 }
             }
         }
@@ -281,62 +297,92 @@ public:
     }
 
 private:
-    void checkBasics(Statement &rows, const QStringList &names)
+    struct Column {
+        QString name;
+        ColumnKind kind;
+        bool key;
+        QString placeKey;
+    };
+
+    // The place of each column of the table in the category's form, looked up once per table.
+    const std::vector<const Place *> &placedColumns(int rclx)
     {
-        const auto text = [&](const char *column) {
-            const int i = int(names.indexOf(QLatin1String(column)));
-            return i >= 0 && !rows.isNull(i) ? rows.text(i).trimmed() : QString();
-        };
-        const QString sex = text("XB");
-        for (const auto &[column, label] : {std::pair{"XM", "姓名"}, std::pair{"XB", "性别"},
-                                            std::pair{"IDCARD", "身份证号码"}}) {
-            if (text(column).isEmpty())
-                add(QLatin1String(column), QStringLiteral("%1未填").arg(QLatin1String(label)), Severity::Error);
+        std::vector<const Place *> &placed = m_byCategory[rclx];
+        if (placed.empty()) {
+            const Places &places = placesOf(rclx);
+            for (const Column &c : m_columns) {
+                const auto it = places.constFind(c.placeKey);
+                placed.push_back(it == places.cend() ? nullptr : &it.value());
+            }
         }
-        if (isUnsetBirthDate(m_person->birth))
-            add(QStringLiteral("CSRQ"), QStringLiteral("出生日期未填"), Severity::Error);
-        if (text("ZPWJ").isEmpty())
-            add(QStringLiteral("ZPWJ"), QStringLiteral("没有照片"), Severity::Reminder);
-        add(QStringLiteral("IDCARD"), identityProblem(m_person->idCard, m_person->birth, sex), Severity::Error);
-        add(QStringLiteral("CSRQ"), ageProblem(m_person->birth, m_today), Severity::Reminder);
+        return placed;
     }
 
-    void checkListed(const QString &column, QByteArrayView value)
+    int columnIndex(const char *name) const
     {
-        const auto place = m_places->constFind(placeKey(m_table, column));
-        if (place == m_places->cend())
-            return;
-        if (place->provinceCity) {
+        for (size_t i = 0; i < m_columns.size(); ++i) {
+            if (m_columns.at(i).name.compare(QLatin1String(name), Qt::CaseInsensitive) == 0)
+                return int(i);
+        }
+        return -1;
+    }
+
+    void checkBasics(Statement &rows)
+    {
+        const auto text = [&](int i) { return i >= 0 && !rows.isNull(i) ? rows.text(i).trimmed() : QString(); };
+        const int sex = columnIndex("XB");
+        for (const auto &[column, label] : {std::pair{"XM", "姓名"}, std::pair{"XB", "性别"},
+                                            std::pair{"IDCARD", "身份证号码"}}) {
+            const int i = columnIndex(column);
+            if (text(i).isEmpty())
+                add(i, QStringLiteral("%1未填").arg(QString::fromUtf8(label)), Severity::Error);
+        }
+        const int birth = columnIndex("CSRQ");
+        if (isUnsetBirthDate(m_person->birth))
+            add(birth, QStringLiteral("出生日期未填"), Severity::Error);
+        const int photo = columnIndex("ZPWJ");
+        if (text(photo).isEmpty())
+            add(photo, QStringLiteral("没有照片"), Severity::Reminder);
+        add(columnIndex("IDCARD"), identityProblem(m_person->idCard, m_person->birth, text(sex)), Severity::Error);
+        add(birth, ageProblem(m_person->birth, m_today), Severity::Reminder);
+    }
+
+    void checkListed(int column, const Place &place, QByteArrayView value)
+    {
+        if (place.provinceCity) {
             const ProvinceCity pc = splitProvinceCity(QString::fromUtf8(value));
-            QString problem = notListedProblem(pc.province, m_lists.provinces, QStringLiteral("省份列表"));
-            if (problem.isEmpty() && !pc.province.trimmed().isEmpty()) {
-                problem = notListedProblem(pc.city, m_lists.cities.value(pc.province.trimmed()),
-                                           QStringLiteral("%1的城市列表").arg(pc.province.trimmed()));
+            const QString province = pc.province.trimmed();
+            QString problem = notListedProblem(province, m_lists.provinces, QStringLiteral("省份列表"));
+            if (problem.isEmpty() && !province.isEmpty()) {
+                problem = notListedProblem(pc.city, m_lists.cities.value(province),
+                                           QStringLiteral("%1的城市列表").arg(province));
             }
             add(column, problem, Severity::Reminder);
-        } else if (!place->dictionary.isEmpty()) {
+        } else if (!place.dictionary.isEmpty()) {
             add(column,
-                notListedProblem(QString::fromUtf8(value), m_lists.dictionary.value(place->dictionary),
-                                 QStringLiteral("数据字典“%1”").arg(place->dictionary)),
+                notListedProblem(QString::fromUtf8(value), m_lists.dictionary.value(place.dictionary),
+                                 QStringLiteral("数据字典“%1”").arg(place.dictionary)),
                 Severity::Reminder);
         }
     }
 
-    void add(const QString &column, const QString &problem, Severity severity)
+    void add(int column, const QString &problem, Severity severity)
     {
-        if (problem.isEmpty())
+        if (problem.isEmpty() || column < 0)
             return;
         Finding f;
         f.rclx = m_person->rclx;
         f.ryid = m_ryid;
         f.name = m_person->name;
         f.idCard = m_person->idCard;
-        f.column = column;
-        f.fieldCaption = column;
-        auto place = m_places->constFind(placeKey(m_table, column));
-        if (place == m_places->cend())
-            place = m_places->constFind(placeKey(m_table, QString()));
-        if (place != m_places->cend()) {
+        f.column = m_columns.at(size_t(column)).name;
+        f.fieldCaption = f.column;
+        const Place *place = m_placed->at(size_t(column));
+        if (!place) {
+            const auto page = m_places->constFind(placeKey(m_table, QString()));
+            place = page == m_places->cend() ? nullptr : &page.value();
+        }
+        if (place) {
             f.page = place->page;
             f.pageCaption = place->pageCaption;
             if (!place->fieldCaption.isEmpty())
@@ -344,7 +390,7 @@ private:
             f.control = place->control;
             if (place->grid)
                 f.serialId = m_serial;
-        } else if (m_table.compare(QLatin1String("t_jbqk"), Qt::CaseInsensitive) == 0) {
+        } else if (m_basic) {
             f.page = 0;
             f.pageCaption = QStringLiteral("A.基本情况");
         } else {
@@ -353,15 +399,19 @@ private:
         }
         f.problem = problem;
         f.severity = severity;
-        m_out->append(f);
+        m_tally.add(std::move(f));
     }
 
     const QHash<qint64, Person> &m_persons;
     const Lists &m_lists;
     QDate m_today;
-    QList<Finding> *m_out = nullptr;
+    Tally &m_tally;
     QString m_table;
+    bool m_basic = false;
+    std::vector<Column> m_columns;
+    QHash<int, std::vector<const Place *>> m_byCategory;
     const Places *m_places = nullptr;
+    const std::vector<const Place *> *m_placed = nullptr;
     const Person *m_person = nullptr;
     qint64 m_ryid = 0;
     qint64 m_serial = 0;
@@ -410,7 +460,7 @@ QString othersText(const QList<Entry> &group)
 
 // Every group of two or more records that look like one person, listed once at its first
 // record in the checked set, with the others named in the problem.
-void findDuplicates(Store &store, const QString &scope, const QHash<qint64, Person> &checked, QList<Finding> *out)
+void findDuplicates(Store &store, const QString &scope, const QHash<qint64, Person> &checked, Tally *out)
 {
     QList<Entry> all;
     Statement rows = store.prepare(QStringLiteral("select RYID, RCLX, IDCARD, XM, CSRQ from t_jbqk where rclx in ") +
@@ -432,7 +482,7 @@ void findDuplicates(Store &store, const QString &scope, const QHash<qint64, Pers
         if (first == group.end())
             return;
         std::rotate(group.begin(), first, first + 1);
-        out->append(duplicateFinding(group.first(), checked.value(group.first().ryid), what.arg(othersText(group))));
+        out->add(duplicateFinding(group.first(), checked.value(group.first().ryid), what.arg(othersText(group))));
     };
     for (const QList<Entry> &group : std::as_const(byNumber)) {
         QSet<int> categories;
@@ -476,25 +526,12 @@ QString severityText(Severity severity)
     return severity == Severity::Error ? QStringLiteral("错误") : QStringLiteral("提醒");
 }
 
-int DataCheckResult::personsWithFindings() const
-{
-    QSet<qint64> persons;
-    for (const Finding &f : findings)
-        persons.insert(f.ryid);
-    return int(persons.size());
-}
-
-int DataCheckResult::count(Severity severity) const
-{
-    return int(std::count_if(findings.begin(), findings.end(), [severity](const Finding &f) { return f.severity == severity; }));
-}
-
 QString findingsSummary(const DataCheckResult &result)
 {
     return QStringLiteral("有 %1 人的数据有待核对（错误 %2，提醒 %3）")
-        .arg(result.personsWithFindings())
-        .arg(result.count(Severity::Error))
-        .arg(result.count(Severity::Reminder));
+        .arg(result.persons)
+        .arg(result.errors)
+        .arg(result.reminders);
 }
 
 DataCheckResult runDataCheck(const DataCheckRequest &request, DataCheckControl *control)
@@ -525,11 +562,14 @@ DataCheckResult runDataCheck(const DataCheckRequest &request, DataCheckControl *
         control->total = int(tables.size()) + 1;
         control->done = 0;
     }
-    std::vector<QList<Finding>> found(size_t(tables.size()));
+    std::atomic<int> budget = std::max(0, request.listLimit);
+    std::vector<std::unique_ptr<Tally>> tallies;
+    for (int t = 0; t < std::max(1, request.threads) + 1; ++t)
+        tallies.push_back(std::make_unique<Tally>(budget));
     std::atomic<int> next = 0;
     std::mutex failureMutex;
     QString failure;
-    const auto work = [&](Store *own) {
+    const auto work = [&](Store *own, Tally *tally) {
         std::unique_ptr<Store> opened;
         if (!own) {
             QString error;
@@ -541,12 +581,12 @@ DataCheckResult runDataCheck(const DataCheckRequest &request, DataCheckControl *
             }
             own = opened.get();
         }
-        TableCheck check(persons, lists, request.today);
+        TableCheck check(persons, lists, request.today, *tally);
         for (int i; (i = next++) < int(tables.size());) {
             if (control && control->cancel)
                 return;
             QString error;
-            if (!check.run(*own, tables.at(i), control, &found[size_t(i)], &error)) {
+            if (!check.run(*own, tables.at(i), control, &error)) {
                 const std::lock_guard lock(failureMutex);
                 failure = error;
                 return;
@@ -557,8 +597,8 @@ DataCheckResult runDataCheck(const DataCheckRequest &request, DataCheckControl *
     };
     std::vector<std::thread> helpers;
     for (int t = 1; t < std::max(1, request.threads); ++t)
-        helpers.emplace_back(work, nullptr);
-    work(store.get());
+        helpers.emplace_back(work, nullptr, tallies.at(size_t(t)).get());
+    work(store.get(), tallies.front().get());
     for (std::thread &t : helpers)
         t.join();
     if (!failure.isEmpty()) {
@@ -569,9 +609,15 @@ DataCheckResult runDataCheck(const DataCheckRequest &request, DataCheckControl *
         result.cancelled = true;
         return result;
     }
-    for (QList<Finding> &f : found)
-        result.findings += f;
-    findDuplicates(*store, request.categoryScope, persons, &result.findings);
+    findDuplicates(*store, request.categoryScope, persons, tallies.back().get());
+    QSet<qint64> withFindings;
+    for (const std::unique_ptr<Tally> &tally : tallies) {
+        result.findings += std::exchange(tally->kept, {});
+        withFindings.unite(tally->persons);
+        result.errors += tally->errors;
+        result.reminders += tally->reminders;
+    }
+    result.persons = int(withFindings.size());
     std::stable_sort(result.findings.begin(), result.findings.end(), [](const Finding &a, const Finding &b) {
         return std::tie(a.rclx, a.ryid, a.page) < std::tie(b.rclx, b.ryid, b.page);
     });

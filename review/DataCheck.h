@@ -42,6 +42,9 @@ struct DataCheckRequest {
     QList<qint64> listed;
     QDate today;
     int threads = 4; // read-only connections that check tables side by side
+    // Findings kept for the list; beyond it they are only counted, so a store full of old
+    // data cannot fill the memory. 0 keeps none (the export's check needs the counts alone).
+    int listLimit = 100000;
 };
 
 // Read and set across threads: the caller watches done/total and may ask for a stop.
@@ -56,10 +59,12 @@ struct DataCheckResult {
     bool cancelled = false;
     QString error;
     int checkedPersons = 0;
-    QList<Finding> findings; // by category, person and page
+    QList<Finding> findings; // by category, person and page; at most listLimit of them
+    int persons = 0;         // persons with at least one finding
+    qint64 errors = 0;       // every finding, also those beyond the list
+    qint64 reminders = 0;
 
-    int personsWithFindings() const;
-    int count(Severity severity) const;
+    bool isTruncated() const { return errors + reminders > findings.size(); }
 };
 
 // Checks the persons of the request on connections of its own; safe on any thread.

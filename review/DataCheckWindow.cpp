@@ -143,9 +143,12 @@ void DataCheckWindow::finished(const DataCheckResult &result)
     } else {
         m_model->setFindings(result.findings);
         m_grid->resizeColumnsToContents();
-        m_summary->setText(result.findings.isEmpty()
-                               ? QStringLiteral("检查了 %1 人，没有发现问题。").arg(result.checkedPersons)
-                               : QStringLiteral("检查了 %1 人。").arg(result.checkedPersons) + findingsSummary(result));
+        QString summary = result.persons == 0
+                              ? QStringLiteral("检查了 %1 人，没有发现问题。").arg(result.checkedPersons)
+                              : QStringLiteral("检查了 %1 人。").arg(result.checkedPersons) + findingsSummary(result);
+        if (result.isTruncated())
+            summary += QStringLiteral("（问题太多，列表只列出其中 %1 条）").arg(result.findings.size());
+        m_summary->setText(summary);
         if (m_model->rowCount() > 0) {
             m_grid->setFocus();
             m_grid->selectRow(0);

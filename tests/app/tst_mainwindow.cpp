@@ -292,7 +292,7 @@ private slots:
         const auto items = m_main->findChild<QWidget *>(QStringLiteral("RzGroupManage"))->findChildren<QPushButton *>();
         for (int i = 0; i < items.size(); ++i)
             QCOMPARE(items.at(i)->isEnabled(), i < 11);
-        QCOMPARE(enabledActions().size(), 11 + 2 + 4 + 6);
+        QCOMPARE(enabledActions().size(), 11 + 4 + 4 + 6);
         QWidget *front = m_main->panelGround()->frontPage();
         QTest::mouseClick(items.at(13), Qt::LeftButton);
         QCOMPARE(m_main->panelGround()->frontPage(), front);
@@ -666,8 +666,8 @@ private slots:
         grid->setFocus();
         QTest::keyClick(grid, Qt::Key_Return);
         auto *form = m_main->panelGround()->findChild<CategoryForm *>();
-        QVERIFY(form && form->isVisible());
-        QVERIFY(!window->isVisible());
+        QVERIFY(form);
+        QCOMPARE(m_main->panelGround()->frontPage(), form);
         QCOMPARE(form->categoryDef().code, 3);
         QCOMPARE(form->PersonId(), qint64(7));
         QCOMPARE(form->pageControl()->currentIndex(), 1);
@@ -679,7 +679,7 @@ private slots:
 
         // Back to the list: the same window, its findings kept.
         check->trigger();
-        QVERIFY(window->isVisible());
+        QCOMPARE(m_main->panelGround()->frontPage(), window);
         QCOMPARE(grid->model()->rowCount(), 1);
     }
 

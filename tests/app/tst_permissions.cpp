@@ -47,15 +47,16 @@ private slots:
             columns << b.column;
             actions << b.action;
         }
-        // 用户管理 also grants 数据备份与恢复; every other column one action.
-        QCOMPARE(columns.size(), 18);
+        // 用户管理 also grants 数据备份与恢复, either export right the data check and the figures;
+        // every other column one action.
+        QCOMPARE(columns.size(), 22);
         QCOMPARE(columns.last(), QStringLiteral("_用户管理"));
         QCOMPARE(actions.last(), QStringLiteral("System_Backup"));
         QCOMPARE(columns.first(), QStringLiteral("_1_非公有制经济组织高级经营管理人才"));
         QCOMPARE(actions.at(9), QStringLiteral("ManageInfo_gcclyfwrc"));
         QCOMPARE(columns.at(9), QStringLiteral("_10_高层次旅游服务人才"));
-        QCOMPARE(actions.at(16), QStringLiteral("System_Passwd"));
-        QCOMPARE(columns.at(16), QStringLiteral("_修改密码"));
+        QCOMPARE(actions.at(20), QStringLiteral("System_Passwd"));
+        QCOMPARE(columns.at(20), QStringLiteral("_修改密码"));
         QCOMPARE(QSet<QString>(columns.begin(), columns.end()).size(), 17);
         QVERIFY(!actions.contains(QStringLiteral("ManageInfo_mjtsrc")));
     }

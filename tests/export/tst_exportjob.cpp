@@ -400,9 +400,9 @@ void TestExportJob::fullExportThroughTheDialog()
     if (withCheck) {
         QCOMPARE(lines.takeLast(), checkLine);
         QVERIFY(checkedOffTheWindowThread);
-        QCOMPARE(checkedPersons, QList<qint64>({1}));
+        QCOMPARE(checkedPersons, QList<qint64>({1, 2}));
         QCOMPARE(found.size(), 1);
-        QCOMPARE(found.at(0).at(0).value<QList<qint64>>(), QList<qint64>({1}));
+        QCOMPARE(found.at(0).at(0).value<QList<qint64>>(), QList<qint64>({1, 2}));
     } else {
         QCOMPARE(found.size(), 0);
     }

@@ -43,7 +43,7 @@ private slots:
 private:
     void addPerson(qint64 ryid, int rclx, const QString &idCard, const QString &name, const QString &sex,
                    const QString &birth, const QString &photo = QStringLiteral("Photo/p.jpg"));
-    DataCheckResult check(DataCheckRequest::Persons persons = DataCheckRequest::Persons::All);
+    DataCheckResult check(DataCheckRequest::Persons persons = DataCheckRequest::Persons::All, int listLimit = 100);
 
     const QString m_man = validIdentityNumber(QStringLiteral("11010119800101001"));
     const QString m_woman = validIdentityNumber(QStringLiteral("11010119850615002"));
@@ -72,7 +72,7 @@ void TestDataCheck::addPerson(qint64 ryid, int rclx, const QString &idCard, cons
                              {ryid, idCard, name, sex, birth, photo, rclx}));
 }
 
-DataCheckResult TestDataCheck::check(DataCheckRequest::Persons persons)
+DataCheckResult TestDataCheck::check(DataCheckRequest::Persons persons, int listLimit)
 {
     DataCheckRequest request;
     request.dbPath = m_store->path();
@@ -81,6 +81,7 @@ DataCheckResult TestDataCheck::check(DataCheckRequest::Persons persons)
     request.persons = persons;
     request.today = Today;
     request.threads = 3;
+    request.listLimit = listLimit;
     return runDataCheck(request);
 }
 
@@ -113,8 +114,15 @@ void TestDataCheck::findingsPointAtTheirField()
     QCOMPARE(study.idCard, m_man);
     QVERIFY(result.findings.at(1).problem.contains(QStringLiteral("1980-01-01")));
     QCOMPARE(result.findings.at(3).control, QStringLiteral("ComboBox_WHCD"));
-    QCOMPARE(result.personsWithFindings(), 1);
+    QCOMPARE(result.persons, 1);
     QCOMPARE(findingsSummary(result), QStringLiteral("有 1 人的数据有待核对（错误 3，提醒 3）"));
+    QVERIFY(!result.isTruncated());
+
+    // A list kept short still counts every finding.
+    const DataCheckResult shortList = check(DataCheckRequest::Persons::All, 2);
+    QCOMPARE(shortList.findings.size(), 2);
+    QVERIFY(shortList.isTruncated());
+    QCOMPARE(findingsSummary(shortList), findingsSummary(result));
 }
 
 void TestDataCheck::soundPersonHasNoFinding()
