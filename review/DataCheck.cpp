@@ -463,11 +463,16 @@ QString othersText(const QList<Entry> &group)
 void findDuplicates(Store &store, const QString &scope, const QHash<qint64, Person> &checked, Tally *out)
 {
     QList<Entry> all;
-    Statement rows = store.prepare(QStringLiteral("select RYID, RCLX, IDCARD, XM, CSRQ from t_jbqk where rclx in ") +
-                                   scope + QStringLiteral(" order by RYID"));
-    while (rows.step() == Statement::Step::Row) {
-        all.append({rows.integer(0), int(rows.integer(1)), rows.text(2).trimmed(), rows.text(3).trimmed(),
-                    storedDate(rows.utf8(4))});
+    for (const QString &code : scope.mid(1, scope.size() - 2).split(QLatin1Char(','))) {
+        // The person list index holds these columns: the wide rows are not read.
+        const int rclx = code.trimmed().toInt();
+        Statement rows = store.prepare(QStringLiteral("select RYID, IDCARD, XM, CSRQ from t_jbqk where ") +
+                                           categoryListCondition(),
+                                       {rclx});
+        while (rows.step() == Statement::Step::Row) {
+            all.append({rows.integer(0), rclx, rows.text(1).trimmed(), rows.text(2).trimmed(),
+                        storedDate(rows.utf8(3))});
+        }
     }
     QMap<QString, QList<Entry>> byNumber;
     QMap<QPair<QString, QDate>, QList<Entry>> byNameAndBirth;

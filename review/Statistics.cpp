@@ -2,6 +2,7 @@
 
 #include "entry/CategoryCatalogue.h"
 #include "review/SpreadsheetCsv.h"
+#include "store/Schema.h"
 #include "store/Store.h"
 
 #include <QByteArray>
@@ -109,23 +110,32 @@ std::optional<FigureTable> readFigures(Store &store, const QString &categoryScop
         fixedValues = {QStringLiteral("已导出"), QStringLiteral("未导出")};
         break;
     }
-    Statement rows = store.prepare(QStringLiteral("select RCLX, %1, count(*) from t_jbqk where rclx in %2 "
-                                                  "group by 1, 2")
-                                       .arg(value, categoryScope),
-                                   params);
-    if (!rows.isValid())
-        return std::nullopt;
+    QList<int> codes;
+    for (const QString &code : categoryScope.mid(1, categoryScope.size() - 2).split(QLatin1Char(','))) {
+        const int rclx = code.trimmed().toInt();
+        if (findCategory(rclx))
+            codes << rclx;
+    }
+    // One category at a time through the person list index, which holds every column but the
+    // education's: a count reads the index, not the wide rows.
     QMap<int, QHash<QString, int>> byCategory;
     QHash<QString, int> valueTotals;
-    Statement::Step step;
-    while ((step = rows.step()) == Statement::Step::Row) {
-        const QString v = rows.text(1);
-        const int n = int(rows.integer(2));
-        byCategory[int(rows.integer(0))][v] += n;
-        valueTotals[v] += n;
+    for (int rclx : std::as_const(codes)) {
+        Statement rows = store.prepare(QStringLiteral("select %1, count(*) from t_jbqk where %2 group by 1")
+                                           .arg(value, categoryListCondition()),
+                                       params + QVariantList{rclx});
+        if (!rows.isValid())
+            return std::nullopt;
+        Statement::Step step;
+        while ((step = rows.step()) == Statement::Step::Row) {
+            const QString v = rows.text(0);
+            const int n = int(rows.integer(1));
+            byCategory[rclx][v] += n;
+            valueTotals[v] += n;
+        }
+        if (step == Statement::Step::Error)
+            return std::nullopt;
     }
-    if (step == Statement::Step::Error)
-        return std::nullopt;
 
     FigureTable table;
     table.values = fixedValues;
@@ -142,10 +152,7 @@ std::optional<FigureTable> readFigures(Store &store, const QString &categoryScop
     if (valueTotals.contains(Unset))
         table.values << Unset;
     // Every category of the scope has its row, also one without persons.
-    for (const QString &code : categoryScope.mid(1, categoryScope.size() - 2).split(QLatin1Char(','))) {
-        const int rclx = code.trimmed().toInt();
-        if (!findCategory(rclx))
-            continue;
+    for (int rclx : std::as_const(codes)) {
         table.categories << rclx;
         QList<int> counts;
         for (const QString &v : std::as_const(table.values))

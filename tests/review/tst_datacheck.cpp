@@ -163,8 +163,9 @@ void TestDataCheck::duplicatesAreListedOnce()
     QCOMPARE(duplicates.size(), 2);
     QCOMPARE(duplicates.at(0).ryid, qint64(1));
     QVERIFY(duplicates.at(0).problem.contains(QStringLiteral("RYID 2")));
-    QCOMPARE(duplicates.at(1).ryid, qint64(3));
-    QVERIFY(duplicates.at(1).problem.contains(QStringLiteral("RYID 4")));
+    // Listed at the record of the first category.
+    QCOMPARE(duplicates.at(1).ryid, qint64(4));
+    QVERIFY(duplicates.at(1).problem.contains(QStringLiteral("RYID 3")));
     for (const Finding &f : duplicates)
         QCOMPARE(f.severity, Severity::Reminder);
 }
