@@ -123,6 +123,7 @@ void DataCheckWindow::start(DataCheckRequest request)
     setRunning(true);
     auto result = std::make_shared<DataCheckResult>();
     m_thread = QThread::create([request, result, control = m_control] { *result = runDataCheck(request, control.get()); });
+    m_thread->setParent(this);
     connect(m_thread, &QThread::finished, this, [this, result] {
         m_thread->deleteLater();
         m_thread = nullptr;
