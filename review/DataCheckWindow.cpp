@@ -1,5 +1,6 @@
 #include "review/DataCheckWindow.h"
 
+#include "entry/print/SaveSheets.h"
 #include "review/FindingListModel.h"
 #include "shell/AppContext.h"
 #include "shell/Prompt.h"
@@ -12,8 +13,11 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QItemSelectionModel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QSet>
+#include <QShortcut>
 #include <QTableView>
 #include <QThread>
 #include <QTimer>
@@ -45,6 +49,10 @@ DataCheckWindow::DataCheckWindow(AppContext &ctx, CategoryScopeFn categoryScope,
     bar->addWidget(m_run);
     bar->addWidget(m_cancel);
     bar->addWidget(m_save);
+    m_print = new QPushButton(QStringLiteral("打印所选"), this);
+    m_print->setObjectName(QStringLiteral("BtnPrintSel"));
+    m_print->setToolTip(QStringLiteral("所选行的人员的登记表存为一个 PDF 文件（Ctrl+P）"));
+    bar->addWidget(m_print);
     m_progress = new QProgressBar(this);
     m_progress->setObjectName(QStringLiteral("ProgressCheck"));
     bar->addWidget(m_progress, 1);
@@ -59,7 +67,8 @@ DataCheckWindow::DataCheckWindow(AppContext &ctx, CategoryScopeFn categoryScope,
     m_grid->setObjectName(QStringLiteral("GridFindings"));
     m_grid->setModel(m_model);
     m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
+    // Several rows can be chosen for printing; Enter opens the current one.
+    m_grid->setSelectionMode(QAbstractItemView::ExtendedSelection);
     m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_grid->horizontalHeader()->setStretchLastSection(false);
     m_grid->horizontalHeader()->setSectionResizeMode(6, QHeaderView::Stretch);
@@ -81,6 +90,10 @@ DataCheckWindow::DataCheckWindow(AppContext &ctx, CategoryScopeFn categoryScope,
             m_control->cancel = true;
     });
     connect(m_save, &QPushButton::clicked, this, &DataCheckWindow::saveCsv);
+    connect(m_print, &QPushButton::clicked, this, &DataCheckWindow::printSelected);
+    auto *printKey = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_P), this);
+    printKey->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(printKey, &QShortcut::activated, this, &DataCheckWindow::printSelected);
     connect(m_grid, &QTableView::doubleClicked, this, [this](const QModelIndex &index) { openRow(index.row()); });
     setRunning(false);
 }
@@ -163,6 +176,7 @@ void DataCheckWindow::setRunning(bool running)
     m_run->setEnabled(!running);
     m_scope->setEnabled(!running);
     m_save->setEnabled(!running);
+    m_print->setEnabled(!running);
     m_cancel->setVisible(running);
     m_progress->setVisible(running);
     if (running) {
@@ -188,6 +202,27 @@ void DataCheckWindow::saveCsv()
     QString error;
     if (!writeFileAtomically(path, m_model->toCsv(), true, &error))
         m_ctx.prompt->message(QStringLiteral("无法保存文件%1：%2").arg(path, error));
+}
+
+void DataCheckWindow::printSelected()
+{
+    QModelIndexList rows = m_grid->selectionModel()->selectedRows();
+    std::sort(rows.begin(), rows.end());
+    QList<qint64> persons;
+    QSet<qint64> seen;
+    for (const QModelIndex &row : std::as_const(rows)) {
+        const qint64 ryid = m_model->finding(row.row()).ryid;
+        if (!seen.contains(ryid)) {
+            seen.insert(ryid);
+            persons << ryid;
+        }
+    }
+    if (persons.isEmpty()) {
+        m_ctx.prompt->message(QStringLiteral("请先选择要打印的人员。"));
+        return;
+    }
+    const QString name = persons.size() == 1 ? m_model->finding(rows.first().row()).name : QString();
+    saveSheetsAsPdf(m_ctx, persons, proposedSheetFileName(name, int(persons.size())), this);
 }
 
 bool DataCheckWindow::eventFilter(QObject *watched, QEvent *event)

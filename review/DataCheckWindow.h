@@ -37,6 +37,8 @@ public:
     FindingListModel *findings() const { return m_model; }
     // The CSV of the list into a file the operator chooses.
     void saveCsv();
+    // "打印所选": the registration sheets of the selected rows' persons as one PDF file.
+    void printSelected();
 
 signals:
     void openFinding(const Finding &finding);
@@ -60,6 +62,7 @@ private:
     QPushButton *m_run = nullptr;
     QPushButton *m_cancel = nullptr;
     QPushButton *m_save = nullptr;
+    QPushButton *m_print = nullptr;
     QProgressBar *m_progress = nullptr;
     QLabel *m_summary = nullptr;
     QTimer *m_poll = nullptr;

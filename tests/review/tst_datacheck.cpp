@@ -214,6 +214,15 @@ void TestDataCheck::windowListsAndOpensAFinding()
     const QByteArray bytes = csv.readAll();
     QVERIFY(bytes.startsWith("\xEF\xBB\xBF\"类别\",\"RYID\""));
     QVERIFY(bytes.contains("\r\n\"3.") && bytes.endsWith("\"错误\""));
+
+    // 打印所选: the selected rows' persons' registration sheets in one PDF file.
+    const QString pdfPath = m_dir->path() + QStringLiteral("/sheets.pdf");
+    m_prompt.fileAnswers.enqueue(pdfPath);
+    grid->selectRow(0);
+    window.printSelected();
+    QFile pdf(pdfPath);
+    QVERIFY(pdf.open(QIODevice::ReadOnly));
+    QVERIFY(pdf.read(5) == "%PDF-");
 }
 
 QTEST_MAIN(TestDataCheck)
