@@ -184,8 +184,9 @@ GroupBar::GroupBar(QWidget *parent)
     , m_selection(new QButtonGroup(this))
 {
     m_selection->setExclusive(true);
-    m_layout->setContentsMargins(4, 4, 4, 4);
-    m_layout->setSpacing(4);
+    // Tight: the whole bar, 当前用户信息 included, must fit a 1366 × 768 screen without scrolling.
+    m_layout->setContentsMargins(2, 1, 2, 1);
+    m_layout->setSpacing(1);
     m_layout->addStretch(1);
     setWidget(m_content);
     setWidgetResizable(true);
