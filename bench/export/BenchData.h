@@ -1,9 +1,12 @@
 #pragma once
 
 #include "store/DeploymentSettings.h"
+#include "store/Store.h"
 
 #include <QString>
 
+#include <cstdio>
+#include <memory>
 #include <optional>
 
 // Shared by the generator and the drivers of the benchmarks: a generated installation folder
@@ -29,6 +32,18 @@ inline QString exportFolder(const QString &appDir)
 inline std::optional<DeploymentSettings> settings(const QString &appDir, QString *error = nullptr)
 {
     return DeploymentSettings::load(iniPath(appDir), error);
+}
+// The folder's store, keyed with its deployment.ini's DatabasePassword (into *key); nullptr,
+// said on standard error, when either cannot be opened.
+inline std::unique_ptr<Store> openStore(const QString &appDir, Store::Mode mode, QString *key)
+{
+    QString error;
+    const auto deployment = settings(appDir, &error);
+    *key = deployment ? deployment->DatabasePassword : QString();
+    std::unique_ptr<Store> store = deployment ? Store::open(databasePath(appDir), *key, mode, &error) : nullptr;
+    if (!store)
+        std::fprintf(stderr, "cannot open %s: %s\n", qPrintable(databasePath(appDir)), qPrintable(error));
+    return store;
 }
 // The clerk account the generator adds: every category and function, AdminInitialPassword.
 inline QString clerkLogin()

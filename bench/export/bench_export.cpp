@@ -77,14 +77,10 @@ int main(int argc, char **argv)
     const int threads =
         args.size() > 2 ? std::max(1, args.at(2).toInt()) : int(std::max(1u, std::thread::hardware_concurrency()));
     const QString dbPath = bench::databasePath(folder);
-    QString error;
-    const auto settings = bench::settings(folder, &error);
-    const QString key = settings ? settings->DatabasePassword : QString();
-    std::unique_ptr<Store> store = settings ? Store::open(dbPath, key, Store::Mode::ReadWrite, &error) : nullptr;
-    if (!store) {
-        std::fprintf(stderr, "cannot open %s: %s\n", qPrintable(dbPath), qPrintable(error));
+    QString key;
+    std::unique_ptr<Store> store = bench::openStore(folder, Store::Mode::ReadWrite, &key);
+    if (!store)
         return 1;
-    }
     // Every person ticked, as a confirmed full export leaves them.
     QElapsedTimer marking;
     marking.start();

@@ -32,14 +32,10 @@ int main(int argc, char **argv)
     const QString folder = QDir(args.at(1)).absolutePath();
     const int threads = args.size() > 2 ? std::max(1, args.at(2).toInt()) : 4;
     const QString dbPath = bench::databasePath(folder);
-    QString error;
-    const auto settings = bench::settings(folder, &error);
-    const QString key = settings ? settings->DatabasePassword : QString();
-    std::unique_ptr<Store> store = settings ? Store::open(dbPath, key, Store::Mode::ReadOnly, &error) : nullptr;
-    if (!store) {
-        std::fprintf(stderr, "cannot open %s: %s\n", qPrintable(dbPath), qPrintable(error));
+    QString key;
+    std::unique_ptr<Store> store = bench::openStore(folder, Store::Mode::ReadOnly, &key);
+    if (!store)
         return 1;
-    }
     QStringList codes;
     for (int c = 1; c <= bench::kCategories; ++c)
         codes << QString::number(c);
