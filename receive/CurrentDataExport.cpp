@@ -5,6 +5,7 @@
 #include "receive/ReceivingTarget.h"
 #include "store/FileHelpers.h"
 #include "store/Schema.h"
+#include "store/SpreadsheetCsv.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -117,6 +118,7 @@ public:
                     continue;
                 }
             }
+            // A string cell is never a formula, so a text starting with = needs no guard here.
             whole = whole && value.size() <= kCellChars;
             worksheet_write_string(m_sheet, m_row, lxw_col_t(column), value.left(kCellChars).toUtf8().constData(),
                                    nullptr);
@@ -156,27 +158,15 @@ private:
     lxw_row_t m_row = 0;
 };
 
-// A field as spreadsheets read CSV: quoted, with inner quotes doubled, when it holds a
-// separator, a quote or a line end.
-void appendCsvField(QByteArray &line, const QString &value)
-{
-    const QByteArray bytes = value.toUtf8();
-    if (!bytes.contains(',') && !bytes.contains('"') && !bytes.contains('\n') && !bytes.contains('\r')) {
-        line += bytes;
-        return;
-    }
-    QByteArray quoted = bytes;
-    quoted.replace('"', "\"\"");
-    line += '"' + quoted + '"';
-}
-
+// A row of a CSV file, each value quoted only where it has to be, so the files stay as lean as
+// the rows they hold.
 QByteArray csvLine(const QStringList &values)
 {
     QByteArray line;
     for (int i = 0; i < values.size(); ++i) {
         if (i > 0)
             line += ',';
-        appendCsvField(line, values.at(i));
+        line += spreadsheetField(values.at(i), CsvQuoting::WhenNeeded);
     }
     return line + "\r\n";
 }
@@ -299,10 +289,9 @@ CurrentDataExport Export::toFolder(const QString &folder)
         name.replace(QLatin1Char('/'), QLatin1Char('_'));
         const QString path = QDir(folder).filePath(name);
         SafeFileWriter file(path);
-        // The byte-order mark tells a spreadsheet the file is UTF-8. A failure sticks to the
-        // writer: the rows stop and its commit tells why.
+        // A failure sticks to the writer: the rows stop and its commit tells why.
         if (file.open())
-            file.write("\xef\xbb\xbf" + csvLine(headerOf(table)));
+            file.write(SpreadsheetBom + csvLine(headerOf(table)));
         if (!eachCurrentRow(table, [&](const QStringList &values) { return file.write(csvLine(values)); }))
             return failed(m_target.lastError());
         if (!file.commit())

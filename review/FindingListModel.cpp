@@ -1,7 +1,7 @@
 #include "review/FindingListModel.h"
 
 #include "entry/CategoryCatalogue.h"
-#include "review/SpreadsheetCsv.h"
+#include "store/SpreadsheetCsv.h"
 
 #include <QBrush>
 #include <QColor>

@@ -1,8 +1,8 @@
 #include "review/Statistics.h"
 
 #include "entry/CategoryCatalogue.h"
-#include "review/SpreadsheetCsv.h"
 #include "store/Schema.h"
+#include "store/SpreadsheetCsv.h"
 #include "store/Store.h"
 
 #include <QByteArray>
