@@ -2,6 +2,7 @@
 
 #include "review/DataCheckWindow.h"
 #include "review/FindingListModel.h"
+#include "store/SpreadsheetCsv.h"
 #include "tests/support/IdentityNumbers.h"
 #include "tests/support/StoreFixture.h"
 
@@ -39,6 +40,7 @@ private slots:
     void duplicatesAreListedOnce();
     void changedOnlyTakesTheIncrementalCandidates();
     void windowListsAndOpensAFinding();
+    void listCsvKeepsStoredFormulasTexts();
 
 private:
     void addPerson(qint64 ryid, int rclx, const QString &idCard, const QString &name, const QString &sex,
@@ -223,6 +225,22 @@ void TestDataCheck::windowListsAndOpensAFinding()
     QFile pdf(pdfPath);
     QVERIFY(pdf.open(QIODevice::ReadOnly));
     QVERIFY(pdf.read(5) == "%PDF-");
+}
+
+// A stored name that starts like a formula reaches the spreadsheet behind a ', quoted.
+void TestDataCheck::listCsvKeepsStoredFormulasTexts()
+{
+    Finding f;
+    f.rclx = 3;
+    f.ryid = 7;
+    f.name = QStringLiteral("=HYPERLINK(\"http://a.example/\",\"点此\")");
+    f.idCard = QStringLiteral("-1+2");
+    FindingListModel model;
+    model.setFindings({f});
+    const QByteArray csv = model.toCsv();
+    QVERIFY(csv.startsWith(SpreadsheetBom));
+    QVERIFY2(csv.contains(",\"7\",\"'=HYPERLINK(\"\"http://a.example/\"\",\"\"点此\"\")\",\"'-1+2\","),
+             csv.constData());
 }
 
 QTEST_MAIN(TestDataCheck)

@@ -18,8 +18,7 @@ void TestSpreadsheetCsv::field_data()
     QTest::newRow("plain") << QStringLiteral("张三") << QByteArray("\"张三\"") << QByteArray("张三");
     QTest::newRow("empty") << QString() << QByteArray("\"\"") << QByteArray();
     QTest::newRow("comma") << QStringLiteral("北京,海淀") << QByteArray("\"北京,海淀\"") << QByteArray("\"北京,海淀\"");
-    QTest::newRow("quotes") << QStringLiteral("取得中国\"永久居留权\"")
-                            << QByteArray("\"取得中国\"\"永久居留权\"\"\"")
+    QTest::newRow("quotes") << QStringLiteral("取得中国\"永久居留权\"") << QByteArray("\"取得中国\"\"永久居留权\"\"\"")
                             << QByteArray("\"取得中国\"\"永久居留权\"\"\"");
     QTest::newRow("line ends") << QStringLiteral("一\r\n二\n") << QByteArray("\"一\r\n二\n\"")
                                << QByteArray("\"一\r\n二\n\"");
@@ -35,8 +34,8 @@ void TestSpreadsheetCsv::field_data()
     // A signed number is no formula: a loss in a text column stays a number.
     QTest::newRow("negative number") << QStringLiteral("-12.5") << QByteArray("\"-12.5\"") << QByteArray("-12.5");
     QTest::newRow("signed exponent") << QStringLiteral("+1e-3") << QByteArray("\"+1e-3\"") << QByteArray("+1e-3");
-    QTest::newRow("number then a line end") << QStringLiteral("-5\n") << QByteArray("\"'-5\n\"")
-                                            << QByteArray("\"'-5\n\"");
+    QTest::newRow("number then a line end")
+        << QStringLiteral("-5\n") << QByteArray("\"'-5\n\"") << QByteArray("\"'-5\n\"");
     QTest::newRow("bare minus") << QStringLiteral("-") << QByteArray("\"'-\"") << QByteArray("'-");
 }
 

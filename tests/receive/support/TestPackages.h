@@ -32,6 +32,8 @@ public:
     bool writeFull(QString *path, QString *why);
     bool writeIncremental(QString *path, QString *why);
     QString deploymentIni() const { return m_ini; }
+    // The sender's store, for a test that sends other values than these.
+    Store *senderStore() { return m_store.get(); }
 
 private:
     bool exportPackage(ExportKind kind, QString *path, QString *why);
