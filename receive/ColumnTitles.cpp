@@ -8,7 +8,7 @@ using Titles = QList<std::pair<const char *, const char *>>;
 
 // Per file of the file set, each header name with the caption the sender's forms give its
 // column (the first category's where they differ); identity number and category code are
-// the same in every file.
+// the same in every file. Copied, since receive does not link the forms; a test compares.
 const QList<std::pair<const char *, Titles>> &fileTitles()
 {
     static const QList<std::pair<const char *, Titles>> titles{

@@ -56,7 +56,8 @@ const QHash<QString, QString> &dictionaryColumns()
         {QStringLiteral("WHCD"), QStringLiteral("文化程度")}, {QStringLiteral("XL"), QStringLiteral("文化程度")},
         {QStringLiteral("XW"), QStringLiteral("最高学位")}, {QStringLiteral("ZGXW"), QStringLiteral("最高学位")},
         {QStringLiteral("ZGZT"), QStringLiteral("在岗状态")}, {QStringLiteral("ZYLY"), QStringLiteral("专业领域")},
-        {QStringLiteral("ZYZG"), QStringLiteral("执业资格")}, {QStringLiteral("ZZMMZS"), QStringLiteral("政治面貌注释")},
+        {QStringLiteral("ZYZG"), QStringLiteral("执业资格")}, {QStringLiteral("ZZMM"), QStringLiteral("政治面貌")},
+        {QStringLiteral("ZZMMZS"), QStringLiteral("政治面貌注释")},
     };
     return columns;
 }
