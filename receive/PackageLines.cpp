@@ -36,14 +36,22 @@ PackageLines readPackageLines(const QString &hePath, const QByteArray &key, cons
         TableParser parser(*contents, entry, table, &persons);
         RowBatch batch;
         qint64 rows = 0;
-        while (parser.next(&batch))
+        QMap<QString, qint64> &categories = lines.rowsPerCategory[table.fileName];
+        const qsizetype columns = table.columns.size();
+        while (parser.next(&batch)) {
             rows += batch.rows;
+            for (qint64 row = 0; table.categoryColumn >= 0 && row < batch.rows; ++row)
+                ++categories[QString::fromUtf8(batch.fields.at(row * columns + table.categoryColumn).value)];
+        }
         if (!parser.problem().isEmpty()) {
             lines.problems << parser.problem();
             break;
         }
         lines.rows.insert(table.fileName, rows);
-        for (const RejectedLine &line : parser.rejected()) {
+        const QList<RejectedLine> rejected = parser.rejected();
+        if (!rejected.isEmpty())
+            categories[QStringLiteral("?")] += rejected.size();
+        for (const RejectedLine &line : rejected) {
             lines.warnings << QStringLiteral("%1 第 %2 行导入时存入 rejected_lines：%3")
                                   .arg(table.fileName)
                                   .arg(line.lineNo)

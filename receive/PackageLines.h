@@ -11,6 +11,9 @@ struct PackageLines {
     QStringList problems;       // each one makes the load refuse the package
     QStringList warnings;       // the lines the load keeps in rejected_lines
     QMap<QString, qint64> rows; // file name -> rows the load writes
+    // file name -> category code (RCLX) -> rows the load writes; "?" counts the lines it keeps
+    // aside, so that the categories of a file add up to its lines.
+    QMap<QString, QMap<QString, qint64>> rowsPerCategory;
 };
 
 // photos: the photos' entry names ("PIC/x.jpg") with their sizes, as the proof lists them.

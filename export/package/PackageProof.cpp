@@ -27,17 +27,11 @@ const QString PhotoFolder = QStringLiteral("PIC/");
 const QString OtherFolder = QStringLiteral("OTHER/");
 // The basic information of the persons: a package without it carries nobody.
 const QString BasicFile = QStringLiteral("XX8.csv");
-constexpr int kLinesNamed = 10;
 
-// One pass over a CSV entry: its header line, its line ends and, when asked, the field count
-// and category of every data line.
+// One pass over a CSV entry: its header line and its line ends. How the lines split is the
+// receiving side's to decide (verify asks it).
 class CsvScan {
 public:
-    explicit CsvScan(bool inspect)
-        : m_inspect(inspect)
-    {
-    }
-
     void feed(QByteArrayView chunk)
     {
         qsizetype at = 0;
@@ -51,74 +45,22 @@ public:
             if (m_header.endsWith('\r'))
                 m_header.chop(1);
             m_inHeader = false;
-            const QList<QByteArray> names = m_header.split(',');
-            m_headerFields = int(names.size());
-            m_categoryColumn = int(names.indexOf("betosys"));
             at = end + 1;
         }
         const QByteArrayView rest = chunk.sliced(at);
         m_anyData = m_anyData || !rest.isEmpty();
-        if (!m_inspect) {
-            m_rows += std::count(rest.begin(), rest.end(), '\n');
-            return;
-        }
-        for (const char c : rest) {
-            m_lineOpen = true;
-            if (c == ',') {
-                ++m_field;
-            } else if (c == '\n') {
-                ++m_rows;
-                endLine();
-            } else if (m_field == m_categoryColumn && c != '\r') {
-                m_category.append(c);
-            }
-        }
-    }
-
-    void finish()
-    {
-        if (m_inspect && m_lineOpen)
-            endLine();
+        m_rows += std::count(rest.begin(), rest.end(), '\n');
     }
 
     QByteArray header() const { return m_header; }
     // The lines after the header: rows are separated by CR LF and the last has no line end.
     qint64 rows() const { return m_anyData ? m_rows + 1 : 0; }
-    const QMap<QString, qint64> &perCategory() const { return m_perCategory; }
-    qint64 misalignedLines() const { return m_misaligned; }
-    const QList<qint64> &misalignedExamples() const { return m_examples; }
 
 private:
-    void endLine()
-    {
-        ++m_line;
-        if (m_field + 1 == m_headerFields && m_categoryColumn >= 0) {
-            ++m_perCategory[QString::fromUtf8(m_category)];
-        } else if (m_field + 1 != m_headerFields) {
-            ++m_perCategory[QStringLiteral("?")];
-            ++m_misaligned;
-            if (m_examples.size() < kLinesNamed)
-                m_examples.append(m_line);
-        }
-        m_field = 0;
-        m_category.clear();
-        m_lineOpen = false;
-    }
-
-    bool m_inspect;
     bool m_inHeader = true;
     QByteArray m_header;
-    int m_headerFields = 0;
-    int m_categoryColumn = -1;
     qint64 m_rows = 0; // line ends after the header
     bool m_anyData = false;
-    int m_field = 0;
-    QByteArray m_category;
-    bool m_lineOpen = false;
-    qint64 m_line = 0;
-    qint64 m_misaligned = 0;
-    QList<qint64> m_examples;
-    QMap<QString, qint64> m_perCategory;
 };
 
 struct Task {
@@ -140,7 +82,7 @@ void readEntries(PackageReader &first, const ReaderOpener &openReader, std::vect
         for (size_t i = next.fetch_add(1); i < tasks.size(); i = next.fetch_add(1)) {
             Task &task = tasks[i];
             CsvScan *scan = task.scan.get();
-            const bool ok = reader.read(
+            reader.read(
                 task.index,
                 [scan](QByteArrayView chunk) {
                     if (scan)
@@ -148,8 +90,6 @@ void readEntries(PackageReader &first, const ReaderOpener &openReader, std::vect
                     return true;
                 },
                 &task.problem);
-            if (ok && scan)
-                scan->finish();
         }
     };
     const int extra = std::clamp(threads, 1, int(tasks.size())) - 1;
@@ -284,7 +224,7 @@ PackageReport prove(const ReaderOpener &openReader, const PackageProofOptions &o
             options.expected ? options.expected->csvRows.contains(inData) : fileSet.contains(inData);
         if (!inData.isEmpty() && expectedCsv) {
             csvEntry.insert(inData, i);
-            Task task{i, true, entry.compressedSize, {}, std::make_unique<CsvScan>(options.inspectFields)};
+            Task task{i, true, entry.compressedSize, {}, std::make_unique<CsvScan>()};
             tasks.push_back(std::move(task));
         } else if (!inPic.isEmpty() && !inPic.contains(QLatin1Char('/')) && inPic != QLatin1String(".") &&
                    inPic != QLatin1String("..")) {
@@ -339,8 +279,7 @@ PackageReport prove(const ReaderOpener &openReader, const PackageProofOptions &o
             continue;
         const CsvScan &scan = *task->scan;
         const QString name = DataFolder + file.fileName;
-        PackageFileReport fileReport{file.fileName, file.title, entries.at(*found).size, scan.rows(),
-                                     scan.perCategory()};
+        PackageFileReport fileReport{file.fileName, file.title, entries.at(*found).size, scan.rows()};
         report.files.append(fileReport);
         if (scan.header() != file.header.toUtf8())
             report.problems.append(fileProblem(name, QStringLiteral("表头与文件集不符")));
@@ -348,16 +287,6 @@ PackageReport prove(const ReaderOpener &openReader, const PackageProofOptions &o
             report.problems.append(fileProblem(name, QStringLiteral("%1 行数据，导出时写了 %2 行")
                                                          .arg(scan.rows())
                                                          .arg(options.expected->csvRows.value(file.fileName))));
-        if (scan.misalignedLines() > 0) {
-            QStringList lines;
-            for (qint64 line : scan.misalignedExamples())
-                lines << QString::number(line);
-            report.warnings.append(
-                fileProblem(name, QStringLiteral("%1 行数据的字段数与表头不符（第 %2 行%3）")
-                                      .arg(scan.misalignedLines())
-                                      .arg(lines.join(QStringLiteral("、")),
-                                           scan.misalignedLines() > lines.size() ? QStringLiteral("等") : QString())));
-        }
     }
     return report;
 }

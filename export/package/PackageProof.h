@@ -29,9 +29,6 @@ struct PackageProofOptions {
     // When given the archive must hold exactly these files (plus its folder entries) and
     // every CSV exactly its row count; otherwise any files of the file set and any photos.
     const PackageManifest *expected = nullptr;
-    // Also check every data line's field count against its header and count the rows per
-    // category (RCLX, the "betosys" column). Costs a pass over every byte of the CSV files.
-    bool inspectFields = false;
     int threads = 1;
 };
 
@@ -40,7 +37,6 @@ struct PackageFileReport {
     QString title;    // of the file set, empty for a name outside it
     qint64 size = 0;
     qint64 rows = 0;
-    QMap<QString, qint64> rowsPerCategory; // inspectFields only; "?" for lines whose fields do not line up
 };
 
 struct PackagePhotoReport {
@@ -54,7 +50,6 @@ struct PackageReport {
     QList<PackageFileReport> files;   // CSV files of DATA/, in the order of the file set
     QList<PackagePhotoReport> photos; // in archive order
     QStringList problems;             // any problem means the package is not proven
-    QStringList warnings;             // field counts: text fields are not escaped, so not fatal
     bool ok() const { return problems.isEmpty(); }
 };
 

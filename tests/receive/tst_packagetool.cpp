@@ -180,7 +180,8 @@ void TestPackageTool::commandLine()
     }
 }
 
-// A summary by default, a line per photo with --verbose.
+// A summary by default, a line per photo with --verbose. The categories and warnings are the
+// load's own: a comma inside a text that splits one way only is neither a warning nor a "?".
 void TestPackageTool::verifySummary()
 {
     const QStringList command{QStringLiteral("verify"), m_full, QStringLiteral("--settings"),
@@ -188,7 +189,9 @@ void TestPackageTool::verifySummary()
     QString out;
     QCOMPARE(run(command, &out), 0);
     QVERIFY2(out.contains(QStringLiteral("文件 5 个，共 7 行\n")), qPrintable(out));
-    QVERIFY(out.contains(QStringLiteral("DATA/XX8.csv\t基本情况\t3 行\t")));
+    QVERIFY(out.contains(QStringLiteral("DATA/XX8.csv\t基本情况\t3 行\t按类别（RCLX）：3：2，7：1\n")));
+    QVERIFY(out.contains(QStringLiteral("DATA/XX21.csv\t主要业绩简述\t1 行\t按类别（RCLX）：3：1\n")));
+    QVERIFY2(!out.contains(QStringLiteral("警告")), qPrintable(out));
     QVERIFY(out.contains(QStringLiteral("照片 1 张，共 ")));
     QVERIFY(!out.contains(QStringLiteral("PIC/")));
     QVERIFY(out.endsWith(QStringLiteral("校验通过\n")));
@@ -196,6 +199,15 @@ void TestPackageTool::verifySummary()
     QCOMPARE(run(command + QStringList{QStringLiteral("--verbose")}, &verbose), 0);
     QVERIFY(verbose.contains(QStringLiteral("PIC/3_") + TestPackages::Id1 + QStringLiteral(".jpg\t")));
     QCOMPARE(verbose.count(QLatin1Char('\n')), out.count(QLatin1Char('\n')) + 1);
+
+    QString incremental;
+    QCOMPARE(run({QStringLiteral("verify"), m_incremental, QStringLiteral("--settings"), m_office->deploymentIni()},
+                 &incremental),
+             0);
+    QVERIFY2(incremental.contains(QStringLiteral("DATA/XX8.csv\t基本情况\t3 行\t按类别（RCLX）：3：1，?：2\n")),
+             qPrintable(incremental));
+    QCOMPARE(incremental.count(QStringLiteral("警告：")), 2);
+    QCOMPARE(incremental.count(QStringLiteral("导入时存入 rejected_lines")), 2);
 }
 
 void TestPackageTool::receivingOffice_data()

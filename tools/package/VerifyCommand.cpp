@@ -10,7 +10,7 @@
 
 namespace {
 
-// Category codes in numeric order, "?" (fields that do not line up) last.
+// Category codes in numeric order, "?" (lines the load keeps aside) last.
 QString categories(const QMap<QString, qint64> &rows)
 {
     QStringList codes = rows.keys();
@@ -35,20 +35,19 @@ int verifyCommand(const CommandContext &context)
 {
     const QString path = context.arguments.first();
     PackageProofOptions options;
-    options.inspectFields = true;
     options.threads = QThread::idealThreadCount();
     PackageReport report = provePackage(path, context.packageKey, options);
     QTextStream &out = context.out;
     // What the load would refuse or keep aside, decided by the load's own code; a package the
     // proof refuses is refused by the load for the same problems.
     const QString nameProblem = packageNameProblem(QFileInfo(path).fileName());
+    PackageLines lines;
     if (report.ok()) {
         QMap<QString, qint64> photos;
         for (const PackagePhotoReport &photo : report.photos)
             photos.insert(QStringLiteral("PIC/") + photo.fileName, photo.size);
-        const PackageLines lines = readPackageLines(path, context.packageKey, photos, options.threads);
+        lines = readPackageLines(path, context.packageKey, photos, options.threads);
         report.problems << lines.problems;
-        report.warnings << lines.warnings;
     }
     if (!nameProblem.isEmpty())
         report.problems << nameProblem;
@@ -63,8 +62,9 @@ int verifyCommand(const CommandContext &context)
     out << QStringLiteral("文件 %1 个，共 %2 行").arg(report.files.size()).arg(rows) << '\n';
     for (const PackageFileReport &file : report.files) {
         out << QStringLiteral("DATA/%1\t%2\t%3 行").arg(file.fileName, file.title).arg(file.rows);
-        if (!file.rowsPerCategory.isEmpty())
-            out << QStringLiteral("\t按类别（RCLX）：") << categories(file.rowsPerCategory);
+        const QMap<QString, qint64> perCategory = lines.rowsPerCategory.value(file.fileName);
+        if (!perCategory.isEmpty())
+            out << QStringLiteral("\t按类别（RCLX）：") << categories(perCategory);
         out << '\n';
     }
     qint64 photoBytes = 0;
@@ -74,7 +74,7 @@ int verifyCommand(const CommandContext &context)
     if (context.has(QStringLiteral("verbose")))
         for (const PackagePhotoReport &photo : report.photos)
             out << QStringLiteral("PIC/%1\t%2 字节").arg(photo.fileName).arg(photo.size) << '\n';
-    for (const QString &warning : report.warnings)
+    for (const QString &warning : lines.warnings)
         out << QStringLiteral("警告：") << warning << '\n';
     for (const QString &problem : report.problems)
         out << QStringLiteral("问题：") << problem << '\n';
