@@ -157,6 +157,18 @@ void TestPackageTool::commandLine_data()
                                         << 2 << QStringLiteral("remove 的参数太多：2");
     QTest::newRow("an unknown command") << QStringList{QStringLiteral("import")} << 2
                                         << QStringLiteral("没有命令 import");
+    QTest::newRow("an empty argument")
+        << QStringList{QStringLiteral("remove"), QString(), QStringLiteral("--into"), QStringLiteral("x.sqlite")}
+        << 2 << QStringLiteral("remove 的参数为空");
+    // Neither a workbook nor a folder: refused before any database is opened, or made.
+    QTest::newRow("export to neither a workbook nor a folder")
+        << QStringList{QStringLiteral("export"), QStringLiteral("--into"), QStringLiteral("x.sqlite"),
+                       QStringLiteral("--to"), QStringLiteral("当前数据.xls")}
+        << 2 << QStringLiteral("--to 当前数据.xls 既不是 .xlsx 工作簿，也不是文件夹");
+    QTest::newRow("export from a database that is not there")
+        << QStringList{QStringLiteral("export"), QStringLiteral("--into"), QStringLiteral("x.sqlite"),
+                       QStringLiteral("--to"), QStringLiteral("当前数据.xlsx")}
+        << 2 << QStringLiteral("接收数据库 x.sqlite 不存在");
 }
 
 // Every command explains itself, and what it does not know is an error, never an argument.
@@ -169,6 +181,8 @@ void TestPackageTool::commandLine()
     QString err;
     QCOMPARE(run(arguments, &out, &err), status);
     QVERIFY2((status == 0 ? out : err).contains(expected), qPrintable(out + err));
+    // A command that cannot run makes no database either.
+    QVERIFY(!QFileInfo::exists(QStringLiteral("x.sqlite")));
     if (status != 0)
         QVERIFY(out.isEmpty());
     if (arguments.size() == 2 && arguments.last() == QLatin1String("--help")) {
@@ -323,6 +337,15 @@ void TestPackageTool::receivingOffice()
     compareWithViews(*target, into, m_dir.filePath(kind + QStringLiteral("-县一/")), QStringLiteral("县一"));
     if (QTest::currentTestFailed())
         return;
+    // A mistyped sender is no empty spreadsheet.
+    const QString mistyped = m_dir.filePath(kind + QStringLiteral("-县三.xlsx"));
+    QString err;
+    QCOMPARE(run({QStringLiteral("export"), QStringLiteral("--into"), into, QStringLiteral("--to"), mistyped,
+                  QStringLiteral("--sender"), QStringLiteral("县三")},
+                 &out, &err),
+             2);
+    QVERIFY2(err.contains(QStringLiteral("没有报送单位 县三 的数据包")), qPrintable(err));
+    QVERIFY(!QFileInfo::exists(mistyped));
     QCOMPARE(QFileInfo(m_dir.filePath(kind + QStringLiteral(".xlsx"))).permissions() &
                  (QFileDevice::ReadGroup | QFileDevice::ReadOther),
              QFileDevice::Permissions());

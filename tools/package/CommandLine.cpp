@@ -13,7 +13,8 @@ OptionSpec settingsOption()
 OptionSpec intoOption()
 {
     return {QStringLiteral("into"), QStringLiteral("目标"),
-            QStringLiteral("接收数据库：SQLite 文件路径，或 PostgreSQL 连接（postgresql://…）"), true};
+            QStringLiteral("接收数据库：SQLite 文件路径，或 PostgreSQL 连接（postgresql://…、service=…、"
+                           "host=… dbname=…；密码请放在 ~/.pgpass 或 PGPASSWORD 中）"), true};
 }
 
 QList<CommandSpec> build()
@@ -23,7 +24,7 @@ QList<CommandSpec> build()
         {QStringLiteral("verify"),
          QStringLiteral("数据包.he"),
          QStringLiteral("校验数据包：结构、每个文件的 CRC、表头与行数；默认只打印摘要"),
-         {{QStringLiteral("verbose"), QString(), QStringLiteral("另列出每个文件的行数与每张照片的大小")},
+         {{QStringLiteral("verbose"), QString(), QStringLiteral("另列出每张照片及其大小")},
           settingsOption()},
          1,
          1,
@@ -151,6 +152,11 @@ std::optional<ParsedCommand> parseCommand(const CommandSpec &spec, const QString
     for (qsizetype i = 0; i < words.size(); ++i) {
         const QString &word = words.at(i);
         if (plain || !word.startsWith(QLatin1String("--"))) {
+            // An empty word is a variable left unset, never "no package" or "no load".
+            if (word.isEmpty()) {
+                *error = QStringLiteral("%1 的参数为空").arg(spec.name);
+                return std::nullopt;
+            }
             parsed.arguments << word;
             continue;
         }

@@ -21,7 +21,17 @@ QString categories(const QMap<int, qint64> &persons)
     return parts.isEmpty() ? QStringLiteral("—") : parts.join(QStringLiteral("，"));
 }
 
-// A target that exists and holds the receiving tables; commands that only read never make one.
+} // namespace
+
+std::unique_ptr<ReceivingTarget> openTarget(const QString &into, QTextStream &err)
+{
+    QString error;
+    std::unique_ptr<ReceivingTarget> target = ReceivingTarget::open(into, &error);
+    if (!target)
+        err << QStringLiteral("xxcj-package: ") << error << Qt::endl;
+    return target;
+}
+
 std::unique_ptr<ReceivingTarget> openExisting(const CommandContext &context)
 {
     const QString into = context.option(QStringLiteral("into"));
@@ -34,17 +44,6 @@ std::unique_ptr<ReceivingTarget> openExisting(const CommandContext &context)
         context.err << QStringLiteral("xxcj-package: 这不是接收数据库（没有 packages 表）") << Qt::endl;
         return nullptr;
     }
-    return target;
-}
-
-} // namespace
-
-std::unique_ptr<ReceivingTarget> openTarget(const QString &into, QTextStream &err)
-{
-    QString error;
-    std::unique_ptr<ReceivingTarget> target = ReceivingTarget::open(into, &error);
-    if (!target)
-        err << QStringLiteral("xxcj-package: ") << error << Qt::endl;
     return target;
 }
 
