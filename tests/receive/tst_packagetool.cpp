@@ -306,7 +306,10 @@ void TestPackageTool::receivingOffice()
     const QString otherId =
         value(*target, QStringLiteral("SELECT id FROM packages WHERE sender = ?"), {QStringLiteral("县二")});
     const QString otherStamp = QFileInfo(m_otherFull).completeBaseName().right(14);
-    QCOMPARE(run({QStringLiteral("packages"), QStringLiteral("--into"), into}, &out), 0);
+    // A password in --into is warned of once by every command, not by load alone.
+    QString packagesErr;
+    QCOMPARE(run({QStringLiteral("packages"), QStringLiteral("--into"), into}, &out, &packagesErr), 0);
+    QCOMPARE(packagesErr.count(QStringLiteral("~/.pgpass")), lite ? 0 : 1);
     QStringList lines = out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     QCOMPARE(lines.size(), 5);
     QCOMPARE(lines.at(0),

@@ -40,12 +40,6 @@ int loadCommand(const CommandContext &context)
     const bool dryRun = context.has(QStringLiteral("dry-run"));
     QString into = context.option(QStringLiteral("into"));
 
-    // The target is never echoed: a server address may carry its password.
-    if (ReceivingTarget::showsPassword(into)) {
-        err << QStringLiteral("xxcj-package: 注意：--into 中的密码在导入期间对本机其他用户可见（进程列表）；"
-                              "请改用 ~/.pgpass 或环境变量 PGPASSWORD")
-            << Qt::endl;
-    }
     // A dry run writes nothing, not even a new database file: one that is not there yet
     // stands in as an empty database in a folder of its own, removed afterwards.
     QTemporaryDir scratch;

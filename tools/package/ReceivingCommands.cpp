@@ -25,6 +25,11 @@ QString categories(const QMap<int, qint64> &persons)
 
 std::unique_ptr<ReceivingTarget> openTarget(const QString &into, QTextStream &err)
 {
+    if (ReceivingTarget::showsPassword(into)) {
+        err << QStringLiteral("xxcj-package: 注意：--into 中的密码在命令运行期间对本机其他用户可见（进程列表）；"
+                              "请改用 ~/.pgpass 或环境变量 PGPASSWORD")
+            << Qt::endl;
+    }
     QString error;
     std::unique_ptr<ReceivingTarget> target = ReceivingTarget::open(into, &error);
     if (!target)
