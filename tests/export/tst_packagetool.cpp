@@ -9,6 +9,8 @@
 
 #include <zip.h>
 
+#include <algorithm>
+
 using namespace packagefixture;
 
 namespace {
@@ -146,7 +148,10 @@ void TestPackageTool::verifyNamesEveryProblem()
     const QStringList lines = run.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     QVERIFY(lines.contains(QStringLiteral("问题：OTHER/note.txt：多余的条目")));
     QVERIFY(lines.contains(QStringLiteral("问题：DATA/XX16.csv：表头与文件集不符")));
-    QVERIFY(lines.contains(QStringLiteral("警告：DATA/XX8.csv：1 行数据的字段数与表头不符（第 4 行）")));
+    // Refused by the proof, the package is still read as the load reads it.
+    QVERIFY(std::any_of(lines.cbegin(), lines.cend(), [](const QString &line) {
+        return line.startsWith(QStringLiteral("警告：XX8.csv 第 5 行导入时存入 rejected_lines："));
+    }));
     QVERIFY(lines.contains(QStringLiteral("DATA/XX1.csv\t报送意见表\t3 行\t按类别（RCLX）：2：1，11：2")));
     QVERIFY(lines.contains(QStringLiteral("DATA/XX8.csv\t基本情况\t4 行\t按类别（RCLX）：3：2，7：1，?：1")));
     QCOMPARE(lines.last(), QStringLiteral("校验未通过：2 个问题"));

@@ -38,16 +38,18 @@ int verifyCommand(const CommandContext &context)
     options.threads = QThread::idealThreadCount();
     PackageReport report = provePackage(path, context.packageKey, options);
     QTextStream &out = context.out;
-    // What the load would refuse or keep aside, decided by the load's own code; a package the
-    // proof refuses is refused by the load for the same problems.
+    // What the load would refuse or keep aside, decided by the load's own code. A package the
+    // proof refuses is refused by the load for the proof's problems alone, yet it is still read
+    // as far as it can be for its categories and lines.
     const QString nameProblem = packageNameProblem(QFileInfo(path).fileName());
     PackageLines lines;
-    if (report.ok()) {
+    if (!report.files.isEmpty()) {
         QMap<QString, qint64> photos;
         for (const PackagePhotoReport &photo : report.photos)
             photos.insert(QStringLiteral("PIC/") + photo.fileName, photo.size);
         lines = readPackageLines(path, context.packageKey, photos, options.threads);
-        report.problems << lines.problems;
+        if (report.ok())
+            report.problems << lines.problems;
     }
     if (!nameProblem.isEmpty())
         report.problems << nameProblem;
