@@ -149,7 +149,9 @@ std::unique_ptr<PrefetchedContents> PrefetchedContents::open(const QString &hePa
     }
     if (shared.lanes.empty())
         return contents;
-    const int count = int(std::max<qsizetype>(1, std::min<qsizetype>(threads, entries)));
+    // Every lane has a reader of its own: a lone reader held by one lane's full read-ahead
+    // would starve the lane the loader waits for, and neither would ever go on.
+    const int count = int(std::max<qsizetype>(qsizetype(shared.lanes.size()), std::min<qsizetype>(threads, entries)));
     auto opened = std::make_shared<std::unique_ptr<PackageReader>>(std::move(first));
     for (int i = 0; i < count; ++i) {
         shared.workers.emplace_back([&shared, opened, hePath, key, index, i] {

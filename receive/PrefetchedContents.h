@@ -20,7 +20,8 @@ public:
     // the first lane first, and a reader whose lane is done helps the others.
     using Plan = std::function<QList<QStringList>(const QStringList &names)>;
 
-    // nullptr with *problem set when the package cannot be opened. threads >= 1.
+    // nullptr with *problem set when the package cannot be opened. threads >= 1; each lane gets
+    // at least one reader whatever threads says.
     static std::unique_ptr<PrefetchedContents> open(const QString &hePath, const QByteArray &key, const Plan &plan,
                                                     int threads, QString *problem);
     ~PrefetchedContents() override;
