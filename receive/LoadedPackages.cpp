@@ -1,6 +1,7 @@
 #include "receive/LoadedPackages.h"
 
-#include "receive/ReceivingTables.h"
+#include "receive/CurrentSources.h"
+#include "receive/ReceivingSchema.h"
 #include "receive/ReceivingTarget.h"
 
 #include <QFileInfo>
@@ -56,11 +57,17 @@ std::optional<QList<SenderSummary>> senderSummaries(ReceivingTarget &target)
         "(n.stamp > p.stamp OR (n.stamp = p.stamp AND n.id > p.id))) ORDER BY p.sender"));
     if (!newest)
         return std::nullopt;
-    // Every person a sender's packages carry is in the current data, with the rows of the
-    // newest package that carries them.
+    // Every person a sender's packages carry is in the current data once, with the rows of the
+    // newest package that carries them. A database no load has brought up to date yet has
+    // their packages only.
+    const std::optional<int> current = target.tablesNamed({QStringLiteral("current_persons")});
+    if (!current)
+        return std::nullopt;
     const std::optional<QList<QStringList>> persons = target.rows(
-        QStringLiteral("SELECT s.sender, s.betosys, count(*) FROM (SELECT DISTINCT p.sender, q.idcard, q.betosys FROM "
-                       "package_persons q JOIN packages p ON p.id = q.package_id) s GROUP BY s.sender, s.betosys"));
+        *current > 0 ? QStringLiteral("SELECT sender, betosys, count(*) FROM current_persons GROUP BY sender, betosys")
+                     : QStringLiteral("SELECT s.sender, s.betosys, count(*) FROM (SELECT DISTINCT p.sender, q.idcard, "
+                                      "q.betosys FROM package_persons q JOIN packages p ON p.id = q.package_id) s "
+                                      "GROUP BY s.sender, s.betosys"));
     if (!persons)
         return std::nullopt;
     QList<SenderSummary> senders;
@@ -88,7 +95,7 @@ RemoveOutcome removePackage(ReceivingTarget &target, const QString &which)
         target.rollback();
         return outcome;
     };
-    if (!target.begin())
+    if (!target.begin() || !target.makeSchema())
         return failed();
     bool isId = false;
     const qlonglong id = which.toLongLong(&isId);
@@ -105,12 +112,10 @@ RemoveOutcome removePackage(ReceivingTarget &target, const QString &which)
         return outcome;
     }
     outcome.package = found->first();
-    QStringList tables{QStringLiteral("photos"), QStringLiteral("package_persons"), QStringLiteral("rejected_lines"),
-                       QStringLiteral("rejected_persons"), QStringLiteral("package_files")};
-    for (const ReceivingTable &table : receivingTables())
-        tables.append(table.name);
+    if (!refreshCurrentSourcesWithout(target, outcome.package.id))
+        return failed();
     const QVariantList packageId{outcome.package.id};
-    for (const QString &table : std::as_const(tables))
+    for (const QString &table : packageRowTables())
         if (!target.exec(QStringLiteral("DELETE FROM ") + table + QStringLiteral(" WHERE package_id = ?"), packageId))
             return failed();
     if (!target.exec(QStringLiteral("DELETE FROM packages WHERE id = ?"), packageId) || !target.commit())

@@ -1,6 +1,7 @@
 #include "receive/PackageLoader.h"
 
 #include "export/package/PackageProof.h"
+#include "receive/CurrentSources.h"
 #include "receive/PackageContents.h"
 #include "receive/PackageLines.h"
 #include "receive/PrefetchedContents.h"
@@ -130,7 +131,9 @@ LoadOutcome Load::run()
         outcome.reason = packageNameProblem(m_info.fileName);
         return outcome;
     }
-    if (!m_target.begin())
+    // The receiving tables of a new database are made in the load's transaction: a load that
+    // fails leaves none behind.
+    if (!m_target.begin() || !m_target.makeSchema())
         return failed(m_target.lastError());
     auto there = [&] {
         m_target.rollback();
@@ -181,7 +184,8 @@ LoadOutcome Load::run()
             return stopped();
         current = std::move(ahead);
     }
-    if (!loadPhotos(m_photos.size()) || !loadPersons() || !recordRejected())
+    if (!loadPhotos(m_photos.size()) || !loadPersons() || !recordRejected() ||
+        (!m_info.dryRun && !refreshCurrentSources(m_target, m_packageId.toLongLong())))
         return stopped();
     if (m_outcome.photos > 0)
         say(QStringLiteral("PIC：导入 %1 张照片").arg(m_outcome.photos));

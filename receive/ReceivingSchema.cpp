@@ -5,88 +5,50 @@
 
 namespace {
 
-// Package n is newer than package p of the same sender: a later stamp, and among equal stamps
-// the later load.
-QString newer(const QString &n, const QString &p)
-{
-    return QStringLiteral("%1.sender = %2.sender AND (%1.stamp > %2.stamp OR (%1.stamp = %2.stamp AND %1.id > %2.id))")
-        .arg(n, p);
-}
-
-// Package pkg has a line of file for the person (idcard, category) that could not be split.
-QString rejectedIn(const QString &pkg, const QString &file, const QString &idcard, const QString &category,
-                   const QString &alias)
-{
-    return QStringLiteral("EXISTS (SELECT 1 FROM rejected_persons %5 WHERE %5.package_id = %1 AND %5.file_name = '%2' "
-                          "AND %5.idcard = %3 AND %5.betosys = %4)")
-        .arg(pkg, file, idcard, category, alias);
-}
-
-// A package newer than p carries the person with every line of file split: its rows of the
-// person (none at all, maybe) are the current ones.
-QString newerCarrier(const QString &p, const QString &file, const QString &idcard, const QString &category,
-                     const QString &depth)
-{
-    const QString q = QStringLiteral("q") + depth;
-    const QString n = QStringLiteral("n") + depth;
-    return QStringLiteral("EXISTS (SELECT 1 FROM package_persons %1 JOIN packages %2 ON %2.id = %1.package_id "
-                          "WHERE %1.idcard = %3 AND %1.betosys = %4 AND %5 AND NOT %6)")
-        .arg(q, n, idcard, category, newer(n, p),
-             rejectedIn(n + QStringLiteral(".id"), file, q + QStringLiteral(".idcard"), q + QStringLiteral(".betosys"),
-                        QStringLiteral("r") + depth));
-}
-
-// The rows of t (of package p) that are a person's current ones: p carries them whole, and
-// no newer package of the sender does.
-QString currentRow(const QString &t, const QString &p, const QString &file, const QString &depth)
-{
-    const QString idcard = t + QStringLiteral(".\"idcard\"");
-    const QString category = t + QStringLiteral(".\"betosys\"");
-    return QStringLiteral("NOT %1 AND NOT %2")
-        .arg(rejectedIn(p + QStringLiteral(".id"), file, idcard, category, QStringLiteral("s") + depth),
-             newerCarrier(p, file, idcard, category, depth));
-}
-
-// For every person of every sender, the rows of the newest package that carries the person
-// (an incremental package replaces what it carries and leaves the rest). A person whose line
-// in the newest package could not be split keeps the rows of the package before, marked with
-// that package and line; one without such rows appears with the key columns and the mark.
+// The rows of a person in table are current when they come from the person's current package
+// (current_persons), unless that package's line of them in the table's file could not be
+// split: then the rows of the package current_exceptions names are, marked, or, with none, the
+// key columns and the mark alone. Rows that name no person are always current.
 QString latestView(const QString &view, const ReceivingTable &table)
 {
-    const QString file = table.fileName;
-    QString keysOnly = QStringLiteral("x.package_id");
+    const QString file = QLatin1Char('\'') + table.fileName + QLatin1Char('\'');
+    QString keysOnly = QStringLiteral("e.rejected_package_id");
     for (const QString &column : table.columns) {
-        keysOnly += column == QLatin1String("idcard")    ? QStringLiteral(", x.idcard")
-                    : column == QLatin1String("betosys") ? QStringLiteral(", x.betosys")
+        keysOnly += column == QLatin1String("idcard")    ? QStringLiteral(", e.idcard")
+                    : column == QLatin1String("betosys") ? QStringLiteral(", e.betosys")
                                                          : QStringLiteral(", NULL");
     }
-    return view +
-           QStringLiteral(" AS SELECT t.*, x.package_id AS %1, x.line_no AS %2 FROM ")
-               .arg(latestMarkColumns().at(0).name, latestMarkColumns().at(1).name) +
+    const QString marks = QStringLiteral("e.rejected_package_id AS %1, e.rejected_line_no AS %2")
+                              .arg(latestMarkColumns().at(0).name, latestMarkColumns().at(1).name);
+    const QString noMarks = QStringLiteral("CAST(NULL AS BIGINT), CAST(NULL AS INTEGER)");
+    return view + QStringLiteral(" AS SELECT t.*, ") + marks + QStringLiteral(" FROM current_exceptions e JOIN ") +
            table.name +
-           QStringLiteral(" t JOIN packages p ON p.id = t.package_id LEFT JOIN newest_rejections x ON "
-                          "x.file_name = '") +
-           file + QStringLiteral("' AND x.idcard = t.\"idcard\" AND x.betosys = t.\"betosys\" AND ") +
-           newer(QStringLiteral("x"), QStringLiteral("p")) + QStringLiteral(" WHERE ") +
-           currentRow(QStringLiteral("t"), QStringLiteral("p"), file, QStringLiteral("1")) +
-           QStringLiteral(" UNION ALL SELECT ") + keysOnly +
-           QStringLiteral(", x.package_id, x.line_no FROM "
-                          "newest_rejections x WHERE x.file_name = '") +
-           file + QStringLiteral("' AND NOT ") +
-           newerCarrier(QStringLiteral("x"), file, QStringLiteral("x.idcard"), QStringLiteral("x.betosys"),
-                        QStringLiteral("2")) +
-           QStringLiteral(" AND NOT EXISTS (SELECT 1 FROM ") + table.name +
-           QStringLiteral(" o JOIN packages op ON op.id = o.package_id WHERE o.\"idcard\" = x.idcard AND "
-                          "o.\"betosys\" = x.betosys AND op.sender = x.sender AND ") +
-           currentRow(QStringLiteral("o"), QStringLiteral("op"), file, QStringLiteral("3")) + QLatin1Char(')');
+           QStringLiteral(" t ON t.package_id = e.package_id AND t.\"idcard\" = e.idcard AND t.\"betosys\" = "
+                          "e.betosys WHERE e.file_name = ") +
+           file + QStringLiteral(" UNION ALL SELECT t.*, ") + noMarks + QStringLiteral(" FROM ") + table.name +
+           QStringLiteral(" t JOIN current_persons c ON c.idcard = t.\"idcard\" AND c.betosys = t.\"betosys\" AND "
+                          "c.package_id = t.package_id WHERE NOT EXISTS (SELECT 1 FROM current_exceptions x WHERE "
+                          "x.file_name = ") +
+           file +
+           QStringLiteral(" AND x.idcard = c.idcard AND x.betosys = c.betosys AND x.sender = c.sender) UNION ALL "
+                          "SELECT ") +
+           keysOnly +
+           QStringLiteral(", e.rejected_package_id, e.rejected_line_no FROM current_exceptions e WHERE "
+                          "e.file_name = ") +
+           file + QStringLiteral(" AND NOT EXISTS (SELECT 1 FROM ") + table.name +
+           QStringLiteral(" o WHERE o.package_id = e.package_id AND o.\"idcard\" = e.idcard AND o.\"betosys\" = "
+                          "e.betosys) UNION ALL SELECT t.*, ") +
+           noMarks + QStringLiteral(" FROM ") + table.name +
+           QStringLiteral(" t WHERE t.\"idcard\" IS NULL OR t.\"betosys\" IS NULL");
 }
 
+// A photo is current unless a package of its sender newer than its own carries its person.
 QString latestPhotos()
 {
-    return QStringLiteral("latest_photos AS SELECT t.* FROM photos t JOIN packages p ON p.id = t.package_id "
-                          "WHERE NOT EXISTS (SELECT 1 FROM package_persons q JOIN packages n ON n.id = q.package_id "
-                          "WHERE q.idcard = t.idcard AND q.betosys = t.betosys AND ") +
-           newer(QStringLiteral("n"), QStringLiteral("p")) + QLatin1Char(')');
+    return QStringLiteral("latest_photos AS SELECT t.* FROM photos t JOIN packages p ON p.id = t.package_id LEFT JOIN "
+                          "current_persons c ON c.idcard = t.idcard AND c.betosys = t.betosys AND c.sender = p.sender "
+                          "LEFT JOIN packages n ON n.id = c.package_id WHERE n.id IS NULL OR n.stamp < p.stamp OR "
+                          "(n.stamp = p.stamp AND n.id <= p.id)");
 }
 
 // A text of our own as an SQL literal.
@@ -188,16 +150,16 @@ QStringList receivingSchemaStatements(SqlDialect dialect)
                           "NULL, idcard TEXT NOT NULL, betosys TEXT NOT NULL, line_no INTEGER NOT NULL, "
                           "PRIMARY KEY (package_id, file_name, line_no))");
     sql << QStringLiteral("CREATE INDEX IF NOT EXISTS rejected_persons_person ON rejected_persons (idcard, betosys)");
-    // Per file and person of each sender, the newest package whose line of them could not be
-    // split, and its first such line.
-    sql << createView +
-               QStringLiteral(
-                   "newest_rejections AS SELECT r.file_name, r.idcard, r.betosys, m.sender, m.stamp, "
-                   "m.id, r.package_id, r.line_no FROM rejected_persons r JOIN packages m ON m.id = r.package_id "
-                   "WHERE NOT EXISTS (SELECT 1 FROM rejected_persons o JOIN packages om ON om.id = o.package_id "
-                   "WHERE o.file_name = r.file_name AND o.idcard = r.idcard AND o.betosys = r.betosys AND (") +
-               newer(QStringLiteral("om"), QStringLiteral("m")) +
-               QStringLiteral(" OR (om.id = m.id AND o.line_no < r.line_no)))");
+    // Where the latest_ views take each person's current rows from, kept by the load and the
+    // removal (CurrentSources): a person is looked up by identity number and category.
+    sql << QStringLiteral("CREATE TABLE IF NOT EXISTS current_persons (idcard TEXT NOT NULL, betosys TEXT NOT NULL, "
+                          "sender TEXT NOT NULL, package_id BIGINT NOT NULL, PRIMARY KEY (idcard, betosys, sender))");
+    sql << QStringLiteral("CREATE TABLE IF NOT EXISTS current_exceptions (file_name TEXT NOT NULL, idcard TEXT NOT "
+                          "NULL, betosys TEXT NOT NULL, sender TEXT NOT NULL, package_id BIGINT, rejected_package_id "
+                          "BIGINT NOT NULL, rejected_line_no INTEGER NOT NULL, PRIMARY KEY (idcard, betosys, sender, "
+                          "file_name))");
+    // A person's photos are read by identity number and category too.
+    sql << QStringLiteral("CREATE INDEX IF NOT EXISTS photos_person ON photos (idcard, betosys)");
 
     for (const ReceivingTable &table : receivingTables()) {
         QString create =
@@ -205,12 +167,29 @@ QStringList receivingSchemaStatements(SqlDialect dialect)
         for (const QString &column : table.columns)
             create += QStringLiteral(", ") + quotedIdentifier(column) + QStringLiteral(" TEXT");
         sql << create + QLatin1Char(')');
-        // One person's current rows are read by identity number and category in every table.
-        sql << QStringLiteral("CREATE INDEX IF NOT EXISTS ") + table.name + QStringLiteral("_person ON ") + table.name +
-                   QStringLiteral(" (\"idcard\", \"betosys\")");
+        // One person's current rows are read by identity number and category in every table,
+        // and matched with the package they are current from; taking a load back deletes by
+        // package. The index of an earlier version without the package is replaced.
+        sql << QStringLiteral("DROP INDEX IF EXISTS ") + table.name + QStringLiteral("_person");
+        sql << QStringLiteral("CREATE INDEX IF NOT EXISTS ") + table.name + QStringLiteral("_person_package ON ") +
+                   table.name + QStringLiteral(" (\"idcard\", \"betosys\", package_id)");
+        sql << QStringLiteral("CREATE INDEX IF NOT EXISTS ") + table.name + QStringLiteral("_package ON ") +
+                   table.name + QStringLiteral(" (package_id)");
         sql << createView + latestView(QStringLiteral("latest_") + table.name, table);
     }
     sql << createView + latestPhotos();
+    // What the views of an earlier version read through.
+    if (!lite)
+        sql << QStringLiteral("DROP VIEW IF EXISTS newest_rejections");
     sql << titleStatements(dialect);
     return sql;
+}
+
+QStringList packageRowTables()
+{
+    QStringList tables{QStringLiteral("photos"), QStringLiteral("package_persons"), QStringLiteral("rejected_lines"),
+                       QStringLiteral("rejected_persons"), QStringLiteral("package_files")};
+    for (const ReceivingTable &table : receivingTables())
+        tables.append(table.name);
+    return tables;
 }

@@ -16,5 +16,7 @@ const QList<MarkColumn> &latestMarkColumns();
 
 // Everything the loader needs, each statement safe to run again on an existing database:
 // packages, package_files, package_persons, photos, rejected_lines, one table per file of
-// the file set, and the latest_<table> views.
+// the file set, the current sources and the latest_<table> views.
 QStringList receivingSchemaStatements(SqlDialect dialect);
+// The tables holding rows of a package by its package_id, each with an index that finds them.
+QStringList packageRowTables();

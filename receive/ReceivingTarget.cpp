@@ -1,9 +1,11 @@
 #include "receive/ReceivingTarget.h"
 
+#include "receive/CurrentSources.h"
 #include "receive/PostgresTarget.h"
 #include "receive/SqliteTarget.h"
 #include "store/Schema.h"
 
+#include <QCryptographicHash>
 #include <QRegularExpression>
 
 namespace {
@@ -38,59 +40,96 @@ bool ReceivingTarget::prepareSchema()
 {
     if (!begin())
         return false;
-    // Two loaders starting at once on a new server must not both create the tables.
-    if (dialect() == SqlDialect::Postgres && !exec(QStringLiteral("SELECT pg_advisory_xact_lock(7346120)"))) {
-        rollback();
-        return false;
-    }
-    // Another program's database is left as it is: one with tables but without those of a
-    // receiving database is refused before anything is written.
-    const QString tables = dialect() == SqlDialect::Sqlite
-                               ? QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'table'")
-                               : QStringLiteral("SELECT count(*) FROM pg_catalog.pg_tables WHERE schemaname = "
-                                                "current_schema()");
-    const QString ours = dialect() == SqlDialect::Sqlite
-                             ? QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name IN "
-                                              "('packages', 'package_persons', 'package_files')")
-                             : QStringLiteral("SELECT count(*) FROM pg_catalog.pg_tables WHERE schemaname = "
-                                              "current_schema() AND tablename IN ('packages', 'package_persons', "
-                                              "'package_files')");
-    const std::optional<QString> any = scalar(tables);
-    const std::optional<QString> known = any ? scalar(ours) : std::nullopt;
-    if (!known) {
+    if (!makeSchema()) {
         const QString error = m_error;
         rollback();
         return fail(error);
     }
+    return commit();
+}
+
+bool ReceivingTarget::checkSchema()
+{
+    if (!begin())
+        return false;
+    const bool ok = refuseForeign();
+    const QString error = m_error;
+    rollback();
+    return ok || fail(error);
+}
+
+std::optional<int> ReceivingTarget::tablesNamed(const QStringList &names)
+{
+    const bool lite = dialect() == SqlDialect::Sqlite;
+    QString sql = lite
+                      ? QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'table'")
+                      : QStringLiteral("SELECT count(*) FROM pg_catalog.pg_tables WHERE schemaname = current_schema()");
+    if (!names.isEmpty()) {
+        QStringList quoted;
+        for (const QString &name : names)
+            quoted << QLatin1Char('\'') + name + QLatin1Char('\'');
+        sql += (lite ? QStringLiteral(" AND name IN (") : QStringLiteral(" AND tablename IN (")) + quoted.join(u',') +
+               QLatin1Char(')');
+    }
+    const std::optional<QString> count = scalar(sql);
+    if (!count)
+        return std::nullopt;
+    return count->toInt();
+}
+
+bool ReceivingTarget::refuseForeign()
+{
+    // Another program's database is left as it is: one with tables but without those of a
+    // receiving database is refused before anything is written.
+    const std::optional<int> any = tablesNamed({});
+    const std::optional<int> known = any ? tablesNamed({QStringLiteral("packages"), QStringLiteral("package_persons"),
+                                                        QStringLiteral("package_files")})
+                                         : std::nullopt;
+    if (!known)
+        return false;
     // An SQLite file of another program may be marked as such in its header even while it is
     // empty; one made here is marked as a receiving database.
     const std::optional<QString> application =
         dialect() == SqlDialect::Sqlite ? scalar(QStringLiteral("PRAGMA application_id")) : QString();
-    if (!application) {
-        const QString error = m_error;
-        rollback();
-        return fail(error);
-    }
+    if (!application)
+        return false;
     const bool foreignMark = !application->isEmpty() && application->toLongLong() != 0 &&
                              application->toLongLong() != kReceivingApplicationId;
-    if ((any->toInt() > 0 && known->toInt() < 3) || foreignMark) {
-        rollback();
+    if ((*any > 0 && *known < 3) || foreignMark)
         return fail(QStringLiteral("目标数据库中已有其他程序的表，不是接收数据库：未作任何改动"));
+    return true;
+}
+
+bool ReceivingTarget::makeSchema()
+{
+    if (!refuseForeign())
+        return false;
+    // The statements' digest says whether the database was made by these very statements; a
+    // database made by an earlier version (or a new one) gets them, and its current sources
+    // are filled once from the rows it holds.
+    const QStringList statements = receivingSchemaStatements(dialect());
+    const QString digest = QString::fromLatin1(
+        QCryptographicHash::hash(statements.join(u'\n').toUtf8(), QCryptographicHash::Sha256).toHex());
+    const std::optional<int> versioned = tablesNamed({QStringLiteral("receiving_schema")});
+    if (!versioned)
+        return false;
+    if (*versioned > 0) {
+        const std::optional<QString> made = scalar(QStringLiteral("SELECT digest FROM receiving_schema"));
+        if (!made)
+            return false;
+        if (*made == digest)
+            return true;
     }
     if (dialect() == SqlDialect::Sqlite &&
-        !exec(QStringLiteral("PRAGMA application_id = %1").arg(kReceivingApplicationId))) {
-        const QString error = m_error;
-        rollback();
-        return fail(error);
-    }
-    for (const QString &statement : receivingSchemaStatements(dialect())) {
-        if (!exec(statement)) {
-            const QString error = m_error;
-            rollback();
-            return fail(error);
-        }
-    }
-    return commit();
+        !exec(QStringLiteral("PRAGMA application_id = %1").arg(kReceivingApplicationId)))
+        return false;
+    for (const QString &statement : statements)
+        if (!exec(statement))
+            return false;
+    return fillCurrentSources(*this) &&
+           exec(QStringLiteral("CREATE TABLE IF NOT EXISTS receiving_schema (digest TEXT NOT NULL)")) &&
+           exec(QStringLiteral("DELETE FROM receiving_schema")) &&
+           exec(QStringLiteral("INSERT INTO receiving_schema (digest) VALUES (?)"), {digest});
 }
 
 std::optional<QList<QStringList>> ReceivingTarget::rows(const QString &sql, const QVariantList &params)

@@ -34,9 +34,14 @@ public:
     virtual ~ReceivingTarget() = default;
 
     virtual SqlDialect dialect() const = 0;
-    // Creates what is missing of the receiving schema; refuses, writing nothing, a database
-    // that holds tables of another program.
+    // In the caller's transaction: refuses a database that holds tables of another program,
+    // writing nothing, then creates what is missing of the receiving schema and brings one
+    // made by an earlier version up to date. Quick when the schema is current.
+    bool makeSchema();
+    // makeSchema() in a transaction of its own.
     bool prepareSchema();
+    // Only the refusal of makeSchema(), in a transaction rolled back: nothing is made.
+    bool checkSchema();
     // Told once when a begin() has to wait for another loader of the same database.
     void setWaitNotice(std::function<void(const QString &)> notice) { m_waitNotice = std::move(notice); }
 
@@ -53,6 +58,8 @@ public:
     // holding the result whole; each returns false to stop. false on failure.
     using RowSink = std::function<bool(const QStringList &values)>;
     virtual bool eachRow(const QString &sql, const QVariantList &params, const RowSink &each) = 0;
+    // How many of the named tables the database has (all its tables with no names).
+    std::optional<int> tablesNamed(const QStringList &names);
     // Every row of a small result; std::nullopt on failure.
     std::optional<QList<QStringList>> rows(const QString &sql, const QVariantList &params = {});
 
@@ -84,4 +91,7 @@ protected:
     QList<BulkColumn::Form> m_forms; // of the bulk rows being written
     std::function<void(const QString &)> m_waitNotice;
     bool m_waited = false;
+
+private:
+    bool refuseForeign();
 };

@@ -55,7 +55,9 @@ int loadCommand(const CommandContext &context)
     if (!target)
         return CannotRun;
     target->setWaitNotice([&err](const QString &line) { err << QStringLiteral("xxcj-package: ") << line << Qt::endl; });
-    if (!target->prepareSchema()) {
+    // Another program's database is refused before any package; each load makes the receiving
+    // tables in its own transaction.
+    if (!target->checkSchema()) {
         err << QStringLiteral("xxcj-package: ") << target->lastError() << Qt::endl;
         return CannotRun;
     }
