@@ -11,6 +11,7 @@
 // current. The package then loads again as the next sender's. The tools: psql's \copy (CSV)
 // and the sqlite3 shell's .import, through a view whose trigger writes into the loader's table.
 #include "bench/receive/BenchPackage.h"
+#include "receive/CurrentSources.h"
 #include "receive/LoadedPackages.h"
 #include "receive/ReceivingSchema.h"
 #include "store/Schema.h"
@@ -85,9 +86,18 @@ bool buildHistory(ReceivingTarget &db, const QString &target, const QString &pac
                               .arg(name, columns, id, first)))
                 return false;
         }
+        // What a load does after its rows went in.
+        QElapsedTimer current;
+        current.start();
+        if (!refreshCurrentSources(db, id.toLongLong())) {
+            std::fprintf(stderr, "%s\n", qPrintable(db.lastError()));
+            return false;
+        }
+        const double sources = seconds(current);
         if (!db.commit())
             return false;
-        std::printf("  history: %s in %.1f s\n", qPrintable(senderName(n)), seconds(timer));
+        std::printf("  history: %s in %.1f s (its current sources %.2f s)\n", qPrintable(senderName(n)), seconds(timer),
+                    sources);
         std::fflush(stdout);
     }
     // Another name as well: a package whose name is known waits for its digest before it loads.
@@ -96,6 +106,9 @@ bool buildHistory(ReceivingTarget &db, const QString &target, const QString &pac
         return false;
     // The statistics an office's server gathers by itself in the background.
     for (const auto &[name, columns] : std::as_const(tables))
+        if (!must(db, QStringLiteral("ANALYZE ") + name))
+            return false;
+    for (const QString &name : {QStringLiteral("current_persons"), QStringLiteral("current_exceptions")})
         if (!must(db, QStringLiteral("ANALYZE ") + name))
             return false;
     return must(db, QStringLiteral("ANALYZE packages"));
@@ -252,11 +265,18 @@ bool runScale(const QString &label, const QString &target, const QString &toolPr
                 static_cast<long long>(summaries ? summaries->size() : 0), perSender);
     std::printf("  plan:\n");
     printPlan(*db, postgres,
-              QStringLiteral("SELECT s.sender, s.betosys, count(*) FROM (SELECT DISTINCT p.sender, q.idcard, q.betosys "
-                             "FROM package_persons q JOIN packages p ON p.id = q.package_id) s GROUP BY s.sender, "
-                             "s.betosys"),
-              {});
-    return ours > 0 && tool > 0 && person >= 0 && summaries;
+              QStringLiteral("SELECT sender, betosys, count(*) FROM current_persons GROUP BY sender, betosys"), {});
+
+    // Taking the new package back: its rows of every table, and its persons' current rows fall
+    // back to the packages before.
+    const QString newest = db->scalar(QStringLiteral("SELECT max(id) FROM packages")).value_or(QString());
+    timer.restart();
+    const RemoveOutcome removed = removePackage(*db, newest);
+    std::printf("  remove of the new package: %.2f s%s\n", seconds(timer),
+                removed.status == RemoveOutcome::Status::Removed
+                    ? ""
+                    : qPrintable(QStringLiteral(" (failed: ") + removed.error + u')'));
+    return ours > 0 && tool > 0 && person >= 0 && summaries && removed.status == RemoveOutcome::Status::Removed;
 }
 
 } // namespace

@@ -1,5 +1,7 @@
+#include "receive/LoadedPackages.h"
 #include "receive/PackageContents.h"
 #include "receive/PackageLoader.h"
+#include "receive/ReceivingSchema.h"
 #include "receive/ReceivingTables.h"
 #include "receive/ReceivingTarget.h"
 #include "tests/receive/support/TestPackages.h"
@@ -134,11 +136,20 @@ private slots:
     void craftedContentsStayBounded_data();
     void craftedContentsStayBounded();
     void manyPersonsGoThroughTheDatabase();
+    void currentRowsFollowTheNewestCarrier_data();
+    void currentRowsFollowTheNewestCarrier();
+    void earlierDatabaseIsBroughtUpToDate_data();
+    void earlierDatabaseIsBroughtUpToDate();
+    void failedLoadLeavesNewDatabaseEmpty_data();
+    void failedLoadLeavesNewDatabaseEmpty();
+    void removeIsOneTransaction_data();
+    void removeIsOneTransaction();
 
 private:
     std::unique_ptr<ReceivingTarget> openTarget(const QString &kind, const QString &name);
     LoadOutcome load(ReceivingTarget &target, const QString &hePath, const QString &sender = QStringLiteral("县一"));
     QString count(ReceivingTarget &target, const QString &sql, const QVariantList &params = {});
+    QString where(const QString &kind, const QString &name);
 
     QTemporaryDir m_dir;
     std::unique_ptr<TestPackages> m_packages;
@@ -764,6 +775,371 @@ void TestPackageLoad::manyPersonsGoThroughTheDatabase()
     QVERIFY2(outcome.status == LoadOutcome::Status::Loaded, qPrintable(outcome.reason));
     QCOMPARE(count(*target, QStringLiteral("SELECT count(*) FROM package_persons")), QString::number(persons));
     QCOMPARE(count(*target, QStringLiteral("SELECT count(*) FROM latest_xx21")), QString::number(persons / 2));
+}
+
+namespace {
+
+// A person of a crafted package: one basic row (or, with no name, a line of it that cannot be
+// split), work rows, maybe a photo.
+struct Carried {
+    char who = 'A';
+    QString name;
+    QStringList works;
+    bool photo = false;
+};
+
+QString identity(char who)
+{
+    return QStringLiteral("11010119900101001") + QLatin1Char(who);
+}
+
+QByteArray csvLine(const ReceivingTable &table, char who, const QMap<QString, QByteArray> &values)
+{
+    QList<QByteArray> fields(table.columns.size());
+    fields[table.idcardColumn] = '"' + identity(who).toUtf8() + '"';
+    fields[table.categoryColumn] = "3";
+    for (auto value = values.cbegin(); value != values.cend(); ++value)
+        fields[table.columns.indexOf(value.key())] = value.value();
+    return fields.join(',') + "\r\n";
+}
+
+MemoryContents craftedPackage(const QList<Carried> &persons)
+{
+    const ReceivingTable &basic = *receivingTable(QStringLiteral("XX8.csv"));
+    const ReceivingTable &work = *receivingTable(QStringLiteral("XX6.csv"));
+    QByteArray xx8 = basic.header.toUtf8() + "\r\n";
+    QByteArray xx6 = work.header.toUtf8() + "\r\n";
+    QMap<QString, QByteArray> entries;
+    for (const Carried &person : persons) {
+        // Two texts without a width, the first holding "\",\"": the line splits two ways.
+        xx8 +=
+            person.name.isEmpty()
+                ? csvLine(basic, person.who,
+                          {{QStringLiteral("zhbyxx"), "\"某大学\",\"某学院\""}, {QStringLiteral("zy"), "\"某专业\""}})
+                : csvLine(basic, person.who, {{QStringLiteral("xm"), '"' + person.name.toUtf8() + '"'}});
+        for (const QString &unit : person.works)
+            xx6 += csvLine(work, person.who, {{QStringLiteral("szdw"), '"' + unit.toUtf8() + '"'}});
+        if (person.photo)
+            entries.insert(QStringLiteral("PIC/3_") + identity(person.who) + QStringLiteral(".jpg"),
+                           "\xff\xd8\xff\xd9");
+    }
+    entries.insert(QStringLiteral("DATA/XX8.csv"), xx8);
+    entries.insert(QStringLiteral("DATA/XX6.csv"), xx6);
+    return MemoryContents(entries, 0);
+}
+
+// Every current row of the persons above, each package named by its label: "xx8 A 甲@p1!p4" is
+// A's basic row from p1, marked with the line of p4 that could not be split.
+QStringList currentRows(ReceivingTarget &target, const QMap<QString, QString> &labels)
+{
+    QStringList rows;
+    const auto person = [](const QString &idcard) { return idcard.right(1); };
+    for (const auto &[sql, kind] :
+         {std::pair{QStringLiteral("SELECT idcard, coalesce(xm, '-'), package_id, rejected_package_id FROM latest_xx8"),
+                    QStringLiteral("xx8")},
+          std::pair{QStringLiteral("SELECT idcard, szdw, package_id, rejected_package_id FROM latest_xx6"),
+                    QStringLiteral("xx6")},
+          std::pair{QStringLiteral("SELECT idcard, name, package_id, NULL FROM latest_photos"),
+                    QStringLiteral("photo")}}) {
+        const std::optional<QList<QStringList>> found = target.rows(sql);
+        if (!found)
+            return {QStringLiteral("error: ") + target.lastError()};
+        for (const QStringList &row : *found)
+            rows << QStringLiteral("%1 %2 %3@%4%5")
+                        .arg(kind, person(row.at(0)), kind == QLatin1String("photo") ? QString() : row.at(1),
+                             labels.value(row.at(2), row.at(2)),
+                             row.at(3).isNull() ? QString() : QLatin1Char('!') + labels.value(row.at(3)));
+    }
+    rows.sort();
+    return rows;
+}
+
+} // namespace
+
+QString TestPackageLoad::where(const QString &kind, const QString &name)
+{
+    return kind == QLatin1String("sqlite") ? m_dir.filePath(name + QStringLiteral(".sqlite"))
+                                           : m_server.newDatabase(name);
+}
+
+void TestPackageLoad::currentRowsFollowTheNewestCarrier_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("sqlite") << QStringLiteral("sqlite");
+    QTest::newRow("postgres") << QStringLiteral("postgres");
+}
+
+// Packages of one sender loaded out of order, with equal stamps, a newest line that cannot be
+// split, another sender's package, then taken back one by one: after each step the current
+// rows are those of the newest package carrying the person.
+void TestPackageLoad::currentRowsFollowTheNewestCarrier()
+{
+    QFETCH(QString, kind);
+    if (kind == QLatin1String("postgres") && !m_serverProblem.isEmpty())
+        QSKIP(qPrintable(QStringLiteral("no PostgreSQL server: ") + m_serverProblem));
+    const QString into = where(kind, QStringLiteral("current_rows"));
+    QVERIFY(!into.isEmpty());
+    QString error;
+    std::unique_ptr<ReceivingTarget> target = ReceivingTarget::open(into, &error);
+    QVERIFY2(target, qPrintable(error));
+
+    struct Step {
+        QString label; // a package to load, or "-label" to take it back
+        QString stamp;
+        QString sender;
+        QList<Carried> persons;
+        QStringList current;
+    };
+    const QString s1 = QStringLiteral("20260101080000");
+    const QString s2 = QStringLiteral("20260201080000");
+    const QString s3 = QStringLiteral("20260301080000");
+    const QString one = QStringLiteral("县一");
+    const QList<Step> steps{
+        {QStringLiteral("p1"),
+         s2,
+         one,
+         {{'A', QStringLiteral("甲2"), {QStringLiteral("厂"), QStringLiteral("所")}, true},
+          {'B', QStringLiteral("乙2"), {}, false}},
+         {QStringLiteral("photo A @p1"), QStringLiteral("xx6 A 厂@p1"), QStringLiteral("xx6 A 所@p1"),
+          QStringLiteral("xx8 A 甲2@p1"), QStringLiteral("xx8 B 乙2@p1")}},
+        // An older package loaded later leaves the newer rows current.
+        {QStringLiteral("p2"),
+         s1,
+         one,
+         {{'A', QStringLiteral("甲1"), {QStringLiteral("校")}, true}},
+         {QStringLiteral("photo A @p1"), QStringLiteral("xx6 A 厂@p1"), QStringLiteral("xx6 A 所@p1"),
+          QStringLiteral("xx8 A 甲2@p1"), QStringLiteral("xx8 B 乙2@p1")}},
+        // The same stamp loaded later wins, and replaces all it carries: no work rows, no photo.
+        {QStringLiteral("p3"),
+         s2,
+         one,
+         {{'A', QStringLiteral("甲3"), {}, false}},
+         {QStringLiteral("xx8 A 甲3@p3"), QStringLiteral("xx8 B 乙2@p1")}},
+        // Lines that cannot be split: the rows before stay, marked; C has none before.
+        {QStringLiteral("p4"),
+         s3,
+         one,
+         {{'A', QString(), {QStringLiteral("院")}, false}, {'B', QString(), {}, false}, {'C', QString(), {}, false}},
+         {QStringLiteral("xx6 A 院@p4"), QStringLiteral("xx8 A 甲3@p3!p4"), QStringLiteral("xx8 B 乙2@p1!p4"),
+          QStringLiteral("xx8 C -@p4!p4")}},
+        {QStringLiteral("p5"),
+         s1,
+         QStringLiteral("县二"),
+         {{'A', QStringLiteral("丙"), {}, true}},
+         {QStringLiteral("photo A @p5"), QStringLiteral("xx6 A 院@p4"), QStringLiteral("xx8 A 丙@p5"),
+          QStringLiteral("xx8 A 甲3@p3!p4"), QStringLiteral("xx8 B 乙2@p1!p4"), QStringLiteral("xx8 C -@p4!p4")}},
+        {QStringLiteral("-p4"),
+         {},
+         {},
+         {},
+         {QStringLiteral("photo A @p5"), QStringLiteral("xx8 A 丙@p5"), QStringLiteral("xx8 A 甲3@p3"),
+          QStringLiteral("xx8 B 乙2@p1")}},
+        {QStringLiteral("-p3"),
+         {},
+         {},
+         {},
+         {QStringLiteral("photo A @p1"), QStringLiteral("photo A @p5"), QStringLiteral("xx6 A 厂@p1"),
+          QStringLiteral("xx6 A 所@p1"), QStringLiteral("xx8 A 丙@p5"), QStringLiteral("xx8 A 甲2@p1"),
+          QStringLiteral("xx8 B 乙2@p1")}},
+        {QStringLiteral("-p1"),
+         {},
+         {},
+         {},
+         {QStringLiteral("photo A @p2"), QStringLiteral("photo A @p5"), QStringLiteral("xx6 A 校@p2"),
+          QStringLiteral("xx8 A 丙@p5"), QStringLiteral("xx8 A 甲1@p2")}},
+    };
+    QMap<QString, QString> labels; // package id -> label
+    for (const Step &step : steps) {
+        if (step.label.startsWith(QLatin1Char('-'))) {
+            const RemoveOutcome removed = removePackage(*target, labels.key(step.label.mid(1)));
+            QVERIFY2(removed.status == RemoveOutcome::Status::Removed, qPrintable(removed.error));
+        } else {
+            PackageInfo info;
+            info.fileName = step.stamp + QStringLiteral(".he");
+            info.sha256 = QString(64, QLatin1Char('0')) + step.label;
+            info.stamp = step.stamp;
+            info.sender = step.sender;
+            MemoryContents contents = craftedPackage(step.persons);
+            const LoadOutcome outcome = loadPackageContents(*target, info, contents);
+            QVERIFY2(outcome.status == LoadOutcome::Status::Loaded, qPrintable(outcome.reason));
+            QCOMPARE(outcome.rejectedPersons.size(),
+                     std::count_if(step.persons.cbegin(), step.persons.cend(),
+                                   [](const Carried &person) { return person.name.isEmpty(); }));
+            labels.insert(count(*target, QStringLiteral("SELECT id FROM packages WHERE sha256 = ?"), {info.sha256}),
+                          step.label);
+        }
+        QCOMPARE(currentRows(*target, labels), step.current);
+    }
+}
+
+void TestPackageLoad::earlierDatabaseIsBroughtUpToDate_data()
+{
+    currentRowsFollowTheNewestCarrier_data();
+}
+
+// A database the previous version made has the tables and views but no current sources: the
+// persons per sender are still counted, and the next load fills the sources from the rows.
+void TestPackageLoad::earlierDatabaseIsBroughtUpToDate()
+{
+    QFETCH(QString, kind);
+    if (kind == QLatin1String("postgres") && !m_serverProblem.isEmpty())
+        QSKIP(qPrintable(QStringLiteral("no PostgreSQL server: ") + m_serverProblem));
+    const QString into = where(kind, QStringLiteral("earlier"));
+    QVERIFY(!into.isEmpty());
+    QString error;
+    std::unique_ptr<ReceivingTarget> target = ReceivingTarget::open(into, &error);
+    QVERIFY2(target, qPrintable(error));
+    const auto loadCrafted = [&](const QString &stamp, const QString &sha, const QString &sender,
+                                 const QList<Carried> &persons) {
+        PackageInfo info;
+        info.fileName = stamp + QStringLiteral(".he");
+        info.sha256 = QString(64, QLatin1Char('e')) + sha;
+        info.stamp = stamp;
+        info.sender = sender;
+        MemoryContents contents = craftedPackage(persons);
+        return loadPackageContents(*target, info, contents).status == LoadOutcome::Status::Loaded;
+    };
+    QVERIFY(loadCrafted(
+        QStringLiteral("20260101080000"), QStringLiteral("1"), QStringLiteral("县一"),
+        {{'A', QStringLiteral("甲1"), {QStringLiteral("厂")}, true}, {'B', QStringLiteral("乙1"), {}, false}}));
+    QVERIFY(loadCrafted(QStringLiteral("20260201080000"), QStringLiteral("2"), QStringLiteral("县一"),
+                        {{'A', QString(), {}, false}}));
+    const QStringList before = currentRows(*target, {});
+    QCOMPARE(before.size(), 2); // A's first row, marked, and B's
+
+    // As the previous version left it: views of the same columns over the tables, the index
+    // by person alone, and neither current sources nor the schema's digest.
+    const QString cascade = kind == QLatin1String("sqlite") ? QString() : QStringLiteral(" CASCADE");
+    for (const QString &table :
+         {QStringLiteral("current_persons"), QStringLiteral("current_exceptions"), QStringLiteral("receiving_schema")})
+        QVERIFY2(target->exec(QStringLiteral("DROP TABLE ") + table + cascade), qPrintable(target->lastError()));
+    for (const ReceivingTable &table : receivingTables()) {
+        const QString view = QStringLiteral("latest_") + table.name;
+        QVERIFY(target->exec(QStringLiteral("DROP VIEW IF EXISTS ") + view));
+        QVERIFY(target->exec(QStringLiteral("CREATE VIEW ") + view +
+                             QStringLiteral(" AS SELECT t.*, CAST(NULL AS "
+                                            "BIGINT) AS rejected_package_id, "
+                                            "CAST(NULL AS INTEGER) AS "
+                                            "rejected_line_no FROM ") +
+                             table.name + QStringLiteral(" t")));
+        QVERIFY(target->exec(QStringLiteral("DROP INDEX ") + table.name + QStringLiteral("_person_package")));
+        QVERIFY(target->exec(QStringLiteral("CREATE INDEX ") + table.name + QStringLiteral("_person ON ") + table.name +
+                             QStringLiteral(" (idcard, betosys)")));
+    }
+    QVERIFY(target->exec(QStringLiteral("DROP VIEW IF EXISTS latest_photos")));
+    QVERIFY(target->exec(QStringLiteral("CREATE VIEW latest_photos AS SELECT * FROM photos")));
+    std::optional<QList<SenderSummary>> senders = senderSummaries(*target);
+    QVERIFY2(senders && senders->size() == 1, qPrintable(target->lastError()));
+    QCOMPARE(senders->first().personsPerCategory.value(3), 2);
+
+    QVERIFY(loadCrafted(QStringLiteral("20260301080000"), QStringLiteral("3"), QStringLiteral("县二"),
+                        {{'D', QStringLiteral("丁"), {}, false}}));
+    QCOMPARE(currentRows(*target, {}).size(), before.size() + 1);
+    QStringList after = currentRows(*target, {});
+    after.removeOne(QStringLiteral("xx8 D 丁@") + count(*target, QStringLiteral("SELECT max(id) FROM packages")));
+    QCOMPARE(after, before);
+    senders = senderSummaries(*target);
+    QVERIFY(senders && senders->size() == 2);
+    QCOMPARE(senders->first().personsPerCategory.value(3), 2);
+    QCOMPARE(count(*target, QStringLiteral("SELECT count(*) FROM current_persons")), QStringLiteral("3"));
+}
+
+void TestPackageLoad::failedLoadLeavesNewDatabaseEmpty_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<bool>("dryRun");
+    for (const QString &kind : {QStringLiteral("sqlite"), QStringLiteral("postgres")}) {
+        QTest::addRow("%s, refused after its rows", qPrintable(kind)) << kind << false;
+        QTest::addRow("%s, dry run", qPrintable(kind)) << kind << true;
+    }
+}
+
+// The receiving tables of a new database are made in the load's transaction: a load that does
+// not commit leaves the database as empty as it found it.
+void TestPackageLoad::failedLoadLeavesNewDatabaseEmpty()
+{
+    QFETCH(QString, kind);
+    QFETCH(bool, dryRun);
+    if (kind == QLatin1String("postgres") && !m_serverProblem.isEmpty())
+        QSKIP(qPrintable(QStringLiteral("no PostgreSQL server: ") + m_serverProblem));
+    const QString into =
+        where(kind, QStringLiteral("empty_%1").arg(dryRun ? QStringLiteral("dry") : QStringLiteral("refused")));
+    QVERIFY(!into.isEmpty());
+    QString error;
+    std::unique_ptr<ReceivingTarget> target = ReceivingTarget::open(into, &error);
+    QVERIFY2(target, qPrintable(error));
+    PackageInfo info = packageInfo(QLatin1Char('f'));
+    info.dryRun = dryRun;
+    MemoryContents contents = craftedPackage({{'A', QStringLiteral("甲"), {QStringLiteral("厂")}, true}});
+    const LoadOutcome outcome = loadPackageContents(*target, info, contents, {}, [dryRun] {
+        return dryRun ? QStringList() : QStringList{QStringLiteral("校验未通过")};
+    });
+    QCOMPARE(int(outcome.status), int(dryRun ? LoadOutcome::Status::DryRun : LoadOutcome::Status::Refused));
+    QCOMPARE(target->tablesNamed({}), 0);
+    QCOMPARE(
+        count(*target, kind == QLatin1String("sqlite")
+                           ? QStringLiteral("SELECT count(*) FROM sqlite_master")
+                           : QStringLiteral("SELECT count(*) FROM pg_catalog.pg_class c JOIN pg_catalog.pg_namespace "
+                                            "n ON n.oid = c.relnamespace WHERE n.nspname = current_schema()")),
+        QStringLiteral("0"));
+}
+
+void TestPackageLoad::removeIsOneTransaction_data()
+{
+    currentRowsFollowTheNewestCarrier_data();
+}
+
+// A removal that fails half-way changes nothing; each table it deletes from finds the
+// package's rows by index.
+void TestPackageLoad::removeIsOneTransaction()
+{
+    QFETCH(QString, kind);
+    if (kind == QLatin1String("postgres") && !m_serverProblem.isEmpty())
+        QSKIP(qPrintable(QStringLiteral("no PostgreSQL server: ") + m_serverProblem));
+    const bool lite = kind == QLatin1String("sqlite");
+    const QString into = where(kind, QStringLiteral("remove_fault"));
+    QVERIFY(!into.isEmpty());
+    QString error;
+    std::unique_ptr<ReceivingTarget> target = ReceivingTarget::open(into, &error);
+    QVERIFY2(target, qPrintable(error));
+    for (const auto &[digit, stamp, name] : {std::tuple{QLatin1Char('1'), QStringLiteral("20260101080000"), "甲1"},
+                                             std::tuple{QLatin1Char('2'), QStringLiteral("20260201080000"), "甲2"}}) {
+        PackageInfo info = packageInfo(digit);
+        info.fileName = stamp + QStringLiteral(".he");
+        info.stamp = stamp;
+        MemoryContents contents = craftedPackage({{'A', QString::fromUtf8(name), {QStringLiteral("厂")}, true}});
+        QCOMPARE(int(loadPackageContents(*target, info, contents).status), int(LoadOutcome::Status::Loaded));
+    }
+    const QStringList before = currentRows(*target, {});
+    const QString newest = count(*target, QStringLiteral("SELECT max(id) FROM packages"));
+    // The database refuses to delete work rows, after the photos and persons went.
+    QVERIFY2(target->exec(lite ? QStringLiteral("CREATE TRIGGER xx6_keep BEFORE DELETE ON xx6 BEGIN SELECT "
+                                                "RAISE(ABORT, 'kept'); END")
+                               : QStringLiteral("CREATE FUNCTION keep() RETURNS trigger LANGUAGE plpgsql AS $$BEGIN "
+                                                "RAISE EXCEPTION 'kept'; END$$")),
+             qPrintable(target->lastError()));
+    if (!lite)
+        QVERIFY(target->exec(QStringLiteral("CREATE TRIGGER xx6_keep BEFORE DELETE ON xx6 FOR EACH ROW EXECUTE "
+                                            "FUNCTION keep()")));
+    const RemoveOutcome outcome = removePackage(*target, newest);
+    QCOMPARE(int(outcome.status), int(RemoveOutcome::Status::Failed));
+    QVERIFY2(outcome.error.contains(QLatin1String("kept")), qPrintable(outcome.error));
+    QCOMPARE(currentRows(*target, {}), before);
+    QCOMPARE(count(*target, QStringLiteral("SELECT count(*) FROM package_persons WHERE package_id = ?"), {newest}),
+             QStringLiteral("1"));
+    QCOMPARE(count(*target, QStringLiteral("SELECT count(*) FROM photos WHERE package_id = ?"), {newest}),
+             QStringLiteral("1"));
+
+    if (!lite)
+        return;
+    for (const QString &table : packageRowTables()) {
+        const std::optional<QList<QStringList>> plan = target->rows(QStringLiteral("EXPLAIN QUERY PLAN DELETE FROM ") +
+                                                                        table + QStringLiteral(" WHERE package_id = ?"),
+                                                                    {newest});
+        QVERIFY(plan && !plan->isEmpty());
+        QVERIFY2(plan->first().last().startsWith(QLatin1String("SEARCH")),
+                 qPrintable(table + u' ' + plan->first().last()));
+    }
 }
 
 QTEST_MAIN(TestPackageLoad)
