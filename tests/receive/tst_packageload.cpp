@@ -1070,18 +1070,21 @@ void TestPackageLoad::failedLoadLeavesNewDatabaseEmpty()
     QVERIFY2(target, qPrintable(error));
     PackageInfo info = packageInfo(QLatin1Char('f'));
     info.dryRun = dryRun;
-    MemoryContents contents = craftedPackage({{'A', QStringLiteral("甲"), {QStringLiteral("厂")}, true}});
-    const LoadOutcome outcome = loadPackageContents(*target, info, contents, {}, [dryRun] {
-        return dryRun ? QStringList() : QStringList{QStringLiteral("校验未通过")};
-    });
-    QCOMPARE(int(outcome.status), int(dryRun ? LoadOutcome::Status::DryRun : LoadOutcome::Status::Refused));
-    QCOMPARE(target->tablesNamed({}), 0);
-    QCOMPARE(
-        count(*target, kind == QLatin1String("sqlite")
+    // Twice on one connection: the second load makes the tables anew.
+    for (int round = 0; round < 2; ++round) {
+        MemoryContents contents = craftedPackage({{'A', QStringLiteral("甲"), {QStringLiteral("厂")}, true}});
+        const LoadOutcome outcome = loadPackageContents(*target, info, contents, {}, [dryRun] {
+            return dryRun ? QStringList() : QStringList{QStringLiteral("校验未通过")};
+        });
+        QCOMPARE(int(outcome.status), int(dryRun ? LoadOutcome::Status::DryRun : LoadOutcome::Status::Refused));
+        QCOMPARE(target->tablesNamed({}), 0);
+        QCOMPARE(count(*target,
+                       kind == QLatin1String("sqlite")
                            ? QStringLiteral("SELECT count(*) FROM sqlite_master")
                            : QStringLiteral("SELECT count(*) FROM pg_catalog.pg_class c JOIN pg_catalog.pg_namespace "
                                             "n ON n.oid = c.relnamespace WHERE n.nspname = current_schema()")),
-        QStringLiteral("0"));
+                 QStringLiteral("0"));
+    }
 }
 
 void TestPackageLoad::removeIsOneTransaction_data()
