@@ -21,29 +21,61 @@ struct Scope {
     QVariantList params() const { return packageId == 0 ? QVariantList() : QVariantList{sender, packageId}; }
 };
 
-// excluded is a package about to go (0 for none): no source is taken from it.
-bool refresh(ReceivingTarget &target, const Scope &scope, qint64 excluded)
+bool forget(ReceivingTarget &target, const QString &table, const Scope &scope)
 {
-    for (const QString &table : {QStringLiteral("current_exceptions"), QStringLiteral("current_persons")}) {
-        const QString column = table + QLatin1Char('.');
-        if (!target.exec(QStringLiteral("DELETE FROM ") + table + QStringLiteral(" WHERE ") +
-                             scope.over(column + QStringLiteral("idcard"), column + QStringLiteral("betosys"),
-                                        column + QStringLiteral("sender")),
-                         scope.params()))
-            return false;
-    }
+    const QString column = table + QLatin1Char('.');
+    return target.exec(QStringLiteral("DELETE FROM ") + table + QStringLiteral(" WHERE ") +
+                           scope.over(column + QStringLiteral("idcard"), column + QStringLiteral("betosys"),
+                                      column + QStringLiteral("sender")),
+                       scope.params());
+}
+
+// excluded is a package about to go (0 for none): no source is taken from it.
+bool recomputePersons(ReceivingTarget &target, const Scope &scope, qint64 excluded)
+{
+    if (!forget(target, QStringLiteral("current_persons"), scope))
+        return false;
     // The newest package of the sender carrying the person: a later stamp, among equal stamps
     // the later load.
-    if (!target.exec(
-            QStringLiteral("INSERT INTO current_persons (idcard, betosys, sender, package_id) SELECT q.idcard, "
-                           "q.betosys, n.sender, q.package_id FROM package_persons q JOIN packages n ON n.id = "
-                           "q.package_id WHERE ") +
-                scope.over(QStringLiteral("q.idcard"), QStringLiteral("q.betosys"), QStringLiteral("n.sender")) +
-                QStringLiteral(" AND n.id <> ? AND NOT EXISTS (SELECT 1 FROM package_persons q2 JOIN packages "
-                               "n2 ON n2.id = q2.package_id WHERE q2.idcard = q.idcard AND q2.betosys = "
-                               "q.betosys AND n2.sender = n.sender AND n2.id <> ? AND (n2.stamp > n.stamp OR "
-                               "(n2.stamp = n.stamp AND n2.id > n.id)))"),
-            scope.params() + QVariantList{excluded, excluded}))
+    return target.exec(
+        QStringLiteral("INSERT INTO current_persons (idcard, betosys, sender, package_id) SELECT q.idcard, "
+                       "q.betosys, n.sender, q.package_id FROM package_persons q JOIN packages n ON n.id = "
+                       "q.package_id WHERE ") +
+            scope.over(QStringLiteral("q.idcard"), QStringLiteral("q.betosys"), QStringLiteral("n.sender")) +
+            QStringLiteral(" AND n.id <> ? AND NOT EXISTS (SELECT 1 FROM package_persons q2 JOIN packages "
+                           "n2 ON n2.id = q2.package_id WHERE q2.idcard = q.idcard AND q2.betosys = "
+                           "q.betosys AND n2.sender = n.sender AND n2.id <> ? AND (n2.stamp > n.stamp OR "
+                           "(n2.stamp = n.stamp AND n2.id > n.id)))"),
+        scope.params() + QVariantList{excluded, excluded});
+}
+
+// A package just loaded becomes the current one of each person it carries unless the one
+// there is newer (a package with an older stamp may come late): the cost is that of its own
+// persons, however many packages carried them before.
+bool takeNewer(ReceivingTarget &target, const Scope &scope)
+{
+    const std::optional<QString> stamp =
+        target.scalar(QStringLiteral("SELECT stamp FROM packages WHERE id = ?"), {scope.packageId});
+    if (!stamp)
+        return false;
+    return target.exec(QStringLiteral("UPDATE current_persons SET package_id = ? WHERE ") +
+                           scope.over(QStringLiteral("current_persons.idcard"),
+                                      QStringLiteral("current_persons.betosys"),
+                                      QStringLiteral("current_persons.sender")) +
+                           QStringLiteral(" AND package_id IN (SELECT id FROM packages WHERE sender = ? AND (stamp < ? "
+                                          "OR (stamp = ? AND id < ?)))"),
+                       QVariantList{scope.packageId} + scope.params() +
+                           QVariantList{scope.sender, *stamp, *stamp, scope.packageId}) &&
+           target.exec(QStringLiteral("INSERT INTO current_persons (idcard, betosys, sender, package_id) SELECT "
+                                      "k.idcard, k.betosys, ?, k.package_id FROM package_persons k WHERE k.package_id "
+                                      "= ? AND NOT EXISTS (SELECT 1 FROM current_persons c WHERE c.idcard = k.idcard "
+                                      "AND c.betosys = k.betosys AND c.sender = ?)"),
+                       {scope.sender, scope.packageId, scope.sender});
+}
+
+bool recomputeExceptions(ReceivingTarget &target, const Scope &scope, qint64 excluded)
+{
+    if (!forget(target, QStringLiteral("current_exceptions"), scope))
         return false;
     // Where that package's line of the person in a file could not be split, the file's rows
     // come from the newest package before it whose lines of the person in that file all split
@@ -62,27 +94,31 @@ bool refresh(ReceivingTarget &target, const Scope &scope, qint64 excluded)
         QVariantList{excluded} + scope.params());
 }
 
-bool refreshPackage(ReceivingTarget &target, qint64 packageId, qint64 excluded)
+// A package that is not there carries nobody: nothing changes.
+std::optional<Scope> personsOf(ReceivingTarget &target, qint64 packageId)
 {
     const std::optional<QString> sender =
         target.scalar(QStringLiteral("SELECT sender FROM packages WHERE id = ?"), {packageId});
-    // A package that is not there carries nobody: nothing changes.
-    return sender && refresh(target, Scope{packageId, *sender}, excluded);
+    if (!sender)
+        return std::nullopt;
+    return Scope{packageId, *sender};
 }
 
 } // namespace
 
 bool refreshCurrentSources(ReceivingTarget &target, qint64 packageId)
 {
-    return refreshPackage(target, packageId, 0);
+    const std::optional<Scope> scope = personsOf(target, packageId);
+    return scope && takeNewer(target, *scope) && recomputeExceptions(target, *scope, 0);
 }
 
 bool refreshCurrentSourcesWithout(ReceivingTarget &target, qint64 packageId)
 {
-    return refreshPackage(target, packageId, packageId);
+    const std::optional<Scope> scope = personsOf(target, packageId);
+    return scope && recomputePersons(target, *scope, packageId) && recomputeExceptions(target, *scope, packageId);
 }
 
 bool fillCurrentSources(ReceivingTarget &target)
 {
-    return refresh(target, Scope{}, 0);
+    return recomputePersons(target, Scope{}, 0) && recomputeExceptions(target, Scope{}, 0);
 }
