@@ -196,6 +196,7 @@ double personQuery(ReceivingTarget &db, bool postgres, const QString &sender)
                QStringLiteral(" AND p.sender = ?");
     };
     double slowest = 0;
+    QStringList each;
     qint64 found = 0;
     for (const QStringList &person : *persons) {
         const QVariantList key{person.at(0), person.at(1), sender};
@@ -207,11 +208,13 @@ double personQuery(ReceivingTarget &db, bool postgres, const QString &sender)
                 return true;
             });
         slowest = std::max(slowest, seconds(timer) * 1000);
+        each << QString::number(seconds(timer) * 1000, 'f', 1);
     }
+    // The first person reads pages the load left out of the cache; the others show a warm one.
     std::printf("  one person's current rows from the %lld latest_ views: slowest of %lld persons %.1f ms "
-                "(%lld rows in all; target 50 ms)\n",
+                "(%lld rows in all; target 50 ms; each in turn %s ms)\n",
                 static_cast<long long>(views.size()), static_cast<long long>(persons->size()), slowest,
-                static_cast<long long>(found));
+                static_cast<long long>(found), qPrintable(each.join(QStringLiteral(", "))));
     std::printf("  plan of latest_xx8 for one person:\n");
     printPlan(db, postgres, query(QStringLiteral("latest_xx8")),
               {persons->first().at(0), persons->first().at(1), sender});
