@@ -15,9 +15,25 @@ bool isBlank(char c)
     return static_cast<unsigned char>(c) <= 32;
 }
 
+// As toString("yyyy-MM-dd") writes it; the format's own parser costs more than the rest of a
+// value's questions, and a store holds millions of dates.
 QString formatted(const QDate &date)
 {
-    return date.toString(QStringLiteral("yyyy-MM-dd"));
+    if (date.year() < 1 || date.year() > 9999)
+        return date.toString(QStringLiteral("yyyy-MM-dd"));
+    return QString::asprintf("%04d-%02d-%02d", date.year(), date.month(), date.day());
+}
+
+// The digits at [from, from + count) as a number; -1 when one is no digit.
+int digitsAt(QByteArrayView text, qsizetype from, qsizetype count)
+{
+    int value = 0;
+    for (qsizetype i = from; i < from + count; ++i) {
+        if (text.at(i) < '0' || text.at(i) > '9')
+            return -1;
+        value = value * 10 + (text.at(i) - '0');
+    }
+    return value;
 }
 
 } // namespace
@@ -95,7 +111,14 @@ QDate storedDate(QByteArrayView stored)
 {
     if (stored.size() < 10)
         return {};
-    return QDate::fromString(QString::fromLatin1(stored.first(10)), QStringLiteral("yyyy-MM-dd"));
+    const QByteArrayView date = stored.first(10);
+    const int year = digitsAt(date, 0, 4);
+    const int month = digitsAt(date, 5, 2);
+    const int day = digitsAt(date, 8, 2);
+    // The common shape read by hand, to the same dates the format's parser gives.
+    if (year >= 0 && month >= 0 && day >= 0 && date.at(4) == '-' && date.at(7) == '-')
+        return QDate(year, month, day);
+    return QDate::fromString(QString::fromLatin1(date), QStringLiteral("yyyy-MM-dd"));
 }
 
 bool isUnsetBirthDate(const QDate &birthDate)

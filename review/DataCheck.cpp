@@ -193,10 +193,12 @@ bool isKeyColumn(const QString &column)
 }
 
 // What one connection found: every finding counted, as many kept as the shared budget allows.
+// They are kept by the piece of work that found them, so the list comes out in one order
+// however the pieces fell to the threads.
 struct Tally {
     explicit Tally(std::atomic<int> &budget) : budget(budget) {}
     std::atomic<int> &budget;
-    QList<Finding> kept;
+    QList<Finding> *kept = nullptr;
     QSet<qint64> persons;
     qint64 errors = 0;
     qint64 reminders = 0;
@@ -206,8 +208,16 @@ struct Tally {
         persons.insert(f.ryid);
         ++(f.severity == Severity::Error ? errors : reminders);
         if (budget.fetch_sub(1) > 0)
-            kept.append(std::move(f));
+            kept->append(std::move(f));
     }
+};
+
+// One piece of the work: a table, or a stretch of its rows by rowid when the whole table is read.
+struct Piece {
+    QString table;
+    bool scan = false;
+    qint64 firstRowid = 0;
+    qint64 lastRowid = 0;
 };
 
 // What one connection needs to check one table.
@@ -221,14 +231,22 @@ public:
     {
     }
 
-    bool run(Store &store, const QString &table, DataCheckControl *control, QString *error)
+    bool run(Store &store, const Piece &piece, DataCheckControl *control, QString *error)
     {
+        const QString &table = piece.table;
         m_table = table;
         m_basic = table.compare(QLatin1String("t_jbqk"), Qt::CaseInsensitive) == 0;
         m_byCategory.clear();
-        Statement rows = store.prepare(QStringLiteral("select * from %1 where RYID in (select RYID from "
-                                                      "temp.export_persons)")
-                                           .arg(quotedIdentifier(table)));
+        // Rows in rowid order come page after page; the persons' rows by their index are pages
+        // read at random, each decrypted again once the page cache has let it go.
+        Statement rows =
+            piece.scan
+                ? store.prepare(
+                      QStringLiteral("select * from %1 where rowid between ? and ?").arg(quotedIdentifier(table)),
+                      {piece.firstRowid, piece.lastRowid})
+                : store.prepare(QStringLiteral("select * from %1 where RYID in (select RYID from "
+                                               "temp.export_persons)")
+                                    .arg(quotedIdentifier(table)));
         if (!rows.isValid()) {
             *error = store.lastError();
             return false;
@@ -250,6 +268,10 @@ public:
                 endColumn = i;
             else if (kind == ColumnKind::Date && isStartColumn(name))
                 startColumn = i;
+        }
+        if (m_basic) {
+            m_basics = {columnIndex("XM"), columnIndex("XB"), columnIndex("IDCARD"), columnIndex("CSRQ"),
+                        columnIndex("ZPWJ")};
         }
         const QByteArray today = m_today.toString(QStringLiteral("yyyy-MM-dd")).toLatin1();
         const int columns = int(m_columns.size());
@@ -304,6 +326,15 @@ private:
         QString placeKey;
     };
 
+    // Where page A's own questions find their columns, -1 when missing.
+    struct BasicColumns {
+        int name = -1;
+        int sex = -1;
+        int idCard = -1;
+        int birth = -1;
+        int photo = -1;
+    };
+
     // The place of each column of the table in the category's form, looked up once per table.
     const std::vector<const Place *> &placedColumns(int rclx)
     {
@@ -330,21 +361,17 @@ private:
     void checkBasics(Statement &rows)
     {
         const auto text = [&](int i) { return i >= 0 && !rows.isNull(i) ? rows.text(i).trimmed() : QString(); };
-        const int sex = columnIndex("XB");
-        for (const auto &[column, label] : {std::pair{"XM", "姓名"}, std::pair{"XB", "性别"},
-                                            std::pair{"IDCARD", "身份证号码"}}) {
-            const int i = columnIndex(column);
+        for (const auto &[i, label] : {std::pair{m_basics.name, "姓名"}, std::pair{m_basics.sex, "性别"},
+                                       std::pair{m_basics.idCard, "身份证号码"}}) {
             if (text(i).isEmpty())
                 add(i, QStringLiteral("%1未填").arg(QString::fromUtf8(label)), Severity::Error);
         }
-        const int birth = columnIndex("CSRQ");
         if (isUnsetBirthDate(m_person->birth))
-            add(birth, QStringLiteral("出生日期未填"), Severity::Error);
-        const int photo = columnIndex("ZPWJ");
-        if (text(photo).isEmpty())
-            add(photo, QStringLiteral("没有照片"), Severity::Reminder);
-        add(columnIndex("IDCARD"), identityProblem(m_person->idCard, m_person->birth, text(sex)), Severity::Error);
-        add(birth, ageProblem(m_person->birth, m_today), Severity::Reminder);
+            add(m_basics.birth, QStringLiteral("出生日期未填"), Severity::Error);
+        if (text(m_basics.photo).isEmpty())
+            add(m_basics.photo, QStringLiteral("没有照片"), Severity::Reminder);
+        add(m_basics.idCard, identityProblem(m_person->idCard, m_person->birth, text(m_basics.sex)), Severity::Error);
+        add(m_basics.birth, ageProblem(m_person->birth, m_today), Severity::Reminder);
     }
 
     void checkListed(int column, const Place &place, QByteArrayView value)
@@ -409,6 +436,7 @@ private:
     QString m_table;
     bool m_basic = false;
     std::vector<Column> m_columns;
+    BasicColumns m_basics;
     QHash<int, std::vector<const Place *>> m_byCategory;
     const Places *m_places = nullptr;
     const std::vector<const Place *> *m_placed = nullptr;
@@ -423,13 +451,46 @@ QString categoryName(int rclx)
     return def ? def->menuCaption : QString::number(rclx);
 }
 
+// The engine's message for a statement that could not be prepared or stepped.
+QString failureOf(Store &store, const Statement &statement)
+{
+    return statement.isValid() ? statement.errorMessage() : store.lastError();
+}
+
+// A person of the account's categories as the person list index holds it.
 struct Entry {
     qint64 ryid;
     int rclx;
     QString idCard;
     QString name;
     QDate birth;
+    bool changed; // has a change record; only asked when the check takes the changed persons
 };
+
+// Every person of the categories in scope, by category and RYID, from the person list index
+// alone: the wide rows are not read.
+std::optional<QList<Entry>> readScope(Store &store, const QString &scope, bool askChanged, QString *error)
+{
+    const QString changed = askChanged ? QStringLiteral("RYID in (select KeyV from chgrecord)") : QStringLiteral("0");
+    QList<Entry> all;
+    for (const QString &code : scope.mid(1, scope.size() - 2).split(QLatin1Char(','))) {
+        const int rclx = code.trimmed().toInt();
+        Statement rows =
+            store.prepare(QStringLiteral("select RYID, IDCARD, XM, CSRQ, %1 from t_jbqk where ").arg(changed) +
+                              categoryListCondition(),
+                          {rclx});
+        Statement::Step step;
+        while ((step = rows.step()) == Statement::Step::Row) {
+            all.append({rows.integer(0), rclx, rows.text(1).trimmed(), rows.text(2).trimmed(), storedDate(rows.utf8(3)),
+                        rows.integer(4) != 0});
+        }
+        if (step == Statement::Step::Error) {
+            *error = failureOf(store, rows);
+            return std::nullopt;
+        }
+    }
+    return all;
+}
 
 Finding duplicateFinding(const Entry &first, const Person &person, const QString &problem)
 {
@@ -453,37 +514,27 @@ QString othersText(const QList<Entry> &group)
     QStringList others;
     for (qsizetype i = 1; i < group.size(); ++i) {
         const Entry &e = group.at(i);
-        others << QStringLiteral("“%1”中的 %2（RYID %3，%4）").arg(categoryName(e.rclx), e.name).arg(e.ryid).arg(e.idCard);
+        others
+            << QStringLiteral("“%1”中的 %2（RYID %3，%4）").arg(categoryName(e.rclx), e.name).arg(e.ryid).arg(e.idCard);
     }
     return others.join(QStringLiteral("、"));
 }
 
 // Every group of two or more records that look like one person, listed once at its first
 // record in the checked set, with the others named in the problem.
-void findDuplicates(Store &store, const QString &scope, const QHash<qint64, Person> &checked, Tally *out)
+void findDuplicates(const QList<Entry> &all, const QHash<qint64, Person> &checked, Tally *out)
 {
-    QList<Entry> all;
-    for (const QString &code : scope.mid(1, scope.size() - 2).split(QLatin1Char(','))) {
-        // The person list index holds these columns: the wide rows are not read.
-        const int rclx = code.trimmed().toInt();
-        Statement rows = store.prepare(QStringLiteral("select RYID, IDCARD, XM, CSRQ from t_jbqk where ") +
-                                           categoryListCondition(),
-                                       {rclx});
-        while (rows.step() == Statement::Step::Row) {
-            all.append({rows.integer(0), rclx, rows.text(1).trimmed(), rows.text(2).trimmed(),
-                        storedDate(rows.utf8(3))});
-        }
-    }
     QMap<QString, QList<Entry>> byNumber;
     QMap<QPair<QString, QDate>, QList<Entry>> byNameAndBirth;
-    for (const Entry &e : std::as_const(all)) {
+    for (const Entry &e : all) {
         if (!e.idCard.isEmpty())
             byNumber[e.idCard.toUpper()].append(e);
         if (!e.name.isEmpty() && !isUnsetBirthDate(e.birth))
             byNameAndBirth[{e.name, e.birth}].append(e);
     }
     const auto report = [&](QList<Entry> group, const QString &what) {
-        const auto first = std::find_if(group.begin(), group.end(), [&](const Entry &e) { return checked.contains(e.ryid); });
+        const auto first =
+            std::find_if(group.begin(), group.end(), [&](const Entry &e) { return checked.contains(e.ryid); });
         if (first == group.end())
             return;
         std::rotate(group.begin(), first, first + 1);
@@ -505,23 +556,68 @@ void findDuplicates(Store &store, const QString &scope, const QHash<qint64, Pers
     }
 }
 
-std::optional<QList<qint64>> checkedPersons(Store &store, const DataCheckRequest &request)
+std::optional<QHash<qint64, Person>> checkedPersons(Store &store, const DataCheckRequest &request,
+                                                    const QList<Entry> &scope, QString *error)
 {
-    if (request.persons == DataCheckRequest::Persons::Listed)
-        return request.listed;
-    QString sql = QStringLiteral("select RYID from t_jbqk where rclx in ") + request.categoryScope;
-    if (request.persons == DataCheckRequest::Persons::Changed)
-        sql += QStringLiteral(" and RYID in (select KeyV from chgrecord)");
-    Statement rows = store.prepare(sql + QStringLiteral(" order by RYID"));
-    if (!rows.isValid())
-        return std::nullopt;
-    QList<qint64> ids;
-    Statement::Step step;
-    while ((step = rows.step()) == Statement::Step::Row)
-        ids.append(rows.integer(0));
-    if (step == Statement::Step::Error)
-        return std::nullopt;
-    return ids;
+    using Persons = DataCheckRequest::Persons;
+    const QSet<qint64> listed(request.listed.cbegin(), request.listed.cend());
+    QHash<qint64, Person> persons;
+    for (const Entry &e : scope) {
+        if (request.persons == Persons::All || (request.persons == Persons::Changed && e.changed) ||
+            (request.persons == Persons::Listed && listed.contains(e.ryid)))
+            persons.insert(e.ryid, {e.rclx, e.idCard, e.name, e.birth});
+    }
+    if (request.persons != Persons::Listed)
+        return persons;
+    // A listed person outside the account's categories is checked all the same.
+    Statement row = store.prepareUnbound(QStringLiteral("select RCLX, IDCARD, XM, CSRQ from t_jbqk where RYID = ?"));
+    for (qint64 ryid : listed) {
+        if (persons.contains(ryid))
+            continue;
+        Statement::Step step = row.bindInteger(0, ryid) ? row.step() : Statement::Step::Error;
+        for (; step == Statement::Step::Row; step = row.step()) {
+            persons.insert(
+                ryid, {int(row.integer(0)), row.text(1).trimmed(), row.text(2).trimmed(), storedDate(row.utf8(3))});
+        }
+        if (step == Statement::Step::Error) {
+            *error = failureOf(store, row);
+            return std::nullopt;
+        }
+        row.reset();
+    }
+    return persons;
+}
+
+// Rows of one piece when whole tables are read: enough pieces for the threads to share even
+// the one wide table evenly.
+constexpr qint64 PieceRows = 10000;
+
+// The pieces of the check: each table whole through the checked persons' index entries, or,
+// when most persons are checked, each table read in order in stretches of rowids.
+std::optional<std::vector<Piece>> plannedPieces(Store &store, const QStringList &tables, qsizetype checked,
+                                                QString *error)
+{
+    // A row found through the index costs about five rows read in order.
+    const qint64 persons = store.SqlScalar(QStringLiteral("select max(rowid) from t_jbqk")).toLongLong();
+    const bool scan = qint64(checked) * 5 >= persons;
+    std::vector<Piece> pieces;
+    for (const QString &table : tables) {
+        if (!scan) {
+            pieces.push_back({table});
+            continue;
+        }
+        Statement range =
+            store.prepare(QStringLiteral("select min(rowid), max(rowid) from %1").arg(quotedIdentifier(table)));
+        if (range.step() != Statement::Step::Row) {
+            *error = failureOf(store, range);
+            return std::nullopt;
+        }
+        if (range.isNull(0))
+            continue;
+        for (qint64 first = range.integer(0), last = range.integer(1); first <= last; first += PieceRows)
+            pieces.push_back({table, true, first, std::min(last, first + PieceRows - 1)});
+    }
+    return pieces;
 }
 
 } // namespace
@@ -545,32 +641,37 @@ DataCheckResult runDataCheck(const DataCheckRequest &request, DataCheckControl *
     std::unique_ptr<Store> store = Store::open(request.dbPath, request.key, Store::Mode::ReadOnly, &result.error);
     if (!store)
         return result;
-    const std::optional<QList<qint64>> ids = checkedPersons(*store, request);
-    if (!ids || !storeSelectedPersons(*store, *ids)) {
+    const std::optional<QList<Entry>> scope =
+        readScope(*store, request.categoryScope, request.persons == DataCheckRequest::Persons::Changed, &result.error);
+    const std::optional<QHash<qint64, Person>> checked =
+        scope ? checkedPersons(*store, request, *scope, &result.error) : std::nullopt;
+    QStringList tables{QStringLiteral("t_jbqk")};
+    tables += subRecordTableNames();
+    const std::optional<std::vector<Piece>> planned =
+        checked ? plannedPieces(*store, tables, checked->size(), &result.error) : std::nullopt;
+    if (!planned)
+        return result;
+    const QHash<qint64, Person> &persons = *checked;
+    const std::vector<Piece> &pieces = *planned;
+    const bool probe = std::any_of(pieces.cbegin(), pieces.cend(), [](const Piece &p) { return !p.scan; });
+    const QList<qint64> ids = probe ? persons.keys() : QList<qint64>();
+    if (probe && !storeSelectedPersons(*store, ids)) {
         result.error = store->lastError();
         return result;
-    }
-    QHash<qint64, Person> persons;
-    persons.reserve(ids->size());
-    Statement rows = store->prepare(QStringLiteral("select RYID, RCLX, IDCARD, XM, CSRQ from t_jbqk where RYID in "
-                                                   "(select RYID from temp.export_persons)"));
-    while (rows.step() == Statement::Step::Row) {
-        persons.insert(rows.integer(0), {int(rows.integer(1)), rows.text(2).trimmed(), rows.text(3).trimmed(),
-                                         storedDate(rows.utf8(4))});
     }
     result.checkedPersons = int(persons.size());
     const Lists lists = readLists(*store);
 
-    QStringList tables{QStringLiteral("t_jbqk")};
-    tables += subRecordTableNames();
     if (control) {
-        control->total = int(tables.size()) + 1;
+        control->total = int(pieces.size()) + 1;
         control->done = 0;
     }
     std::atomic<int> budget = std::max(0, request.listLimit);
     std::vector<std::unique_ptr<Tally>> tallies;
     for (int t = 0; t < std::max(1, request.threads) + 1; ++t)
         tallies.push_back(std::make_unique<Tally>(budget));
+    // The last list takes the duplicates.
+    std::vector<QList<Finding>> kept(pieces.size() + 1);
     std::atomic<int> next = 0;
     std::mutex failureMutex;
     QString failure;
@@ -579,7 +680,7 @@ DataCheckResult runDataCheck(const DataCheckRequest &request, DataCheckControl *
         if (!own) {
             QString error;
             opened = Store::open(request.dbPath, request.key, Store::Mode::ReadOnly, &error);
-            if (!opened || !storeSelectedPersons(*opened, *ids)) {
+            if (!opened || (probe && !storeSelectedPersons(*opened, ids))) {
                 const std::lock_guard lock(failureMutex);
                 failure = opened ? opened->lastError() : error;
                 return;
@@ -587,11 +688,12 @@ DataCheckResult runDataCheck(const DataCheckRequest &request, DataCheckControl *
             own = opened.get();
         }
         TableCheck check(persons, lists, request.today, *tally);
-        for (int i; (i = next++) < int(tables.size());) {
+        for (int i; (i = next++) < int(pieces.size());) {
             if (control && control->cancel)
                 return;
+            tally->kept = &kept.at(size_t(i));
             QString error;
-            if (!check.run(*own, tables.at(i), control, &error)) {
+            if (!check.run(*own, pieces.at(size_t(i)), control, &error)) {
                 const std::lock_guard lock(failureMutex);
                 failure = error;
                 return;
@@ -614,10 +716,12 @@ DataCheckResult runDataCheck(const DataCheckRequest &request, DataCheckControl *
         result.cancelled = true;
         return result;
     }
-    findDuplicates(*store, request.categoryScope, persons, tallies.back().get());
+    tallies.back()->kept = &kept.back();
+    findDuplicates(*scope, persons, tallies.back().get());
+    for (QList<Finding> &list : kept)
+        result.findings += std::exchange(list, {});
     QSet<qint64> withFindings;
     for (const std::unique_ptr<Tally> &tally : tallies) {
-        result.findings += std::exchange(tally->kept, {});
         withFindings.unite(tally->persons);
         result.errors += tally->errors;
         result.reminders += tally->reminders;

@@ -16,6 +16,8 @@ private slots:
     void ambiguousText_data();
     void ambiguousText();
     void ambiguousTextAgreesWithTheReceivingSplitter();
+    void storedDates_data();
+    void storedDates();
     void dates_data();
     void dates();
     void age_data();
@@ -135,6 +137,27 @@ void TestCheckRules::ambiguousTextAgreesWithTheReceivingSplitter()
         }
     }
     QVERIFY(ambiguous > 0);
+}
+
+void TestCheckRules::storedDates_data()
+{
+    QTest::addColumn<QByteArray>("stored");
+
+    for (const char *stored : {"2020-02-29", "2010-05-02 08:30:00", "0001-01-01", "9999-12-31", "1899-12-30",
+                               "2021-02-29", "2020-04-31", "2020-13-01", "2020-00-10", "2020-01-00", "0000-01-01",
+                               "2020/01/05", "2020-1-5 12", "+020-01-05", "2020-01-0x", "2020-01"})
+        QTest::newRow(stored) << QByteArray(stored);
+}
+
+// What the check reads from a stored text is the date the format parser reads from it.
+void TestCheckRules::storedDates()
+{
+    QFETCH(QByteArray, stored);
+    const QDate parsed = stored.size() < 10
+                             ? QDate()
+                             : QDate::fromString(QString::fromLatin1(stored.first(10)), QStringLiteral("yyyy-MM-dd"));
+    QCOMPARE(storedDate(stored), parsed);
+    QCOMPARE(storedDate(stored).isValid(), parsed.isValid());
 }
 
 void TestCheckRules::dates_data()
