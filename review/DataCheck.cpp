@@ -524,35 +524,48 @@ QString othersText(const QList<Entry> &group)
 // record in the checked set, with the others named in the problem.
 void findDuplicates(const QList<Entry> &all, const QHash<qint64, Person> &checked, Tally *out)
 {
-    QMap<QString, QList<Entry>> byNumber;
-    QMap<QPair<QString, QDate>, QList<Entry>> byNameAndBirth;
-    for (const Entry &e : all) {
+    QHash<QString, QList<qsizetype>> byNumber;
+    QHash<QPair<QString, QDate>, QList<qsizetype>> byNameAndBirth;
+    for (qsizetype i = 0; i < all.size(); ++i) {
+        const Entry &e = all.at(i);
         if (!e.idCard.isEmpty())
-            byNumber[e.idCard.toUpper()].append(e);
+            byNumber[e.idCard.toUpper()].append(i);
         if (!e.name.isEmpty() && !isUnsetBirthDate(e.birth))
-            byNameAndBirth[{e.name, e.birth}].append(e);
+            byNameAndBirth[{e.name, e.birth}].append(i);
     }
-    const auto report = [&](QList<Entry> group, const QString &what) {
-        const auto first =
-            std::find_if(group.begin(), group.end(), [&](const Entry &e) { return checked.contains(e.ryid); });
+    const auto report = [&](const QList<qsizetype> &records, const QString &what) {
+        QList<Entry> group;
+        for (qsizetype i : records)
+            group.append(all.at(i));
+        const auto first = std::find_if(group.begin(), group.end(), [&](const Entry &e) { return checked.contains(e.ryid); });
         if (first == group.end())
             return;
         std::rotate(group.begin(), first, first + 1);
         out->add(duplicateFinding(group.first(), checked.value(group.first().ryid), what.arg(othersText(group))));
     };
-    for (const QList<Entry> &group : std::as_const(byNumber)) {
+    // Only groups of two or more records can be duplicates; they are taken in the order of their
+    // keys, so the same store gives the same list every time.
+    const auto groups = [](const auto &byKey) {
+        auto keys = byKey.keys();
+        keys.removeIf([&](const auto &key) { return byKey.value(key).size() < 2; });
+        std::sort(keys.begin(), keys.end());
+        return keys;
+    };
+    for (const QString &number : groups(byNumber)) {
+        const QList<qsizetype> &records = byNumber.value(number);
         QSet<int> categories;
-        for (const Entry &e : group)
-            categories.insert(e.rclx);
+        for (qsizetype i : records)
+            categories.insert(all.at(i).rclx);
         if (categories.size() > 1)
-            report(group, QStringLiteral("可能重复：身份证号码与%1相同"));
+            report(records, QStringLiteral("可能重复：身份证号码与%1相同"));
     }
-    for (const QList<Entry> &group : std::as_const(byNameAndBirth)) {
+    for (const QPair<QString, QDate> &nameAndBirth : groups(byNameAndBirth)) {
+        const QList<qsizetype> &records = byNameAndBirth.value(nameAndBirth);
         QSet<QString> numbers;
-        for (const Entry &e : group)
-            numbers.insert(e.idCard.toUpper());
+        for (qsizetype i : records)
+            numbers.insert(all.at(i).idCard.toUpper());
         if (numbers.size() > 1)
-            report(group, QStringLiteral("可能重复：姓名和出生日期与%1相同，身份证号码不同"));
+            report(records, QStringLiteral("可能重复：姓名和出生日期与%1相同，身份证号码不同"));
     }
 }
 
@@ -606,8 +619,11 @@ std::optional<std::vector<Piece>> plannedPieces(Store &store, const QStringList 
             pieces.push_back({table});
             continue;
         }
+        // Each bound in a query of its own: the engine finds a lone min() or max() at an end of
+        // the table, but reads the whole table for both together.
         Statement range =
-            store.prepare(QStringLiteral("select min(rowid), max(rowid) from %1").arg(quotedIdentifier(table)));
+            store.prepare(QStringLiteral("select (select min(rowid) from %1), (select max(rowid) from %1)")
+                              .arg(quotedIdentifier(table)));
         if (range.step() != Statement::Step::Row) {
             *error = failureOf(store, range);
             return std::nullopt;
