@@ -4,12 +4,12 @@
 #include "entry/CategoryLayout.h"
 #include "entry/ProvinceCity.h"
 #include "export/SelectedPersons.h"
+#include "review/CheckPlan.h"
 #include "review/CheckRules.h"
 #include "store/Schema.h"
 #include "store/Store.h"
 
 #include <QHash>
-#include <QMap>
 #include <QSet>
 
 #include <algorithm>
@@ -193,8 +193,8 @@ bool isKeyColumn(const QString &column)
 }
 
 // What one connection found: every finding counted, as many kept as the shared budget allows.
-// They are kept by the piece of work that found them, so the list comes out in one order
-// however the pieces fell to the threads.
+// They are kept by the read that found them, so the list comes out in one order however the
+// reads fell to the threads.
 struct Tally {
     explicit Tally(std::atomic<int> &budget) : budget(budget) {}
     std::atomic<int> &budget;
@@ -212,14 +212,6 @@ struct Tally {
     }
 };
 
-// One piece of the work: a table, or a stretch of its rows by rowid when the whole table is read.
-struct Piece {
-    QString table;
-    bool scan = false;
-    qint64 firstRowid = 0;
-    qint64 lastRowid = 0;
-};
-
 // What one connection needs to check one table.
 class TableCheck {
 public:
@@ -231,22 +223,13 @@ public:
     {
     }
 
-    bool run(Store &store, const Piece &piece, DataCheckControl *control, QString *error)
+    bool run(Store &store, const CheckRead &read, DataCheckControl *control, QString *error)
     {
-        const QString &table = piece.table;
+        const QString &table = read.table;
         m_table = table;
         m_basic = table.compare(QLatin1String("t_jbqk"), Qt::CaseInsensitive) == 0;
         m_byCategory.clear();
-        // Rows in rowid order come page after page; the persons' rows by their index are pages
-        // read at random, each decrypted again once the page cache has let it go.
-        Statement rows =
-            piece.scan
-                ? store.prepare(
-                      QStringLiteral("select * from %1 where rowid between ? and ?").arg(quotedIdentifier(table)),
-                      {piece.firstRowid, piece.lastRowid})
-                : store.prepare(QStringLiteral("select * from %1 where RYID in (select RYID from "
-                                               "temp.export_persons)")
-                                    .arg(quotedIdentifier(table)));
+        Statement rows = store.prepare(read.sql(), read.values());
         if (!rows.isValid()) {
             *error = store.lastError();
             return false;
@@ -451,48 +434,7 @@ QString categoryName(int rclx)
     return def ? def->menuCaption : QString::number(rclx);
 }
 
-// The engine's message for a statement that could not be prepared or stepped.
-QString failureOf(Store &store, const Statement &statement)
-{
-    return statement.isValid() ? statement.errorMessage() : store.lastError();
-}
-
-// A person of the account's categories as the person list index holds it.
-struct Entry {
-    qint64 ryid;
-    int rclx;
-    QString idCard;
-    QString name;
-    QDate birth;
-    bool changed; // has a change record; only asked when the check takes the changed persons
-};
-
-// Every person of the categories in scope, by category and RYID, from the person list index
-// alone: the wide rows are not read.
-std::optional<QList<Entry>> readScope(Store &store, const QString &scope, bool askChanged, QString *error)
-{
-    const QString changed = askChanged ? QStringLiteral("RYID in (select KeyV from chgrecord)") : QStringLiteral("0");
-    QList<Entry> all;
-    for (const QString &code : scope.mid(1, scope.size() - 2).split(QLatin1Char(','))) {
-        const int rclx = code.trimmed().toInt();
-        Statement rows =
-            store.prepare(QStringLiteral("select RYID, IDCARD, XM, CSRQ, %1 from t_jbqk where ").arg(changed) +
-                              categoryListCondition(),
-                          {rclx});
-        Statement::Step step;
-        while ((step = rows.step()) == Statement::Step::Row) {
-            all.append({rows.integer(0), rclx, rows.text(1).trimmed(), rows.text(2).trimmed(), storedDate(rows.utf8(3)),
-                        rows.integer(4) != 0});
-        }
-        if (step == Statement::Step::Error) {
-            *error = failureOf(store, rows);
-            return std::nullopt;
-        }
-    }
-    return all;
-}
-
-Finding duplicateFinding(const Entry &first, const Person &person, const QString &problem)
+Finding duplicateFinding(const ScopePerson &first, const Person &person, const QString &problem)
 {
     Finding f;
     f.rclx = first.rclx;
@@ -509,11 +451,11 @@ Finding duplicateFinding(const Entry &first, const Person &person, const QString
     return f;
 }
 
-QString othersText(const QList<Entry> &group)
+QString othersText(const QList<ScopePerson> &group)
 {
     QStringList others;
     for (qsizetype i = 1; i < group.size(); ++i) {
-        const Entry &e = group.at(i);
+        const ScopePerson &e = group.at(i);
         others
             << QStringLiteral("“%1”中的 %2（RYID %3，%4）").arg(categoryName(e.rclx), e.name).arg(e.ryid).arg(e.idCard);
     }
@@ -522,22 +464,23 @@ QString othersText(const QList<Entry> &group)
 
 // Every group of two or more records that look like one person, listed once at its first
 // record in the checked set, with the others named in the problem.
-void findDuplicates(const QList<Entry> &all, const QHash<qint64, Person> &checked, Tally *out)
+void findDuplicates(const QList<ScopePerson> &all, const QHash<qint64, Person> &checked, Tally *out)
 {
     QHash<QString, QList<qsizetype>> byNumber;
     QHash<QPair<QString, QDate>, QList<qsizetype>> byNameAndBirth;
     for (qsizetype i = 0; i < all.size(); ++i) {
-        const Entry &e = all.at(i);
+        const ScopePerson &e = all.at(i);
         if (!e.idCard.isEmpty())
             byNumber[e.idCard.toUpper()].append(i);
         if (!e.name.isEmpty() && !isUnsetBirthDate(e.birth))
             byNameAndBirth[{e.name, e.birth}].append(i);
     }
     const auto report = [&](const QList<qsizetype> &records, const QString &what) {
-        QList<Entry> group;
+        QList<ScopePerson> group;
         for (qsizetype i : records)
             group.append(all.at(i));
-        const auto first = std::find_if(group.begin(), group.end(), [&](const Entry &e) { return checked.contains(e.ryid); });
+        const auto first =
+            std::find_if(group.begin(), group.end(), [&](const ScopePerson &e) { return checked.contains(e.ryid); });
         if (first == group.end())
             return;
         std::rotate(group.begin(), first, first + 1);
@@ -570,70 +513,31 @@ void findDuplicates(const QList<Entry> &all, const QHash<qint64, Person> &checke
 }
 
 std::optional<QHash<qint64, Person>> checkedPersons(Store &store, const DataCheckRequest &request,
-                                                    const QList<Entry> &scope, QString *error)
+                                                    const QList<ScopePerson> &scope, QString *error)
 {
     using Persons = DataCheckRequest::Persons;
     const QSet<qint64> listed(request.listed.cbegin(), request.listed.cend());
     QHash<qint64, Person> persons;
-    for (const Entry &e : scope) {
-        if (request.persons == Persons::All || (request.persons == Persons::Changed && e.changed) ||
-            (request.persons == Persons::Listed && listed.contains(e.ryid)))
-            persons.insert(e.ryid, {e.rclx, e.idCard, e.name, e.birth});
+    const auto take = [&](const ScopePerson &p) { persons.insert(p.ryid, {p.rclx, p.idCard, p.name, p.birth}); };
+    for (const ScopePerson &p : scope) {
+        if (request.persons == Persons::All || (request.persons == Persons::Changed && p.changed) ||
+            (request.persons == Persons::Listed && listed.contains(p.ryid)))
+            take(p);
     }
     if (request.persons != Persons::Listed)
         return persons;
     // A listed person outside the account's categories is checked all the same.
-    Statement row = store.prepareUnbound(QStringLiteral("select RCLX, IDCARD, XM, CSRQ from t_jbqk where RYID = ?"));
+    QList<qint64> outside;
     for (qint64 ryid : listed) {
-        if (persons.contains(ryid))
-            continue;
-        Statement::Step step = row.bindInteger(0, ryid) ? row.step() : Statement::Step::Error;
-        for (; step == Statement::Step::Row; step = row.step()) {
-            persons.insert(
-                ryid, {int(row.integer(0)), row.text(1).trimmed(), row.text(2).trimmed(), storedDate(row.utf8(3))});
-        }
-        if (step == Statement::Step::Error) {
-            *error = failureOf(store, row);
-            return std::nullopt;
-        }
-        row.reset();
+        if (!persons.contains(ryid))
+            outside.append(ryid);
     }
+    const std::optional<QList<ScopePerson>> others = readPersonsByRyid(store, outside, error);
+    if (!others)
+        return std::nullopt;
+    for (const ScopePerson &p : *others)
+        take(p);
     return persons;
-}
-
-// Rows of one piece when whole tables are read: enough pieces for the threads to share even
-// the one wide table evenly.
-constexpr qint64 PieceRows = 10000;
-
-// The pieces of the check: each table whole through the checked persons' index entries, or,
-// when most persons are checked, each table read in order in stretches of rowids.
-std::optional<std::vector<Piece>> plannedPieces(Store &store, const QStringList &tables, qsizetype checked,
-                                                QString *error)
-{
-    // A row found through the index costs about five rows read in order.
-    const qint64 persons = store.SqlScalar(QStringLiteral("select max(rowid) from t_jbqk")).toLongLong();
-    const bool scan = qint64(checked) * 5 >= persons;
-    std::vector<Piece> pieces;
-    for (const QString &table : tables) {
-        if (!scan) {
-            pieces.push_back({table});
-            continue;
-        }
-        // Each bound in a query of its own: the engine finds a lone min() or max() at an end of
-        // the table, but reads the whole table for both together.
-        Statement range =
-            store.prepare(QStringLiteral("select (select min(rowid) from %1), (select max(rowid) from %1)")
-                              .arg(quotedIdentifier(table)));
-        if (range.step() != Statement::Step::Row) {
-            *error = failureOf(store, range);
-            return std::nullopt;
-        }
-        if (range.isNull(0))
-            continue;
-        for (qint64 first = range.integer(0), last = range.integer(1); first <= last; first += PieceRows)
-            pieces.push_back({table, true, first, std::min(last, first + PieceRows - 1)});
-    }
-    return pieces;
 }
 
 } // namespace
@@ -657,19 +561,17 @@ DataCheckResult runDataCheck(const DataCheckRequest &request, DataCheckControl *
     std::unique_ptr<Store> store = Store::open(request.dbPath, request.key, Store::Mode::ReadOnly, &result.error);
     if (!store)
         return result;
-    const std::optional<QList<Entry>> scope =
-        readScope(*store, request.categoryScope, request.persons == DataCheckRequest::Persons::Changed, &result.error);
+    const std::optional<QList<ScopePerson>> scope = readScopePersons(
+        *store, request.categoryScope, request.persons == DataCheckRequest::Persons::Changed, &result.error);
     const std::optional<QHash<qint64, Person>> checked =
         scope ? checkedPersons(*store, request, *scope, &result.error) : std::nullopt;
-    QStringList tables{QStringLiteral("t_jbqk")};
-    tables += subRecordTableNames();
-    const std::optional<std::vector<Piece>> planned =
-        checked ? plannedPieces(*store, tables, checked->size(), &result.error) : std::nullopt;
+    const std::optional<std::vector<CheckRead>> planned =
+        checked ? plannedReads(*store, checked->size(), &result.error) : std::nullopt;
     if (!planned)
         return result;
     const QHash<qint64, Person> &persons = *checked;
-    const std::vector<Piece> &pieces = *planned;
-    const bool probe = std::any_of(pieces.cbegin(), pieces.cend(), [](const Piece &p) { return !p.scan; });
+    const std::vector<CheckRead> &reads = *planned;
+    const bool probe = std::any_of(reads.cbegin(), reads.cend(), [](const CheckRead &r) { return !r.scan; });
     const QList<qint64> ids = probe ? persons.keys() : QList<qint64>();
     if (probe && !storeSelectedPersons(*store, ids)) {
         result.error = store->lastError();
@@ -679,7 +581,7 @@ DataCheckResult runDataCheck(const DataCheckRequest &request, DataCheckControl *
     const Lists lists = readLists(*store);
 
     if (control) {
-        control->total = int(pieces.size()) + 1;
+        control->total = int(reads.size()) + 1;
         control->done = 0;
     }
     std::atomic<int> budget = std::max(0, request.listLimit);
@@ -687,7 +589,7 @@ DataCheckResult runDataCheck(const DataCheckRequest &request, DataCheckControl *
     for (int t = 0; t < std::max(1, request.threads) + 1; ++t)
         tallies.push_back(std::make_unique<Tally>(budget));
     // The last list takes the duplicates.
-    std::vector<QList<Finding>> kept(pieces.size() + 1);
+    std::vector<QList<Finding>> kept(reads.size() + 1);
     std::atomic<int> next = 0;
     std::mutex failureMutex;
     QString failure;
@@ -704,12 +606,12 @@ DataCheckResult runDataCheck(const DataCheckRequest &request, DataCheckControl *
             own = opened.get();
         }
         TableCheck check(persons, lists, request.today, *tally);
-        for (int i; (i = next++) < int(pieces.size());) {
+        for (int i; (i = next++) < int(reads.size());) {
             if (control && control->cancel)
                 return;
             tally->kept = &kept.at(size_t(i));
             QString error;
-            if (!check.run(*own, pieces.at(size_t(i)), control, &error)) {
+            if (!check.run(*own, reads.at(size_t(i)), control, &error)) {
                 const std::lock_guard lock(failureMutex);
                 failure = error;
                 return;

@@ -1,5 +1,6 @@
-// Times the data check over every person of a generated installation beside the sqlcipher
-// shell reading the same rows, and the figures of every breakdown.
+// Times the data check over every person of a generated installation beside as many sqlcipher
+// shells as the check has threads, running the check's own statements between them, and the
+// figures of every breakdown.
 //
 //   xxcj_bench_export_gen --app <folder> 100000
 //   xxcj_bench_review <folder> [threads]
@@ -8,6 +9,7 @@
 
 #include "bench/BenchTools.h"
 #include "bench/export/BenchData.h"
+#include "review/CheckPlan.h"
 #include "review/DataCheck.h"
 #include "review/Statistics.h"
 #include "store/Schema.h"
@@ -17,9 +19,57 @@
 #include <QDate>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QProcess>
 
 #include <cstdio>
 #include <memory>
+#include <vector>
+
+namespace {
+
+// The statement with its values written in place of its "?" (numbers only).
+QByteArray inlined(const QString &sql, const QVariantList &values)
+{
+    QByteArray out;
+    qsizetype next = 0;
+    for (const QChar c : sql) {
+        if (c == QLatin1Char('?') && next < values.size())
+            out += QByteArray::number(values.at(next++).toLongLong());
+        else
+            out += QString(c).toUtf8();
+    }
+    return out + ";\n";
+}
+
+// Runs one sqlcipher shell per script side by side; the seconds until the last one ended, or -1
+// when one failed.
+double runShells(const QString &dbPath, const QByteArrayList &scripts)
+{
+    std::vector<std::unique_ptr<QProcess>> shells;
+    QElapsedTimer timer;
+    timer.start();
+    for (const QByteArray &script : scripts) {
+        auto &shell = shells.emplace_back(std::make_unique<QProcess>());
+        shell->setStandardOutputFile(QProcess::nullDevice());
+        shell->start(QStringLiteral("sqlcipher"), {dbPath});
+        if (!shell->waitForStarted())
+            return -1;
+        shell->write(script);
+        shell->closeWriteChannel();
+    }
+    bool ok = true;
+    for (auto &shell : shells) {
+        shell->waitForFinished(-1);
+        const QByteArray errors = shell->readAllStandardError();
+        if (shell->exitStatus() != QProcess::NormalExit || shell->exitCode() != 0 || !errors.trimmed().isEmpty()) {
+            std::fprintf(stderr, "sqlcipher failed: %s\n", errors.left(2000).constData());
+            ok = false;
+        }
+    }
+    return ok ? bench::seconds(timer) : -1;
+}
+
+} // namespace
 
 int main(int argc, char **argv)
 {
@@ -46,15 +96,28 @@ int main(int argc, char **argv)
     std::printf("persons %s, sub-record rows %lld, threads %d\n",
                 qPrintable(store->SqlScalar(QStringLiteral("select count(*) from t_jbqk"))), rows, threads);
 
-    // The shell reads the same rows: every person's row and every sub-record row of them.
-    QByteArray script = "PRAGMA key='" + key.toUtf8().replace('\'', "''") + "';\n.output /dev/null\n";
-    const QByteArray persons = "select RYID from t_jbqk where rclx in " + scope.toUtf8();
-    script += "select * from t_jbqk where RYID in (" + persons + ");\n";
-    for (const QString &table : subRecordTableNames())
-        script += "select * from " + quotedIdentifier(table).toUtf8() + " where RYID in (" + persons + ");\n";
-    script += "select RYID, RCLX, IDCARD, XM, CSRQ from t_jbqk where rclx in " + scope.toUtf8() + " order by RYID;\n";
-    const double shell = bench::runTool(QStringLiteral("sqlcipher"), {dbPath}, {}, script,
-                                        bench::ErrorOutput::MeansFailure);
+    // The shells run the check's statements: the persons of each category, then its reads
+    // dealt out in turn, as the check's threads take them.
+    QString error;
+    const auto persons = readScopePersons(*store, scope, false, &error);
+    const auto reads = persons ? plannedReads(*store, persons->size(), &error) : std::nullopt;
+    if (!reads) {
+        std::fprintf(stderr, "no plan: %s\n", qPrintable(error));
+        return 1;
+    }
+    const QByteArray header = "PRAGMA key='" + key.toUtf8().replace('\'', "''") + "';\n.output /dev/null\n";
+    QByteArrayList scripts(threads, header);
+    for (int c = 1; c <= bench::kCategories; ++c)
+        scripts[0] += inlined(scopePersonsSql(false), {c});
+    for (size_t i = 0; i < reads->size(); ++i) {
+        const CheckRead &read = reads->at(i);
+        if (!read.scan) {
+            std::fprintf(stderr, "the plan reads through the index: the shells lack the checked persons\n");
+            return 1;
+        }
+        scripts[qsizetype(i) % threads] += inlined(read.sql(), read.values());
+    }
+    const double shell = runShells(dbPath, scripts);
 
     DataCheckRequest request;
     request.dbPath = dbPath;
@@ -70,8 +133,9 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "check failed: %s\n", qPrintable(result.error));
         return 1;
     }
-    std::printf("check        ours %8.2f s   sqlcipher shell %8.2f s   ratio %.2f   findings %lld, %s\n", ours, shell,
-                shell > 0 ? ours / shell : 0.0, qint64(result.findings.size()), qPrintable(findingsSummary(result)));
+    std::printf("check        ours %8.2f s   %d sqlcipher shells %8.2f s   ratio %.2f   findings %lld, %s\n", ours,
+                threads, shell, shell > 0 ? ours / shell : 0.0, qint64(result.findings.size()),
+                qPrintable(findingsSummary(result)));
 
     for (Breakdown by : {Breakdown::Sex, Breakdown::Education, Breakdown::AgeBand, Breakdown::Exported}) {
         timer.restart();

@@ -1,0 +1,120 @@
+#include "review/CheckPlan.h"
+
+#include "review/CheckRules.h"
+#include "store/Schema.h"
+#include "store/Store.h"
+
+#include <QStringList>
+
+#include <algorithm>
+
+namespace {
+
+// Rows of one read when whole tables are read: enough reads for the threads to share even the
+// one wide table evenly.
+constexpr qint64 ScanRows = 10000;
+
+QString failureOf(Store &store, const Statement &statement)
+{
+    return statement.isValid() ? statement.errorMessage() : store.lastError();
+}
+
+// Collects the rows "RYID, RCLX, IDCARD, XM, CSRQ, changed" of a statement.
+bool appendPersons(Store &store, Statement &rows, QList<ScopePerson> *out, QString *error)
+{
+    Statement::Step step;
+    while ((step = rows.step()) == Statement::Step::Row) {
+        out->append({rows.integer(0), int(rows.integer(1)), rows.text(2).trimmed(), rows.text(3).trimmed(),
+                     storedDate(rows.utf8(4)), rows.integer(5) != 0});
+    }
+    if (step == Statement::Step::Error) {
+        *error = failureOf(store, rows);
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+QString scopePersonsSql(bool askChanged)
+{
+    const QString changed = askChanged ? QStringLiteral("RYID in (select KeyV from chgrecord)") : QStringLiteral("0");
+    return QStringLiteral("select RYID, RCLX, IDCARD, XM, CSRQ, %1 from t_jbqk where ").arg(changed) +
+           categoryListCondition();
+}
+
+std::optional<QList<ScopePerson>> readScopePersons(Store &store, const QString &categoryScope, bool askChanged,
+                                                   QString *error)
+{
+    QList<ScopePerson> persons;
+    for (const QString &code : categoryScope.mid(1, categoryScope.size() - 2).split(QLatin1Char(','))) {
+        Statement rows = store.prepare(scopePersonsSql(askChanged), {code.trimmed().toInt()});
+        if (!appendPersons(store, rows, &persons, error))
+            return std::nullopt;
+    }
+    return persons;
+}
+
+std::optional<QList<ScopePerson>> readPersonsByRyid(Store &store, const QList<qint64> &ryids, QString *error)
+{
+    QList<ScopePerson> persons;
+    if (ryids.isEmpty())
+        return persons;
+    Statement rows =
+        store.prepareUnbound(QStringLiteral("select RYID, RCLX, IDCARD, XM, CSRQ, 0 from t_jbqk where RYID = ?"));
+    for (qint64 ryid : ryids) {
+        if (!rows.bindInteger(0, ryid)) {
+            *error = failureOf(store, rows);
+            return std::nullopt;
+        }
+        if (!appendPersons(store, rows, &persons, error))
+            return std::nullopt;
+        rows.reset();
+    }
+    return persons;
+}
+
+QString CheckRead::sql() const
+{
+    // Rows in rowid order come page after page; the persons' rows by their index are pages read
+    // at random, each decrypted again once the page cache has let it go.
+    if (scan)
+        return QStringLiteral("select * from %1 where rowid between ? and ?").arg(quotedIdentifier(table));
+    return QStringLiteral("select * from %1 where RYID in (select RYID from temp.export_persons)")
+        .arg(quotedIdentifier(table));
+}
+
+QVariantList CheckRead::values() const
+{
+    return scan ? QVariantList{firstRowid, lastRowid} : QVariantList();
+}
+
+std::optional<std::vector<CheckRead>> plannedReads(Store &store, qsizetype checked, QString *error)
+{
+    QStringList tables{QStringLiteral("t_jbqk")};
+    tables += subRecordTableNames();
+    // A row found through the index costs about five rows read in order.
+    const qint64 persons = store.SqlScalar(QStringLiteral("select max(rowid) from t_jbqk")).toLongLong();
+    const bool scan = qint64(checked) * 5 >= persons;
+    std::vector<CheckRead> reads;
+    for (const QString &table : std::as_const(tables)) {
+        if (!scan) {
+            reads.push_back({table});
+            continue;
+        }
+        // Each bound in a query of its own: the engine finds a lone min() or max() at an end of
+        // the table, but reads the whole table for both together.
+        Statement range =
+            store.prepare(QStringLiteral("select (select min(rowid) from %1), (select max(rowid) from %1)")
+                              .arg(quotedIdentifier(table)));
+        if (range.step() != Statement::Step::Row) {
+            *error = failureOf(store, range);
+            return std::nullopt;
+        }
+        if (range.isNull(0))
+            continue;
+        for (qint64 first = range.integer(0), last = range.integer(1); first <= last; first += ScanRows)
+            reads.push_back({table, true, first, std::min(last, first + ScanRows - 1)});
+    }
+    return reads;
+}
