@@ -15,6 +15,24 @@ namespace {
 
 const QDate Today(2026, 12, 21);
 
+// Every field of each finding of a person, in order.
+QStringList everything(const QList<Finding> &findings, qint64 ryid)
+{
+    QStringList out;
+    for (const Finding &f : findings) {
+        if (f.ryid == ryid) {
+            out << QStringLiteral("%1|%2|%3|%4|%5|%6|%7|%8|%9")
+                       .arg(f.rclx)
+                       .arg(f.name, f.idCard)
+                       .arg(f.page)
+                       .arg(f.fieldCaption, f.control, f.column)
+                       .arg(f.serialId)
+                       .arg(f.problem + QLatin1Char('|') + severityText(f.severity));
+        }
+    }
+    return out;
+}
+
 // "rule|column|severity" of each finding of a person, in order.
 QStringList describe(const QList<Finding> &findings, qint64 ryid)
 {
@@ -39,13 +57,15 @@ private slots:
     void soundPersonHasNoFinding();
     void duplicatesAreListedOnce();
     void changedOnlyTakesTheIncrementalCandidates();
+    void fewPersonsAreFoundAsInTheWholeCheck();
     void windowListsAndOpensAFinding();
     void listCsvKeepsStoredFormulasTexts();
 
 private:
     void addPerson(qint64 ryid, int rclx, const QString &idCard, const QString &name, const QString &sex,
                    const QString &birth, const QString &photo = QStringLiteral("Photo/p.jpg"));
-    DataCheckResult check(DataCheckRequest::Persons persons = DataCheckRequest::Persons::All, int listLimit = 100);
+    DataCheckResult check(DataCheckRequest::Persons persons = DataCheckRequest::Persons::All, int listLimit = 100,
+                          const QList<qint64> &listed = {});
 
     const QString m_man = validIdentityNumber(QStringLiteral("11010119800101001"));
     const QString m_woman = validIdentityNumber(QStringLiteral("11010119850615002"));
@@ -74,13 +94,14 @@ void TestDataCheck::addPerson(qint64 ryid, int rclx, const QString &idCard, cons
                              {ryid, idCard, name, sex, birth, photo, rclx}));
 }
 
-DataCheckResult TestDataCheck::check(DataCheckRequest::Persons persons, int listLimit)
+DataCheckResult TestDataCheck::check(DataCheckRequest::Persons persons, int listLimit, const QList<qint64> &listed)
 {
     DataCheckRequest request;
     request.dbPath = m_store->path();
     request.key = QStringLiteral("Test_Key_1234");
     request.categoryScope = QStringLiteral("(3,7)");
     request.persons = persons;
+    request.listed = listed;
     request.today = Today;
     request.threads = 3;
     request.listLimit = listLimit;
@@ -182,6 +203,49 @@ void TestDataCheck::changedOnlyTakesTheIncrementalCandidates()
     QCOMPARE(result.checkedPersons, 1);
     QCOMPARE(describe(result.findings, 1), QStringList());
     QCOMPARE(describe(result.findings, 2), QStringList({QStringLiteral("A.基本情况|XM|错误")}));
+}
+
+// A check of a few persons reads their rows through the index, the whole check reads every
+// table in order; both find the same, in the same order. The persons' rows are stored out of
+// RYID order, so the two reads meet them in different orders.
+void TestDataCheck::fewPersonsAreFoundAsInTheWholeCheck()
+{
+    const int count = 12;
+    for (int p = count; p >= 1; --p) {
+        const QString number = validIdentityNumber(QStringLiteral("11010119800101%1").arg(p, 3, 10, QLatin1Char('0')));
+        addPerson(p, p % 2 ? 3 : 7, number, QStringLiteral("人%1").arg(p),
+                  p % 3 ? QStringLiteral("男") : QStringLiteral("女"), QStringLiteral("1980-01-01"),
+                  p % 4 ? QStringLiteral("Photo/p.jpg") : QString());
+    }
+    for (int row = 0; row < 3; ++row) {
+        for (int p = 1; p <= count; ++p) {
+            const int person = row % 2 ? count + 1 - p : p;
+            QVERIFY(m_store->ExecSql(
+                QStringLiteral("insert into t_xxjl (RYID, RCLX, QSRQ, ZZRQ, YX) values (?, ?, ?, ?, ?)"),
+                {person, person % 2 ? 3 : 7, QStringLiteral("200%1-09-01").arg(row + 2),
+                 QStringLiteral("200%1-07-01").arg(row + 1 + person % 2),
+                 row == 1 ? QStringLiteral("\"北大\",\"清华\"") : QStringLiteral("北大")}));
+            QVERIFY(m_store->ExecSql(QStringLiteral("insert into t_gzjl (RYID, RCLX, QSRQ) values (?, ?, ?)"),
+                                     {person, person % 2 ? 3 : 7, QStringLiteral("2027-0%1-01").arg(row + 1)}));
+        }
+    }
+    const DataCheckResult whole = check();
+    QVERIFY2(whole.ok, qPrintable(whole.error));
+    QCOMPARE(whole.checkedPersons, count);
+    for (qint64 p : {qint64(1), qint64(4), qint64(7)}) {
+        const DataCheckResult one = check(DataCheckRequest::Persons::Listed, 100, {p});
+        QVERIFY2(one.ok, qPrintable(one.error));
+        QCOMPARE(one.checkedPersons, 1);
+        QVERIFY(everything(one.findings, p).size() >= 6);
+        QCOMPARE(everything(one.findings, p), everything(whole.findings, p));
+    }
+
+    // A listed person of a category outside the account's is checked all the same.
+    addPerson(99, 5, m_woman, QString(), QStringLiteral("女"), QStringLiteral("1985-06-15"));
+    const DataCheckResult other = check(DataCheckRequest::Persons::Listed, 100, {99, 1000});
+    QVERIFY(other.ok);
+    QCOMPARE(other.checkedPersons, 1);
+    QCOMPARE(describe(other.findings, 99), QStringList({QStringLiteral("A.基本情况|XM|错误")}));
 }
 
 void TestDataCheck::windowListsAndOpensAFinding()
