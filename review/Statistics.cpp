@@ -10,6 +10,7 @@
 #include <QMap>
 
 #include <algorithm>
+#include <functional>
 #include <numeric>
 
 namespace {
@@ -36,6 +37,54 @@ QString categoryCaption(int rclx)
 {
     const CategoryDef *def = findCategory(rclx);
     return def ? def->menuCaption : QString::number(rclx);
+}
+
+using Count = std::function<void(int rclx, const QString &value, int n)>;
+
+// One category at a time through the person list index, which holds every column a breakdown
+// asks for but the education's: a count reads the index, not the wide rows.
+bool countByCategory(Store &store, const QList<int> &codes, const QString &value, const QVariantList &params,
+                     const Count &count)
+{
+    for (int rclx : codes) {
+        Statement rows = store.prepare(
+            QStringLiteral("select %1, count(*) from t_jbqk where %2 group by 1").arg(value, categoryListCondition()),
+            params + QVariantList{rclx});
+        Statement::Step step;
+        while ((step = rows.step()) == Statement::Step::Row)
+            count(rclx, rows.text(0), int(rows.integer(1)));
+        if (step == Statement::Step::Error)
+            return false;
+    }
+    return true;
+}
+
+// The education stands in the wide rows. Finding each person's row from the index reads its
+// pages at random; when the categories hold most of the persons, one pass over the table in
+// rowid order reads fewer, each row's category taken from the index.
+bool countEducation(Store &store, const QList<int> &codes, const QString &value, const Count &count)
+{
+    QHash<qint64, int> categoryOf;
+    for (int rclx : codes) {
+        Statement rows =
+            store.prepare(QStringLiteral("select rowid from t_jbqk where ") + categoryListCondition(), {rclx});
+        Statement::Step step;
+        while ((step = rows.step()) == Statement::Step::Row)
+            categoryOf.insert(rows.integer(0), rclx);
+        if (step == Statement::Step::Error)
+            return false;
+    }
+    const qint64 rowids = store.SqlScalar(QStringLiteral("select max(rowid) from t_jbqk")).toLongLong();
+    if (qint64(categoryOf.size()) * 2 < rowids)
+        return countByCategory(store, codes, value, {}, count);
+    Statement rows = store.prepare(QStringLiteral("select rowid, %1 from t_jbqk").arg(value));
+    Statement::Step step;
+    while ((step = rows.step()) == Statement::Step::Row) {
+        const auto rclx = categoryOf.constFind(rows.integer(0));
+        if (rclx != categoryOf.cend())
+            count(rclx.value(), rows.text(1), 1);
+    }
+    return step != Statement::Step::Error;
 }
 
 } // namespace
@@ -116,47 +165,37 @@ std::optional<FigureTable> readFigures(Store &store, const QString &categoryScop
         if (findCategory(rclx))
             codes << rclx;
     }
-    // One category at a time through the person list index, which holds every column but the
-    // education's: a count reads the index, not the wide rows.
     QMap<int, QHash<QString, int>> byCategory;
     QHash<QString, int> valueTotals;
-    for (int rclx : std::as_const(codes)) {
-        Statement rows = store.prepare(QStringLiteral("select %1, count(*) from t_jbqk where %2 group by 1")
-                                           .arg(value, categoryListCondition()),
-                                       params + QVariantList{rclx});
-        if (!rows.isValid())
-            return std::nullopt;
-        Statement::Step step;
-        while ((step = rows.step()) == Statement::Step::Row) {
-            const QString v = rows.text(0);
-            const int n = int(rows.integer(1));
-            byCategory[rclx][v] += n;
-            valueTotals[v] += n;
-        }
-        if (step == Statement::Step::Error)
-            return std::nullopt;
-    }
+    const auto count = [&](int rclx, const QString &v, int n) {
+        byCategory[rclx][v] += n;
+        valueTotals[v] += n;
+    };
+    if (!(by == Breakdown::Education ? countEducation(store, codes, value, count)
+                                     : countByCategory(store, codes, value, params, count)))
+        return std::nullopt;
 
     FigureTable table;
     table.values = fixedValues;
-    QStringList others;
+    // Values beyond the fixed ones: the most frequent first.
+    QList<std::pair<int, QString>> others;
     for (auto it = valueTotals.cbegin(); it != valueTotals.cend(); ++it) {
         if (!fixedValues.contains(it.key()) && it.key() != Unset)
-            others << it.key();
+            others.append({-it.value(), it.key()});
     }
-    // Values beyond the fixed ones: the most frequent first.
-    std::sort(others.begin(), others.end(), [&](const QString &a, const QString &b) {
-        return valueTotals.value(a) != valueTotals.value(b) ? valueTotals.value(a) > valueTotals.value(b) : a < b;
-    });
-    table.values += others;
+    std::sort(others.begin(), others.end());
+    for (const auto &other : std::as_const(others))
+        table.values << other.second;
     if (valueTotals.contains(Unset))
         table.values << Unset;
     // Every category of the scope has its row, also one without persons.
     for (int rclx : std::as_const(codes)) {
         table.categories << rclx;
+        const QHash<QString, int> found = byCategory.value(rclx);
         QList<int> counts;
+        counts.reserve(table.values.size());
         for (const QString &v : std::as_const(table.values))
-            counts << byCategory.value(rclx).value(v);
+            counts << found.value(v);
         table.counts << counts;
     }
     return table;

@@ -20,6 +20,7 @@ private slots:
     void cleanup();
     void breakdowns_data();
     void breakdowns();
+    void educationAlikeWhateverShareTheCategoriesHold();
     void windowShowsTableChartAndSaves();
 
 private:
@@ -90,6 +91,25 @@ void TestStatistics::breakdowns()
     QCOMPARE(t->counts.at(0), category3);
     QCOMPARE(t->counts.at(1), category7);
     QCOMPARE(t->grandTotal(), 4);
+}
+
+// The education is counted over the whole table while the categories hold most persons,
+// through the index once they hold few: the same figures either way.
+void TestStatistics::educationAlikeWhateverShareTheCategoriesHold()
+{
+    const auto figures = [&] { return readFigures(*m_store, QStringLiteral("(3,7)"), Breakdown::Education, m_today); };
+    const std::optional<FigureTable> most = figures();
+    QVERIFY(most);
+    for (int ryid = 10; ryid < 20; ++ryid) {
+        QVERIFY(m_store->ExecSql(
+            QStringLiteral("insert into t_jbqk (RYID, IDCARD, XM, RCLX, WHCD) values (?, ?, 'y', 5, '中专')"),
+            {ryid, QString::number(ryid)}));
+    }
+    const std::optional<FigureTable> few = figures();
+    QVERIFY(few);
+    QCOMPARE(few->values, most->values);
+    QCOMPARE(few->counts, most->counts);
+    QCOMPARE(few->grandTotal(), 4);
 }
 
 void TestStatistics::windowShowsTableChartAndSaves()
