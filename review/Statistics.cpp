@@ -16,6 +16,8 @@
 namespace {
 
 const QString Unset = QStringLiteral("未填");
+const QString Other = QStringLiteral("其他");
+constexpr qsizetype MostValues = 20;
 
 struct Band {
     QString caption;
@@ -177,25 +179,41 @@ std::optional<FigureTable> readFigures(Store &store, const QString &categoryScop
 
     FigureTable table;
     table.values = fixedValues;
-    // Values beyond the fixed ones: the most frequent first.
+    // Values beyond the fixed ones: the most frequent first. A store of typed-in values can hold
+    // thousands of them, one column and one series of bars each, which no table or chart shows;
+    // past the first MostValues the rest are counted together as 其他.
     QList<std::pair<int, QString>> others;
     for (auto it = valueTotals.cbegin(); it != valueTotals.cend(); ++it) {
         if (!fixedValues.contains(it.key()) && it.key() != Unset)
             others.append({-it.value(), it.key()});
     }
     std::sort(others.begin(), others.end());
-    for (const auto &other : std::as_const(others))
-        table.values << other.second;
-    if (valueTotals.contains(Unset))
+    const bool fold = others.size() > MostValues;
+    QHash<QString, qsizetype> column;
+    for (const QString &v : std::as_const(fixedValues))
+        column.insert(v, column.size());
+    for (const auto &[n, v] : std::as_const(others)) {
+        if (fold && (v == Other || table.values.size() == fixedValues.size() + MostValues))
+            continue;
+        column.insert(v, table.values.size());
+        table.values << v;
+    }
+    if (fold) {
+        for (const auto &[n, v] : std::as_const(others))
+            column.insert(v, column.value(v, table.values.size()));
+        table.values << Other;
+    }
+    if (valueTotals.contains(Unset)) {
+        column.insert(Unset, table.values.size());
         table.values << Unset;
+    }
     // Every category of the scope has its row, also one without persons.
     for (int rclx : std::as_const(codes)) {
         table.categories << rclx;
+        QList<int> counts(table.values.size(), 0);
         const QHash<QString, int> found = byCategory.value(rclx);
-        QList<int> counts;
-        counts.reserve(table.values.size());
-        for (const QString &v : std::as_const(table.values))
-            counts << found.value(v);
+        for (auto it = found.cbegin(); it != found.cend(); ++it)
+            counts[column.value(it.key())] += it.value();
         table.counts << counts;
     }
     return table;

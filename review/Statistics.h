@@ -25,7 +25,8 @@ struct FigureTable {
 QString breakdownCaption(Breakdown by);
 
 // The figures of the categories in scope ("(1,3)"); nullopt when the store cannot answer.
-// Ages are taken on today.
+// Ages are taken on today. Beyond the fixed values of a breakdown, the twenty most frequent
+// have a column each; when there are more, the rest are counted together under 其他.
 std::optional<FigureTable> readFigures(Store &store, const QString &categoryScope, Breakdown by, const QDate &today);
 
 // The table as a spreadsheet reads it: UTF-8 with a byte-order mark, a heading row, one row

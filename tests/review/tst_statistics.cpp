@@ -21,6 +21,7 @@ private slots:
     void breakdowns_data();
     void breakdowns();
     void educationAlikeWhateverShareTheCategoriesHold();
+    void valuesPastTheMostFrequentAreCountedTogether();
     void windowShowsTableChartAndSaves();
 
 private:
@@ -110,6 +111,33 @@ void TestStatistics::educationAlikeWhateverShareTheCategoriesHold()
     QCOMPARE(few->values, most->values);
     QCOMPARE(few->counts, most->counts);
     QCOMPARE(few->grandTotal(), 4);
+}
+
+void TestStatistics::valuesPastTheMostFrequentAreCountedTogether()
+{
+    const QString insert = QStringLiteral("insert into t_jbqk (RYID, IDCARD, XM, RCLX, WHCD) values (?, ?, 'y', 3, ?)");
+    QStringList typed{QStringLiteral("其他"), QStringLiteral("其他")};
+    for (int i = 1; i <= 24; ++i)
+        typed << QStringLiteral("值%1").arg(i, 2, 10, QLatin1Char('0'));
+    for (qsizetype i = 0; i < typed.size(); ++i)
+        QVERIFY(m_store->ExecSql(insert, {100 + i, QString::number(100 + i), typed.at(i)}));
+
+    const std::optional<FigureTable> t = readFigures(*m_store, QStringLiteral("(3,7)"), Breakdown::Education, m_today);
+    QVERIFY(t);
+    // 大学本科 twice, then those once in text order (值 before 研); 其他 holds the value itself,
+    // 值20-值24 and 研究生.
+    QStringList values{QStringLiteral("大学本科")};
+    QList<int> category3{1};
+    for (int i = 1; i <= 19; ++i) {
+        values << QStringLiteral("值%1").arg(i, 2, 10, QLatin1Char('0'));
+        category3 << 1;
+    }
+    values << QStringLiteral("其他") << QStringLiteral("未填");
+    category3 << 8 << 0;
+    QCOMPARE(t->values, values);
+    QCOMPARE(t->counts.at(0), category3);
+    QCOMPARE(t->total(1), 2);
+    QCOMPARE(t->grandTotal(), 30);
 }
 
 void TestStatistics::windowShowsTableChartAndSaves()
