@@ -12,10 +12,13 @@
 #include "review/CheckPlan.h"
 #include "review/DataCheck.h"
 #include "review/Statistics.h"
+#include "review/StatisticsWindow.h"
+#include "shell/AppContext.h"
 #include "store/Schema.h"
 #include "store/Store.h"
+#include "tests/support/ScriptedPrompt.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QDate>
 #include <QDir>
 #include <QElapsedTimer>
@@ -73,7 +76,9 @@ double runShells(const QString &dbPath, const QByteArrayList &scripts)
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
     const QStringList args = app.arguments();
     if (args.size() < 2) {
         std::fprintf(stderr, "usage: %s <installation folder> [threads]\n", argv[0]);
@@ -142,6 +147,26 @@ int main(int argc, char **argv)
         const auto figures = readFigures(*store, scope, by, QDate::currentDate());
         std::printf("figures %-12s %6.3f s   persons %d\n", qPrintable(breakdownCaption(by)), bench::seconds(timer),
                     figures ? figures->grandTotal() : -1);
+    }
+    // The window as the operator opens it, and each breakdown chosen in it: the figures read,
+    // the table filled and the chart drawn.
+    ScriptedPrompt prompt;
+    AppContext ctx;
+    ctx.store = store.get();
+    ctx.prompt = &prompt;
+    StatisticsWindow window(ctx, [&] { return scope; });
+    window.resize(1280, 800);
+    timer.restart();
+    window.show();
+    QApplication::processEvents();
+    std::printf("window opens  %6.3f s   with %s\n", bench::seconds(timer),
+                qPrintable(breakdownCaption(Breakdown::Sex)));
+    for (Breakdown by : {Breakdown::Education, Breakdown::AgeBand, Breakdown::Exported, Breakdown::Sex}) {
+        timer.restart();
+        window.setBreakdown(by);
+        QApplication::processEvents();
+        std::printf("window %-12s %6.3f s   columns %lld\n", qPrintable(breakdownCaption(by)), bench::seconds(timer),
+                    window.figures() ? qint64(window.figures()->values.size()) : -1);
     }
     std::printf("peak memory  %8.1f MB\n", bench::peakMegabytes());
     return 0;
