@@ -623,6 +623,9 @@ DataCheckResult runDataCheck(const DataCheckRequest &request, DataCheckControl *
     std::vector<std::thread> helpers;
     for (int t = 1; t < std::max(1, request.threads); ++t)
         helpers.emplace_back(work, nullptr, tallies.at(size_t(t)).get());
+    // The duplicates come first on this thread while the helpers open their connections and read.
+    tallies.back()->kept = &kept.back();
+    findDuplicates(*scope, persons, tallies.back().get());
     work(store.get(), tallies.front().get());
     for (std::thread &t : helpers)
         t.join();
@@ -634,8 +637,6 @@ DataCheckResult runDataCheck(const DataCheckRequest &request, DataCheckControl *
         result.cancelled = true;
         return result;
     }
-    tallies.back()->kept = &kept.back();
-    findDuplicates(*scope, persons, tallies.back().get());
     for (QList<Finding> &list : kept)
         result.findings += std::exchange(list, {});
     QSet<qint64> withFindings;
