@@ -93,9 +93,10 @@ std::optional<std::vector<CheckRead>> plannedReads(Store &store, qsizetype check
 {
     QStringList tables{QStringLiteral("t_jbqk")};
     tables += subRecordTableNames();
-    // A row found through the index costs about five rows read in order.
+    // Found through the index, the rows of half of all persons cost about what whole tables read
+    // in order cost (at 100,000 persons 1.6 s against 1.8 s; for all of them 3.6 s against 2.2 s).
     const qint64 persons = store.SqlScalar(QStringLiteral("select max(rowid) from t_jbqk")).toLongLong();
-    const bool scan = qint64(checked) * 5 >= persons;
+    const bool scan = qint64(checked) * 2 >= persons;
     std::vector<CheckRead> reads;
     for (const QString &table : std::as_const(tables)) {
         if (!scan) {

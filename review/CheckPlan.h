@@ -46,5 +46,5 @@ struct CheckRead {
 };
 
 // The reads over t_jbqk and every sub-record table for a check of `checked` persons: the whole
-// tables once the checked persons are a good part of all, else the checked persons' rows.
+// tables once the checked persons are half of all or more, else the checked persons' rows.
 std::optional<std::vector<CheckRead>> plannedReads(Store &store, qsizetype checked, QString *error);
