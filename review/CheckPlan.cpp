@@ -11,8 +11,10 @@
 namespace {
 
 // Rows of one read when whole tables are read: enough reads for the threads to share even the
-// one wide table evenly.
-constexpr qint64 ScanRows = 10000;
+// one wide table evenly; and however far apart a table's rowids lie (SerialIDs carried over
+// from old data), no more reads of it than MostReads.
+constexpr quint64 ScanRows = 10000;
+constexpr quint64 MostReads = 64;
 
 QString failureOf(Store &store, const Statement &statement)
 {
@@ -114,8 +116,18 @@ std::optional<std::vector<CheckRead>> plannedReads(Store &store, qsizetype check
         }
         if (range.isNull(0))
             continue;
-        for (qint64 first = range.integer(0), last = range.integer(1); first <= last; first += ScanRows)
-            reads.push_back({table, true, first, std::min(last, first + ScanRows - 1)});
+        const qint64 first = range.integer(0);
+        const qint64 last = range.integer(1);
+        // Unsigned: rowids may be negative and the whole range of 64 bits apart.
+        const quint64 width = quint64(last) - quint64(first);
+        const quint64 span = std::max(ScanRows, width / MostReads + 1);
+        for (quint64 offset = 0;; offset += span) {
+            const qint64 from = qint64(quint64(first) + offset);
+            const bool final = width - offset < span;
+            reads.push_back({table, true, from, final ? last : qint64(quint64(from) + span - 1)});
+            if (final)
+                break;
+        }
     }
     return reads;
 }

@@ -11,6 +11,8 @@
 #include <QTableView>
 #include <QTest>
 
+#include <limits>
+
 namespace {
 
 const QDate Today(2026, 12, 21);
@@ -239,6 +241,18 @@ void TestDataCheck::fewPersonsAreFoundAsInTheWholeCheck()
         QVERIFY(everything(one.findings, p).size() >= 6);
         QCOMPARE(everything(one.findings, p), everything(whole.findings, p));
     }
+
+    // Rows whose rowids lie as far apart as they can are read all the same.
+    for (qint64 serial : {std::numeric_limits<qint64>::min(), std::numeric_limits<qint64>::max()}) {
+        QVERIFY(m_store->ExecSql(QStringLiteral("insert into t_xxjl (SerialID, RYID, RCLX, QSRQ) values (?, 1, 3, ?)"),
+                                 {serial, QStringLiteral("2030-01-01")}));
+    }
+    QList<qint64> farApart;
+    for (const Finding &f : check().findings) {
+        if (f.problem.contains(QLatin1String("2030-01-01")))
+            farApart << f.serialId;
+    }
+    QCOMPARE(farApart, QList<qint64>({std::numeric_limits<qint64>::min(), std::numeric_limits<qint64>::max()}));
 
     // A listed person of a category outside the account's is checked all the same.
     addPerson(99, 5, m_woman, QString(), QStringLiteral("女"), QStringLiteral("1985-06-15"));
