@@ -11,6 +11,7 @@
 
 #include <QHash>
 #include <QSet>
+#include <QThread>
 
 #include <algorithm>
 #include <memory>
@@ -541,6 +542,11 @@ std::optional<QHash<qint64, Person>> checkedPersons(Store &store, const DataChec
 }
 
 } // namespace
+
+int readerThreads()
+{
+    return qBound(1, QThread::idealThreadCount() / 2, 4);
+}
 
 QString severityText(Severity severity)
 {

@@ -67,6 +67,9 @@ struct DataCheckResult {
     bool isTruncated() const { return errors + reminders > findings.size(); }
 };
 
+// The connections a window reads on side by side: half the cores, at most four.
+int readerThreads();
+
 // Checks the persons of the request on connections of its own; safe on any thread.
 DataCheckResult runDataCheck(const DataCheckRequest &request, DataCheckControl *control = nullptr);
 

@@ -130,7 +130,7 @@ void DataCheckWindow::start(DataCheckRequest request)
     request.key = m_ctx.deployment.DatabasePassword;
     request.categoryScope = m_categoryScope();
     request.today = QDate::currentDate();
-    request.threads = qBound(1, QThread::idealThreadCount() / 2, 4);
+    request.threads = readerThreads();
     m_control = std::make_shared<DataCheckControl>();
     m_summary->setText(QStringLiteral("正在检查..."));
     setRunning(true);

@@ -11,7 +11,11 @@
 
 #include <algorithm>
 #include <functional>
+#include <limits>
+#include <memory>
 #include <numeric>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -61,32 +65,81 @@ bool countByCategory(Store &store, const QList<int> &codes, const QString &value
     return true;
 }
 
-// The education stands in the wide rows. Finding each person's row from the index reads its
-// pages at random; when the categories hold most of the persons, one pass over the table in
-// rowid order reads fewer, each row's category taken from the index.
-bool countEducation(Store &store, const QList<int> &codes, const QString &value, const Count &count)
+// Persons per category and value of one stretch of t_jbqk's rows.
+using StretchCounts = QHash<int, QHash<QString, int>>;
+
+bool countStretch(Store &store, const QString &value, const QHash<qint64, int> &categoryOf, qint64 first, qint64 last,
+                  StretchCounts *out)
 {
-    QHash<qint64, int> categoryOf;
-    for (int rclx : codes) {
-        Statement rows =
-            store.prepare(QStringLiteral("select rowid from t_jbqk where ") + categoryListCondition(), {rclx});
-        Statement::Step step;
-        while ((step = rows.step()) == Statement::Step::Row)
-            categoryOf.insert(rows.integer(0), rclx);
-        if (step == Statement::Step::Error)
-            return false;
-    }
-    const qint64 rowids = store.SqlScalar(QStringLiteral("select max(rowid) from t_jbqk")).toLongLong();
-    if (qint64(categoryOf.size()) * 2 < rowids)
-        return countByCategory(store, codes, value, {}, count);
-    Statement rows = store.prepare(QStringLiteral("select rowid, %1 from t_jbqk").arg(value));
+    Statement rows = store.prepare(
+        QStringLiteral("select rowid, %1 from t_jbqk where rowid between ? and ?").arg(value), {first, last});
     Statement::Step step;
     while ((step = rows.step()) == Statement::Step::Row) {
         const auto rclx = categoryOf.constFind(rows.integer(0));
         if (rclx != categoryOf.cend())
-            count(rclx.value(), rows.text(1), 1);
+            ++(*out)[rclx.value()][rows.text(1)];
     }
     return step != Statement::Step::Error;
+}
+
+// The education stands in the wide rows. Finding each person's row from the index reads its
+// pages at random; when the categories hold most of the persons, passes over the table in
+// rowid order read fewer, each row's category taken from the index, and with the store's key
+// the passes over stretches of the table run side by side on connections of their own.
+bool countEducation(Store &store, const FigureReading &reading, const QList<int> &codes, const QString &value,
+                    const Count &count)
+{
+    QHash<qint64, int> categoryOf;
+    qint64 first = std::numeric_limits<qint64>::max();
+    qint64 last = std::numeric_limits<qint64>::min();
+    for (int rclx : codes) {
+        Statement rows =
+            store.prepare(QStringLiteral("select rowid from t_jbqk where ") + categoryListCondition(), {rclx});
+        Statement::Step step;
+        while ((step = rows.step()) == Statement::Step::Row) {
+            const qint64 rowid = rows.integer(0);
+            categoryOf.insert(rowid, rclx);
+            first = std::min(first, rowid);
+            last = std::max(last, rowid);
+        }
+        if (step == Statement::Step::Error)
+            return false;
+    }
+    if (categoryOf.isEmpty())
+        return true;
+    const qint64 rowids = store.SqlScalar(QStringLiteral("select max(rowid) from t_jbqk")).toLongLong();
+    if (qint64(categoryOf.size()) * 2 < rowids)
+        return countByCategory(store, codes, value, {}, count);
+    const int passes = reading.key.isEmpty() ? 1 : std::max(1, reading.threads);
+    // Unsigned: rowids may be negative and the whole range of 64 bits apart.
+    const quint64 span = (quint64(last) - quint64(first)) / quint64(passes) + 1;
+    std::vector<StretchCounts> stretches(static_cast<size_t>(passes));
+    std::vector<char> done(size_t(passes), 0);
+    const auto pass = [&](Store *own, int i) {
+        std::unique_ptr<Store> opened;
+        if (!own) {
+            opened = Store::open(store.path(), reading.key, Store::Mode::ReadOnly);
+            own = opened.get();
+        }
+        const quint64 from = quint64(first) + quint64(i) * span;
+        const qint64 to = i + 1 == passes ? last : qint64(from + span - 1);
+        done[size_t(i)] = own && countStretch(*own, value, categoryOf, qint64(from), to, &stretches[size_t(i)]);
+    };
+    std::vector<std::thread> helpers;
+    for (int i = 1; i < passes; ++i)
+        helpers.emplace_back(pass, nullptr, i);
+    pass(&store, 0);
+    for (std::thread &t : helpers)
+        t.join();
+    if (std::find(done.cbegin(), done.cend(), 0) != done.cend())
+        return false;
+    for (const StretchCounts &stretch : stretches) {
+        for (auto category = stretch.cbegin(); category != stretch.cend(); ++category) {
+            for (auto v = category->cbegin(); v != category->cend(); ++v)
+                count(category.key(), v.key(), v.value());
+        }
+    }
+    return true;
 }
 
 } // namespace
@@ -127,7 +180,8 @@ QString breakdownCaption(Breakdown by)
     return {};
 }
 
-std::optional<FigureTable> readFigures(Store &store, const QString &categoryScope, Breakdown by, const QDate &today)
+std::optional<FigureTable> readFigures(Store &store, const QString &categoryScope, Breakdown by, const QDate &today,
+                                       const FigureReading &reading)
 {
     QString value;
     QVariantList params;
@@ -173,7 +227,7 @@ std::optional<FigureTable> readFigures(Store &store, const QString &categoryScop
         byCategory[rclx][v] += n;
         valueTotals[v] += n;
     };
-    if (!(by == Breakdown::Education ? countEducation(store, codes, value, count)
+    if (!(by == Breakdown::Education ? countEducation(store, reading, codes, value, count)
                                      : countByCategory(store, codes, value, params, count)))
         return std::nullopt;
 

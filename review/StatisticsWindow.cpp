@@ -1,6 +1,7 @@
 #include "review/StatisticsWindow.h"
 
 #include "entry/CategoryCatalogue.h"
+#include "review/DataCheck.h"
 #include "shell/AppContext.h"
 #include "shell/Prompt.h"
 #include "shell/WaitCursor.h"
@@ -117,7 +118,8 @@ void StatisticsWindow::refresh()
     if (!m_ctx.store)
         return;
     WaitCursor wait;
-    m_figures = readFigures(*m_ctx.store, m_categoryScope(), breakdown(), QDate::currentDate());
+    m_figures = readFigures(*m_ctx.store, m_categoryScope(), breakdown(), QDate::currentDate(),
+                            {m_ctx.deployment.DatabasePassword, readerThreads()});
     if (!m_figures)
         m_ctx.prompt->message(QStringLiteral("统计数据无法读取：") + m_ctx.store->lastError());
     showFigures();

@@ -144,7 +144,7 @@ int main(int argc, char **argv)
 
     for (Breakdown by : {Breakdown::Sex, Breakdown::Education, Breakdown::AgeBand, Breakdown::Exported}) {
         timer.restart();
-        const auto figures = readFigures(*store, scope, by, QDate::currentDate());
+        const auto figures = readFigures(*store, scope, by, QDate::currentDate(), {key, threads});
         std::printf("figures %-12s %6.3f s   persons %d\n", qPrintable(breakdownCaption(by)), bench::seconds(timer),
                     figures ? figures->grandTotal() : -1);
     }
@@ -154,6 +154,7 @@ int main(int argc, char **argv)
     AppContext ctx;
     ctx.store = store.get();
     ctx.prompt = &prompt;
+    ctx.deployment.DatabasePassword = key;
     StatisticsWindow window(ctx, [&] { return scope; });
     window.resize(1280, 800);
     timer.restart();

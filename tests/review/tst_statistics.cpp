@@ -94,23 +94,30 @@ void TestStatistics::breakdowns()
     QCOMPARE(t->grandTotal(), 4);
 }
 
-// The education is counted over the whole table while the categories hold most persons,
-// through the index once they hold few: the same figures either way.
+// The education is counted over the whole table while the categories hold most persons (in
+// stretches side by side when the key is given), through the index once they hold few: the same
+// figures every way.
 void TestStatistics::educationAlikeWhateverShareTheCategoriesHold()
 {
-    const auto figures = [&] { return readFigures(*m_store, QStringLiteral("(3,7)"), Breakdown::Education, m_today); };
-    const std::optional<FigureTable> most = figures();
+    const auto figures = [&](const FigureReading &reading) {
+        return readFigures(*m_store, QStringLiteral("(3,7)"), Breakdown::Education, m_today, reading);
+    };
+    const std::optional<FigureTable> most = figures({});
     QVERIFY(most);
+    const auto sameAsMost = [&](const std::optional<FigureTable> &t) {
+        return t && t->values == most->values && t->counts == most->counts;
+    };
+    QCOMPARE(most->grandTotal(), 4);
+    QVERIFY(sameAsMost(figures({QStringLiteral("Test_Key_1234"), 3})));
+    // A connection that cannot be opened is no figure.
+    QVERIFY(!figures({QStringLiteral("Wrong_Key_123"), 2}));
+
     for (int ryid = 10; ryid < 20; ++ryid) {
         QVERIFY(m_store->ExecSql(
             QStringLiteral("insert into t_jbqk (RYID, IDCARD, XM, RCLX, WHCD) values (?, ?, 'y', 5, '中专')"),
             {ryid, QString::number(ryid)}));
     }
-    const std::optional<FigureTable> few = figures();
-    QVERIFY(few);
-    QCOMPARE(few->values, most->values);
-    QCOMPARE(few->counts, most->counts);
-    QCOMPARE(few->grandTotal(), 4);
+    QVERIFY(sameAsMost(figures({QStringLiteral("Test_Key_1234"), 3})));
 }
 
 void TestStatistics::valuesPastTheMostFrequentAreCountedTogether()
