@@ -201,14 +201,24 @@ struct Tally {
     std::atomic<int> &budget;
     QList<Finding> *kept = nullptr;
     QSet<qint64> persons;
+    qint64 lastPerson = 0; // a person's findings come one after another
     qint64 errors = 0;
     qint64 reminders = 0;
 
+    // Counts a finding; true when the list still has room for it. Once the list is full the
+    // budget is only read, so the threads do not fight over it for every finding counted.
+    bool count(qint64 ryid, Severity severity)
+    {
+        if (persons.isEmpty() || ryid != lastPerson)
+            persons.insert(ryid);
+        lastPerson = ryid;
+        ++(severity == Severity::Error ? errors : reminders);
+        return budget.load(std::memory_order_relaxed) > 0 && budget.fetch_sub(1) > 0;
+    }
+
     void add(Finding &&f)
     {
-        persons.insert(f.ryid);
-        ++(f.severity == Severity::Error ? errors : reminders);
-        if (budget.fetch_sub(1) > 0)
+        if (count(f.ryid, f.severity))
             kept->append(std::move(f));
     }
 };
@@ -379,7 +389,7 @@ private:
 
     void add(int column, const QString &problem, Severity severity)
     {
-        if (problem.isEmpty() || column < 0)
+        if (problem.isEmpty() || column < 0 || !m_tally.count(m_ryid, severity))
             return;
         Finding f;
         f.rclx = m_person->rclx;
@@ -410,7 +420,7 @@ private:
         }
         f.problem = problem;
         f.severity = severity;
-        m_tally.add(std::move(f));
+        m_tally.kept->append(std::move(f));
     }
 
     const QHash<qint64, Person> &m_persons;
