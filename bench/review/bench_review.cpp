@@ -22,7 +22,9 @@
 #include <QDate>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QProcess>
+#include <QTemporaryDir>
 
 #include <cstdio>
 #include <memory>
@@ -45,26 +47,35 @@ QByteArray inlined(const QString &sql, const QVariantList &values)
 }
 
 // Runs one sqlcipher shell per script side by side; the seconds until the last one ended, or -1
-// when one failed.
+// when one failed. Each reads its script from a file of its own: a pipe would be fed only while
+// the driver waits on that shell, one shell after the other.
 double runShells(const QString &dbPath, const QByteArrayList &scripts)
 {
+    QTemporaryDir dir;
     std::vector<std::unique_ptr<QProcess>> shells;
+    for (qsizetype i = 0; i < scripts.size(); ++i) {
+        QFile file(dir.filePath(QStringLiteral("%1.sql").arg(i)));
+        if (!dir.isValid() || !file.open(QIODevice::WriteOnly) || file.write(scripts.at(i)) != scripts.at(i).size())
+            return -1;
+        auto &shell = shells.emplace_back(std::make_unique<QProcess>());
+        shell->setStandardInputFile(file.fileName());
+        shell->setStandardOutputFile(QProcess::nullDevice());
+        shell->setStandardErrorFile(dir.filePath(QStringLiteral("%1.err").arg(i)));
+    }
     QElapsedTimer timer;
     timer.start();
-    for (const QByteArray &script : scripts) {
-        auto &shell = shells.emplace_back(std::make_unique<QProcess>());
-        shell->setStandardOutputFile(QProcess::nullDevice());
+    for (auto &shell : shells) {
         shell->start(QStringLiteral("sqlcipher"), {dbPath});
         if (!shell->waitForStarted())
             return -1;
-        shell->write(script);
-        shell->closeWriteChannel();
     }
     bool ok = true;
-    for (auto &shell : shells) {
-        shell->waitForFinished(-1);
-        const QByteArray errors = shell->readAllStandardError();
-        if (shell->exitStatus() != QProcess::NormalExit || shell->exitCode() != 0 || !errors.trimmed().isEmpty()) {
+    for (size_t i = 0; i < shells.size(); ++i) {
+        QProcess &shell = *shells.at(i);
+        shell.waitForFinished(-1);
+        QFile err(dir.filePath(QStringLiteral("%1.err").arg(i)));
+        const QByteArray errors = err.open(QIODevice::ReadOnly) ? err.readAll() : QByteArray();
+        if (shell.exitStatus() != QProcess::NormalExit || shell.exitCode() != 0 || !errors.trimmed().isEmpty()) {
             std::fprintf(stderr, "sqlcipher failed: %s\n", errors.left(2000).constData());
             ok = false;
         }
