@@ -223,10 +223,46 @@ struct Tally {
     }
 };
 
+// The checked persons found by RYID for every row read. While the numbers lie close together,
+// as the person counter gives them, by their offset in a table small enough for the processor's
+// cache; else by hash.
+class PersonIndex {
+public:
+    explicit PersonIndex(const QHash<qint64, Person> &persons)
+        : m_persons(persons)
+    {
+        if (persons.isEmpty())
+            return;
+        const auto [low, high] = std::minmax_element(persons.keyBegin(), persons.keyEnd());
+        // Unsigned: the numbers may be the whole range of 64 bits apart.
+        if (quint64(*high) - quint64(*low) >= quint64(persons.size()) * 4 + 1024)
+            return;
+        m_first = *low;
+        m_byOffset.assign(size_t(*high - *low) + 1, nullptr);
+        for (auto it = persons.cbegin(); it != persons.cend(); ++it)
+            m_byOffset[size_t(it.key() - m_first)] = &it.value();
+    }
+
+    const Person *find(qint64 ryid) const
+    {
+        if (m_byOffset.empty()) {
+            const auto it = m_persons.constFind(ryid);
+            return it == m_persons.cend() ? nullptr : &it.value();
+        }
+        const quint64 offset = quint64(ryid) - quint64(m_first);
+        return offset < m_byOffset.size() ? m_byOffset[size_t(offset)] : nullptr;
+    }
+
+private:
+    const QHash<qint64, Person> &m_persons;
+    qint64 m_first = 0;
+    std::vector<const Person *> m_byOffset;
+};
+
 // What one connection needs to check one table.
 class TableCheck {
 public:
-    TableCheck(const QHash<qint64, Person> &persons, const Lists &lists, const QDate &today, Tally &tally)
+    TableCheck(const PersonIndex &persons, const Lists &lists, const QDate &today, Tally &tally)
         : m_persons(persons)
         , m_lists(lists)
         , m_today(today)
@@ -274,11 +310,10 @@ public:
         while ((step = rows.step()) == Statement::Step::Row) {
             if ((++seen & 4095) == 0 && control && control->cancel)
                 return true;
-            const auto person = m_persons.constFind(rows.integer(ryidColumn));
-            if (person == m_persons.cend())
+            m_ryid = rows.integer(ryidColumn);
+            m_person = m_persons.find(m_ryid);
+            if (!m_person)
                 continue;
-            m_ryid = person.key();
-            m_person = &person.value();
             m_serial = serialColumn >= 0 ? rows.integer(serialColumn) : 0;
             m_places = &placesOf(m_person->rclx);
             m_placed = &placedColumns(m_person->rclx);
@@ -423,7 +458,7 @@ private:
         m_tally.kept->append(std::move(f));
     }
 
-    const QHash<qint64, Person> &m_persons;
+    const PersonIndex &m_persons;
     const Lists &m_lists;
     QDate m_today;
     Tally &m_tally;
@@ -595,6 +630,7 @@ DataCheckResult runDataCheck(const DataCheckRequest &request, DataCheckControl *
     }
     result.checkedPersons = int(persons.size());
     const Lists lists = readLists(*store);
+    const PersonIndex index(persons);
 
     if (control) {
         control->total = int(reads.size()) + 1;
@@ -621,7 +657,7 @@ DataCheckResult runDataCheck(const DataCheckRequest &request, DataCheckControl *
             }
             own = opened.get();
         }
-        TableCheck check(persons, lists, request.today, *tally);
+        TableCheck check(index, lists, request.today, *tally);
         for (int i; (i = next++) < int(reads.size());) {
             if (control && control->cancel)
                 return;
