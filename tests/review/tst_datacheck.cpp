@@ -242,17 +242,20 @@ void TestDataCheck::fewPersonsAreFoundAsInTheWholeCheck()
         QCOMPARE(everything(one.findings, p), everything(whole.findings, p));
     }
 
-    // Rows whose rowids lie as far apart as they can are read all the same.
-    for (qint64 serial : {std::numeric_limits<qint64>::min(), std::numeric_limits<qint64>::max()}) {
-        QVERIFY(m_store->ExecSql(QStringLiteral("insert into t_xxjl (SerialID, RYID, RCLX, QSRQ) values (?, 1, 3, ?)"),
-                                 {serial, QStringLiteral("2030-01-01")}));
+    // Rows whose rowids lie as far apart as they can, and persons whose numbers do, are read all
+    // the same.
+    const qint64 far = std::numeric_limits<qint64>::max();
+    addPerson(far, 3, m_woman, QStringLiteral("远"), QStringLiteral("女"), QStringLiteral("1985-06-15"));
+    for (const auto &[serial, ryid] : {std::pair{std::numeric_limits<qint64>::min(), qint64(1)}, std::pair{far, far}}) {
+        QVERIFY(m_store->ExecSql(QStringLiteral("insert into t_xxjl (SerialID, RYID, RCLX, QSRQ) values (?, ?, 3, ?)"),
+                                 {serial, ryid, QStringLiteral("2030-01-01")}));
     }
     QList<qint64> farApart;
     for (const Finding &f : check().findings) {
         if (f.problem.contains(QLatin1String("2030-01-01")))
-            farApart << f.serialId;
+            farApart << f.ryid << f.serialId;
     }
-    QCOMPARE(farApart, QList<qint64>({std::numeric_limits<qint64>::min(), std::numeric_limits<qint64>::max()}));
+    QCOMPARE(farApart, QList<qint64>({1, std::numeric_limits<qint64>::min(), far, far}));
 
     // A listed person of a category outside the account's is checked all the same.
     addPerson(99, 5, m_woman, QString(), QStringLiteral("女"), QStringLiteral("1985-06-15"));
