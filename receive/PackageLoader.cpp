@@ -578,8 +578,9 @@ LoadOutcome loadPackage(ReceivingTarget &target, const QString &hePath, const QB
     info.sender = sender;
     info.dryRun = dryRun;
     info.stamp = packageStamp(info.fileName);
-    // The loading thread is what the load waits for: the proof and the readers share the other cores.
-    const int threads = std::max(1, (QThread::idealThreadCount() - 1) / 2);
+    // The loading thread is what the load waits for: the proof and the readers share the other
+    // cores. Three readers keep the writing busy; more only hold more buffers.
+    const int threads = std::clamp((QThread::idealThreadCount() - 1) / 2, 1, 3);
     // The photos have the first readers: they are most of the bytes, and the tables' readers
     // soon wait for the writing anyway.
     const auto plan = [](const QStringList &names) {

@@ -20,10 +20,10 @@ namespace {
 
 constexpr qsizetype kSlotBytes = qsizetype(4) << 20;
 // All entries of a lane read ahead together; the one the loader waits for may always fill its own share.
-constexpr qsizetype kAheadBytes = qsizetype(64) << 20;
+constexpr qsizetype kAheadBytes = qsizetype(32) << 20;
 // Readers held back by kAheadBytes are woken once the lane is down to this: waking them for
 // every photo taken would cost the loader more than the photo.
-constexpr qsizetype kResumeBytes = kAheadBytes - (qsizetype(16) << 20);
+constexpr qsizetype kResumeBytes = kAheadBytes - (qsizetype(8) << 20);
 
 // One entry on its way from a worker to the loader.
 struct Slot {

@@ -36,7 +36,11 @@ std::unique_ptr<ReceivingTarget> SqliteTarget::open(const QString &path, QString
         return nullptr;
     }
     // A package of a large office is hundreds of megabytes in one transaction.
-    store->ExecSql(QStringLiteral("PRAGMA cache_size=-65536"));
+    store->ExecSql(QStringLiteral("PRAGMA cache_size=-32768"));
+    // Sorting the current rows for an export, and the temporary tables of a large load, go to a
+    // file rather than to memory (the library's own default keeps them in memory).
+    store->ExecSql(QStringLiteral("PRAGMA temp_store=FILE"));
+    store->ExecSql(QStringLiteral("PRAGMA temp.cache_size=-8192"));
     return std::unique_ptr<ReceivingTarget>(new SqliteTarget(std::move(store)));
 }
 

@@ -10,9 +10,14 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 
+#include <malloc.h>
+
 int main(int argc, char *argv[])
 {
     keepSecretsOutOfCoreDumps();
+    // Each reading and splitting thread would otherwise get an allocator arena of its own, and
+    // the megabyte buffers they pass on would leave every arena holding memory long freed.
+    mallopt(M_ARENA_MAX, 4);
     QCoreApplication app(argc, argv);
     QTextStream out(stdout);
     QTextStream err(stderr);
