@@ -23,17 +23,19 @@ constexpr int kSheetRows = 1048576; // the most a sheet holds, its header includ
 constexpr int kCellChars = 32767;   // the most a cell holds
 constexpr qint64 kProgressEvery = 100000;
 
-QString currentRows(const ReceivingTable &table, bool bySender)
+// One sender's current rows of a table. The view is asked for one sender at a time and not
+// joined: so the database streams it and sorts with bounded memory, where a join would first
+// copy the whole view into memory.
+QString currentRows(const ReceivingTable &table)
 {
-    QStringList columns{QStringLiteral("p.sender")};
+    QStringList columns;
     for (const QString &column : table.columns)
         columns << QStringLiteral("t.") + quotedIdentifier(column);
     for (const MarkColumn &mark : latestMarkColumns())
         columns << QStringLiteral("t.") + mark.name;
     return QStringLiteral("SELECT ") + columns.join(u',') + QStringLiteral(" FROM latest_") + table.name +
-           QStringLiteral(" t JOIN packages p ON p.id = t.package_id") +
-           (bySender ? QStringLiteral(" WHERE p.sender = ?") : QString()) +
-           QStringLiteral(" ORDER BY p.sender, t.\"idcard\", t.\"betosys\"");
+           QStringLiteral(" t WHERE t.package_id IN (SELECT id FROM packages WHERE sender = ?)"
+                          " ORDER BY t.\"idcard\", t.\"betosys\"");
 }
 
 QStringList headerOf(const ReceivingTable &table)
@@ -184,22 +186,40 @@ public:
     CurrentDataExport toFolder(const QString &folder);
 
 private:
+    // Every current row of the table, the sender first, by sender and person.
     bool eachCurrentRow(const ReceivingTable &table, const std::function<bool(const QStringList &)> &each)
     {
         qint64 rows = 0;
-        const bool ok = m_target.eachRow(currentRows(table, !m_sender.isEmpty()),
-                                         m_sender.isEmpty() ? QVariantList() : QVariantList{m_sender},
-                                         [&](const QStringList &values) {
-                                             if (++rows % kProgressEvery == 0 && m_progress)
-                                                 m_progress(QStringLiteral("%1：%2 行").arg(table.title).arg(rows));
-                                             return each(values);
-                                         });
+        for (const QString &sender : m_senders) {
+            const bool ok = m_target.eachRow(currentRows(table), {sender}, [&](const QStringList &values) {
+                if (++rows % kProgressEvery == 0 && m_progress)
+                    m_progress(QStringLiteral("%1：%2 行").arg(table.title).arg(rows));
+                return each(QStringList{sender} + values);
+            });
+            if (!ok)
+                return false;
+        }
         m_result.rows += rows;
         ++m_result.files;
         if (m_progress)
             m_progress(QStringLiteral("%1（%2）：%3 行").arg(table.title, table.fileName).arg(rows));
-        return ok;
+        return true;
     }
+
+    // The senders whose rows are exported, in the database's order.
+    bool readSenders()
+    {
+        if (!m_sender.isEmpty()) {
+            m_senders = {m_sender};
+            return true;
+        }
+        return m_target.eachRow(QStringLiteral("SELECT DISTINCT sender FROM packages ORDER BY sender"), {},
+                                [&](const QStringList &values) {
+                                    m_senders << values.first();
+                                    return true;
+                                });
+    }
+
     CurrentDataExport failed(const QString &error)
     {
         CurrentDataExport result;
@@ -209,12 +229,15 @@ private:
 
     ReceivingTarget &m_target;
     QString m_sender;
+    QStringList m_senders;
     const std::function<void(const QString &)> &m_progress;
     CurrentDataExport m_result;
 };
 
 CurrentDataExport Export::toWorkbook(const QString &path)
 {
+    if (!readSenders())
+        return failed(m_target.lastError());
     const QFileInfo info(path);
     const QString folder = info.absolutePath();
     if (!QFileInfo(folder).isDir())
@@ -278,6 +301,8 @@ CurrentDataExport Export::toWorkbook(const QString &path)
 
 CurrentDataExport Export::toFolder(const QString &folder)
 {
+    if (!readSenders())
+        return failed(m_target.lastError());
     if (!QFileInfo(folder).isDir()) {
         // Personal data: a folder made for it is the owner's alone.
         if (!QDir().mkpath(folder) ||
