@@ -104,14 +104,20 @@ bool buildHistory(ReceivingTarget &db, const QString &target, const QString &pac
     if (!must(db, QStringLiteral("UPDATE packages SET sha256 = 'history-1', file_name = 'history-1.he' WHERE id = ?"),
               {first}))
         return false;
-    // The statistics an office's server gathers by itself in the background.
+    // What an office's server does by itself in the background once rows went in: the
+    // statistics, and on the server the vacuum of the new rows. Done here, it is done before
+    // the tool's run, as removeToolRows does before ours: left to the server, it would run
+    // beside one of the timed loads and not the other.
+    const QString settle =
+        db.dialect() == SqlDialect::Postgres ? QStringLiteral("VACUUM ANALYZE ") : QStringLiteral("ANALYZE ");
     for (const auto &[name, columns] : std::as_const(tables))
-        if (!must(db, QStringLiteral("ANALYZE ") + name))
+        if (!must(db, settle + name))
             return false;
-    for (const QString &name : {QStringLiteral("current_persons"), QStringLiteral("current_exceptions")})
-        if (!must(db, QStringLiteral("ANALYZE ") + name))
+    for (const QString &name :
+         {QStringLiteral("current_persons"), QStringLiteral("current_exceptions"), QStringLiteral("photos")})
+        if (!must(db, settle + name))
             return false;
-    return must(db, QStringLiteral("ANALYZE packages"));
+    return must(db, settle + QStringLiteral("packages"));
 }
 
 // The sqlite3 shell's .import into the loader's tables: a view per table whose trigger adds
@@ -149,12 +155,13 @@ QByteArray psqlCopyScript(ReceivingTarget &db, const QStringList &files)
     return "BEGIN;\n" + script + "COMMIT;\n";
 }
 
-// What the tool wrote goes again, so that ours loads into the tables the history left.
+// What the tool wrote goes again, and the server's background work on it is done, so that
+// ours loads into the tables as the history left them.
 bool removeToolRows(ReceivingTarget &db, bool postgres)
 {
     for (const ReceivingTable &table : receivingTables()) {
         if (!must(db, QStringLiteral("DELETE FROM ") + table.name + QStringLiteral(" WHERE package_id = 0")) ||
-            (postgres && !must(db, QStringLiteral("VACUUM ") + table.name)))
+            (postgres && !must(db, QStringLiteral("VACUUM ANALYZE ") + table.name)))
             return false;
     }
     return true;
