@@ -76,9 +76,9 @@ bool buildHistory(ReceivingTarget &db, const QString &target, const QString &pac
         if (!db.begin() ||
             !must(db,
                   QStringLiteral("INSERT INTO packages (file_name, sha256, sender, stamp, loaded_at, row_count, "
-                                 "rejected_count, photo_count) SELECT file_name, ?, ?, stamp, loaded_at, row_count, "
+                                 "rejected_count, photo_count) SELECT ?, ?, ?, stamp, loaded_at, row_count, "
                                  "rejected_count, 0 FROM packages WHERE id = ?"),
-                  {QStringLiteral("history-%1").arg(n), senderName(n), first}))
+                  {QStringLiteral("history-%1.he").arg(n), QStringLiteral("history-%1").arg(n), senderName(n), first}))
             return false;
         const QString id = db.scalar(QStringLiteral("SELECT max(id) FROM packages")).value_or(QString());
         for (const auto &[name, columns] : std::as_const(tables)) {
@@ -100,7 +100,8 @@ bool buildHistory(ReceivingTarget &db, const QString &target, const QString &pac
                     sources);
         std::fflush(stdout);
     }
-    // Another name as well: a package whose name is known waits for its digest before it loads.
+    // Other names as well (the copies above have theirs): a package whose name is known waits
+    // for its digest before it loads, and a sender's next package has a name of its own.
     if (!must(db, QStringLiteral("UPDATE packages SET sha256 = 'history-1', file_name = 'history-1.he' WHERE id = ?"),
               {first}))
         return false;
