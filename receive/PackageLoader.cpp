@@ -93,6 +93,8 @@ private:
         if (m_progress)
             m_progress(line);
     }
+    // A dry run reads what a load would write, and its progress says so.
+    QString doneWord() const { return m_info.dryRun ? QStringLiteral("读取") : QStringLiteral("导入"); }
 
     ReceivingTarget &m_target;
     const PackageInfo &m_info;
@@ -188,7 +190,7 @@ LoadOutcome Load::run()
         (!m_info.dryRun && !refreshCurrentSources(m_target, m_packageId.toLongLong())))
         return stopped();
     if (m_outcome.photos > 0)
-        say(QStringLiteral("PIC：导入 %1 张照片").arg(m_outcome.photos));
+        say(QStringLiteral("PIC：%1 %2 张照片").arg(doneWord()).arg(m_outcome.photos));
     if (m_sha256.isEmpty()) {
         QString error;
         m_sha256 = m_info.digest ? m_info.digest(&error) : QString();
@@ -273,8 +275,8 @@ bool Load::loadTable(const ReceivingTable &table, TableParser &parser)
         }
         m_rejected.append({table.fileName, line});
     }
-    say(QStringLiteral("%1：导入 %2 行%3")
-            .arg(table.fileName)
+    say(QStringLiteral("%1：%2 %3 行%4")
+            .arg(table.fileName, doneWord())
             .arg(count.rows)
             .arg(count.rejected ? QStringLiteral("，%1 行存入 rejected_lines").arg(count.rejected) : QString()));
     m_outcome.rows += count.rows;

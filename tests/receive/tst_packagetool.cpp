@@ -157,9 +157,9 @@ void TestPackageTool::commandLine_data()
                                         << 2 << QStringLiteral("remove 的参数太多：2");
     QTest::newRow("an unknown command") << QStringList{QStringLiteral("import")} << 2
                                         << QStringLiteral("没有命令 import");
-    QTest::newRow("an empty argument")
-        << QStringList{QStringLiteral("remove"), QString(), QStringLiteral("--into"), QStringLiteral("x.sqlite")}
-        << 2 << QStringLiteral("remove 的参数为空");
+    QTest::newRow("an empty argument") << QStringList{QStringLiteral("remove"), QString(), QStringLiteral("--into"),
+                                                      QStringLiteral("x.sqlite")}
+                                       << 2 << QStringLiteral("remove 的参数为空");
     // Neither a workbook nor a folder: refused before any database is opened, or made.
     QTest::newRow("export to neither a workbook nor a folder")
         << QStringList{QStringLiteral("export"), QStringLiteral("--into"), QStringLiteral("x.sqlite"),
@@ -248,7 +248,12 @@ void TestPackageTool::receivingOffice()
                               QStringLiteral("--sender"), sender};
         if (dryRun)
             arguments << QStringLiteral("--dry-run");
-        return run(arguments + settings, out);
+        QString err;
+        const int status = run(arguments + settings, out, &err);
+        // A dry run's progress says what it read, never that it wrote.
+        if (dryRun && err.contains(QStringLiteral("：导入 ")))
+            return -2;
+        return status;
     };
     const QString full = QFileInfo(m_full).fileName();
     const QString incremental = QFileInfo(m_incremental).fileName();
