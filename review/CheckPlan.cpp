@@ -91,14 +91,36 @@ QVariantList CheckRead::values() const
     return scan ? QVariantList{firstRowid, lastRowid} : QVariantList();
 }
 
+bool readsWholeTables(Store &store, qsizetype persons)
+{
+    // Found through the index, the rows of half of all persons cost about what whole tables read
+    // in order cost (at 100,000 persons 1.6 s against 1.8 s; for all of them 3.6 s against 2.2 s).
+    const qint64 all = store.SqlScalar(QStringLiteral("select max(rowid) from t_jbqk")).toLongLong();
+    return qint64(persons) * 2 >= all;
+}
+
+std::vector<std::pair<qint64, qint64>> rowidStretches(qint64 first, qint64 last, quint64 span)
+{
+    // A span of the whole 64 bits has wrapped to 0: one stretch holds it all.
+    if (span == 0)
+        return {{first, last}};
+    std::vector<std::pair<qint64, qint64>> stretches;
+    // Unsigned, so that no step overflows.
+    const quint64 width = quint64(last) - quint64(first);
+    for (quint64 offset = 0;; offset += span) {
+        const qint64 from = qint64(quint64(first) + offset);
+        const bool final = width - offset < span;
+        stretches.push_back({from, final ? last : qint64(quint64(from) + span - 1)});
+        if (final)
+            return stretches;
+    }
+}
+
 std::optional<std::vector<CheckRead>> plannedReads(Store &store, qsizetype checked, QString *error)
 {
     QStringList tables{QStringLiteral("t_jbqk")};
     tables += subRecordTableNames();
-    // Found through the index, the rows of half of all persons cost about what whole tables read
-    // in order cost (at 100,000 persons 1.6 s against 1.8 s; for all of them 3.6 s against 2.2 s).
-    const qint64 persons = store.SqlScalar(QStringLiteral("select max(rowid) from t_jbqk")).toLongLong();
-    const bool scan = qint64(checked) * 2 >= persons;
+    const bool scan = readsWholeTables(store, checked);
     std::vector<CheckRead> reads;
     for (const QString &table : std::as_const(tables)) {
         if (!scan) {
@@ -118,16 +140,9 @@ std::optional<std::vector<CheckRead>> plannedReads(Store &store, qsizetype check
             continue;
         const qint64 first = range.integer(0);
         const qint64 last = range.integer(1);
-        // Unsigned: rowids may be negative and the whole range of 64 bits apart.
-        const quint64 width = quint64(last) - quint64(first);
-        const quint64 span = std::max(ScanRows, width / MostReads + 1);
-        for (quint64 offset = 0;; offset += span) {
-            const qint64 from = qint64(quint64(first) + offset);
-            const bool final = width - offset < span;
-            reads.push_back({table, true, from, final ? last : qint64(quint64(from) + span - 1)});
-            if (final)
-                break;
-        }
+        const quint64 span = std::max(ScanRows, (quint64(last) - quint64(first)) / MostReads + 1);
+        for (const auto &[from, to] : rowidStretches(first, last, span))
+            reads.push_back({table, true, from, to});
     }
     return reads;
 }

@@ -6,6 +6,7 @@
 #include <QVariantList>
 
 #include <optional>
+#include <utility>
 #include <vector>
 
 class Store;
@@ -44,6 +45,14 @@ struct CheckRead {
     QString sql() const;         // every column of the rows
     QVariantList values() const; // for the "?" of sql()
 };
+
+// Whether the rows of this many persons are read more cheaply by passes over whole tables in
+// rowid order than through the person indexes: from half of all persons up.
+bool readsWholeTables(Store &store, qsizetype persons);
+
+// The rowids first to last in stretches of span (the last one shorter): the bounds of each.
+// Rowids may be negative and the whole range of 64 bits apart.
+std::vector<std::pair<qint64, qint64>> rowidStretches(qint64 first, qint64 last, quint64 span);
 
 // The reads over t_jbqk and every sub-record table for a check of `checked` persons: the whole
 // tables once the checked persons are half of all or more, else the checked persons' rows.

@@ -1,6 +1,7 @@
 #include "review/Statistics.h"
 
 #include "entry/CategoryCatalogue.h"
+#include "review/CheckPlan.h"
 #include "store/Schema.h"
 #include "store/SpreadsheetCsv.h"
 #include "store/Store.h"
@@ -107,26 +108,23 @@ bool countEducation(Store &store, const FigureReading &reading, const QList<int>
     }
     if (categoryOf.isEmpty())
         return true;
-    const qint64 rowids = store.SqlScalar(QStringLiteral("select max(rowid) from t_jbqk")).toLongLong();
-    if (qint64(categoryOf.size()) * 2 < rowids)
+    if (!readsWholeTables(store, categoryOf.size()))
         return countByCategory(store, codes, value, {}, count);
     const int passes = reading.key.isEmpty() ? 1 : std::max(1, reading.threads);
-    // Unsigned: rowids may be negative and the whole range of 64 bits apart.
-    const quint64 span = (quint64(last) - quint64(first)) / quint64(passes) + 1;
-    std::vector<StretchCounts> stretches(static_cast<size_t>(passes));
-    std::vector<char> done(size_t(passes), 0);
-    const auto pass = [&](Store *own, int i) {
+    const std::vector<std::pair<qint64, qint64>> bounds =
+        rowidStretches(first, last, (quint64(last) - quint64(first)) / quint64(passes) + 1);
+    std::vector<StretchCounts> stretches(bounds.size());
+    std::vector<char> done(bounds.size(), 0);
+    const auto pass = [&](Store *own, size_t i) {
         std::unique_ptr<Store> opened;
         if (!own) {
             opened = Store::open(store.path(), reading.key, Store::Mode::ReadOnly);
             own = opened.get();
         }
-        const quint64 from = quint64(first) + quint64(i) * span;
-        const qint64 to = i + 1 == passes ? last : qint64(from + span - 1);
-        done[size_t(i)] = own && countStretch(*own, value, categoryOf, qint64(from), to, &stretches[size_t(i)]);
+        done[i] = own && countStretch(*own, value, categoryOf, bounds[i].first, bounds[i].second, &stretches[i]);
     };
     std::vector<std::thread> helpers;
-    for (int i = 1; i < passes; ++i)
+    for (size_t i = 1; i < bounds.size(); ++i)
         helpers.emplace_back(pass, nullptr, i);
     pass(&store, 0);
     for (std::thread &t : helpers)
