@@ -205,9 +205,7 @@ QString TestPackageLoad::count(ReceivingTarget &target, const QString &sql, cons
 
 void TestPackageLoad::fullThenIncrementalThenAgain_data()
 {
-    QTest::addColumn<QString>("kind");
-    QTest::newRow("sqlite") << QStringLiteral("sqlite");
-    QTest::newRow("postgres") << QStringLiteral("postgres");
+    TestPostgres::addTargetRows();
 }
 
 // The road of a receiving office: a full package, an incremental one with a changed and a
@@ -528,9 +526,7 @@ void TestPackageLoad::targetErrors()
 
 void TestPackageLoad::toolLoadsAndReports_data()
 {
-    QTest::addColumn<QString>("kind");
-    QTest::newRow("sqlite") << QStringLiteral("sqlite");
-    QTest::newRow("postgres") << QStringLiteral("postgres");
+    TestPostgres::addTargetRows();
 }
 
 // The command a receiving office runs: one line per package, progress and warnings on
@@ -864,9 +860,7 @@ QString TestPackageLoad::where(const QString &kind, const QString &name)
 
 void TestPackageLoad::currentRowsFollowTheNewestCarrier_data()
 {
-    QTest::addColumn<QString>("kind");
-    QTest::newRow("sqlite") << QStringLiteral("sqlite");
-    QTest::newRow("postgres") << QStringLiteral("postgres");
+    TestPostgres::addTargetRows();
 }
 
 // Packages of one sender loaded out of order, with equal stamps, a newest line that cannot be

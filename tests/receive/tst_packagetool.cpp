@@ -226,9 +226,7 @@ void TestPackageTool::verifySummary()
 
 void TestPackageTool::receivingOffice_data()
 {
-    QTest::addColumn<QString>("kind");
-    QTest::newRow("sqlite") << QStringLiteral("sqlite");
-    QTest::newRow("postgres") << QStringLiteral("postgres");
+    TestPostgres::addTargetRows();
 }
 
 // A receiving office's weeks: try a package, load, try the next one, see its packages and

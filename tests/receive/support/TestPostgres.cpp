@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QTest>
 
 #include <libpq-fe.h>
 
@@ -62,6 +63,13 @@ bool execAll(PGconn *conn, const QStringList &statements, QString *why)
 }
 
 } // namespace
+
+void TestPostgres::addTargetRows()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("sqlite") << QStringLiteral("sqlite");
+    QTest::newRow("postgres") << QStringLiteral("postgres");
+}
 
 TestPostgres::~TestPostgres()
 {

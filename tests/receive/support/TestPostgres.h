@@ -22,6 +22,9 @@ public:
     // Whether the test command installed PostgreSQL, so that a server that does not start is a
     // failure: a skip would leave that target untested without anyone noticing.
     static bool required() { return qEnvironmentVariableIsSet("XXCJ_REQUIRE_POSTGRES"); }
+    // For a test's _data(): the column "kind" with a row for each receiving target, "sqlite"
+    // and "postgres".
+    static void addTargetRows();
     void stop();
 
     // The loader's account: a password login over TCP to the database "receiving".
